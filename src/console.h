@@ -1,0 +1,49 @@
+// Standard input and output of the console, with the program's flush rules.
+//
+// Output collects in a buffer and leaves in one write(2) per flush: every
+// line end is a flush, and every read of input flushes first, so a prompt is
+// out before the program waits. A write that fails ends the process with
+// status 2 after one line on standard error; there is no one left to tell
+// on standard output.
+//
+// Input is read in blocks and split as formatted stream extraction would:
+// white space is the blank, \t, \n, \v, \f and \r; anything else is a byte of
+// a word. Once the input has ended it stays ended.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Appends bytes to the pending output.
+void put(std::string_view bytes);
+// Appends n in plain decimal, with a leading minus sign when negative.
+void putNumber(std::int64_t n);
+// Appends x as a stream's default format writes it: %g, 6 significant digits.
+void putGeneral(double x);
+// Appends a line break, then flushes.
+void endLine();
+// put(line), then endLine(); a long line goes out without being copied.
+void putLine(std::string_view line);
+// Writes whatever is pending, in one write(2).
+void flushOutput();
+
+enum class InputStatus {
+  ok,        // the item was read
+  noNumber,  // the bytes there do not make a 32-bit decimal integer
+  end,       // the input ended before the item began
+  error,     // reading standard input failed
+};
+
+// Reads the next white-space-delimited word into word.
+InputStatus readWord(std::string& word);
+// Reads a decimal integer as formatted extraction does: leading white space
+// is skipped, then an optional sign and digits are taken, and the next byte
+// is left unread. A value outside the 32-bit range is noNumber.
+InputStatus readInteger(std::int32_t& value);
+// Skips input through the next line break, or to the end.
+InputStatus discardLine();
+
+// Talks to these descriptors from now on, with empty buffers; the program
+// uses 0 and 1, a harness that runs the dialogue in-process its own.
+void useDescriptors(int inputFd, int outputFd);

@@ -1,0 +1,147 @@
+// hashprobe: narrates, step by step, how key words go into a fixed-size hash
+// table of strings with open addressing and probing in steps of 5.
+
+#include "main.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console.h"
+#include "hash.h"
+#include "key_table.h"
+#include "probe.h"
+
+namespace {
+
+// An insertion that meets this many collisions ends the program.
+constexpr std::int32_t kCollisionLimit = 1000;
+
+enum : int { kInputEnded = 0, kAborted = 1, kFailed = 2 };
+
+// Asks for the table size until a table is made; the status to end with
+// when the input ends or fails first.
+std::optional<int> makeTable(KeyTable& keys, std::int32_t& M) {
+  for (;;) {
+    put("Enter an INTEGER SIZE for your hash table (ex M=10): ");
+    const InputStatus got = readInteger(M);
+    if (got == InputStatus::end) {
+      put("\n");
+      putLine("No table size given.");
+      return kFailed;
+    }
+    if (got == InputStatus::error) return kFailed;
+    if (got == InputStatus::ok && M >= 1) {
+      put("Your hash function will create values from zero to ");
+      putNumber(M - 1);
+      endLine();
+      if (createKeyTable(keys, M)) return std::nullopt;
+      put("Not enough memory for a table of size ");
+      putNumber(M);
+      putLine(".");
+    } else {
+      putLine("The table size must be a whole number from 1 to 2147483647.");
+    }
+    if (discardLine() == InputStatus::error) return kFailed;
+  }
+}
+
+// Walks the probe sequence from the taken home slot bucketId to the first
+// slot that is free or holds myWord; nothing if the collision limit comes first.
+std::optional<std::int32_t> probeForSlot(const KeyTable& keys, std::string_view myWord,
+                                         std::int32_t bucketId, std::int32_t M) {
+  put("COLLISION - ");
+  put(myWord);
+  put(" collides with ");
+  put(slotWord(keys, bucketId));
+  endLine();
+  putLine(".... start probing ");
+  std::int32_t newBucketId = bucketId;
+  std::int32_t collisions = 1;
+  for (;;) {
+    const std::string_view held = slotWord(keys, newBucketId);
+    if (held.empty() || held == myWord) return newBucketId;
+    const std::int32_t offset = probeLinear(collisions, M);
+    // home + offset can pass 2^31 - 1 for the largest tables.
+    newBucketId = static_cast<std::int32_t>((std::int64_t{bucketId} + offset) % M);
+    put("Possible probe location = ");
+    putNumber(newBucketId);
+    endLine();
+    // The limit is met before the location just written is examined.
+    if (++collisions == kCollisionLimit) return std::nullopt;
+  }
+}
+
+void printKeys(const KeyTable& keys) { putLine(keys.listing); }
+
+void printLoadFactor(float bucketsUsed, std::int32_t M) {
+  const float loadFactor = bucketsUsed / static_cast<float>(M);
+  put("Table load factor = ");
+  putGeneral(loadFactor);
+  endLine();
+}
+
+}  // namespace
+
+int runDialogue() {
+  put("Hash Table - Random Probing (Drovix Start)\n");
+  KeyTable keys;
+  std::int32_t M = 0;
+  if (const std::optional<int> status = makeTable(keys, M)) return *status;
+
+  float bucketsUsed = 0;
+  std::string myWord;
+  for (;;) {
+    put("\nEnter a key word to insert: ");
+    const InputStatus got = readWord(myWord);
+    if (got == InputStatus::end) {
+      endLine();  // so that a terminal's next prompt starts on a line of its own
+      return kInputEnded;
+    }
+    if (got == InputStatus::error) return kFailed;
+
+    const std::int32_t bucketId = myHash(myWord, M);
+    put("Your key word hashed to ");
+    putNumber(bucketId);
+    endLine();
+
+    std::int32_t slot = bucketId;
+    if (slotWord(keys, bucketId).empty()) {
+      put("storing ");
+    } else {
+      const std::optional<std::int32_t> found = probeForSlot(keys, myWord, bucketId, M);
+      if (!found) {
+        put("\n*** Abort infinite loop in hash table after 1000 collisions.  \nKey ");
+        put(myWord);
+        putLine(" not saved ***");
+        return kAborted;
+      }
+      slot = *found;
+      put("Probe Succeeded: storing ");
+    }
+    put(myWord);
+    put(" at location ");
+    putNumber(slot);
+    endLine();
+    storeWord(keys, slot, myWord);
+
+    bucketsUsed += 1.0f;
+    printKeys(keys);
+    printLoadFactor(bucketsUsed, M);
+  }
+}
+
+#ifndef HASHPROBE_NO_MAIN
+int main() {
+  try {
+    return runDialogue();
+  } catch (const std::bad_alloc&) {
+    flushOutput();
+    std::fputs("hashprobe: out of memory\n", stderr);
+    return 2;
+  }
+}
+#endif

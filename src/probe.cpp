@@ -1,0 +1,19 @@
+#include "probe.h"
+
+#include "console.h"
+
+namespace {
+
+constexpr std::int64_t kStep = 5;
+
+}  // namespace
+
+std::int32_t probeLinear(std::int32_t collisions, std::int32_t M) {
+  put("*** LINEAR probing after collision ");
+  putNumber(collisions);
+  putLine("...");
+  // In 64 bits, so that no count can overflow the product.
+  return static_cast<std::int32_t>(collisions * kStep % M);
+}
+
+std::int32_t probeRandom(std::int32_t /*M*/) { return -1; }

@@ -1,0 +1,11 @@
+// The probe step functions: the offset from the home slot for a collision.
+#pragma once
+
+#include <cstdint>
+
+// Writes the line "*** LINEAR probing after collision C..." and returns
+// collisions * 5 mod M, an offset in 0..M-1 for collisions >= 1, M >= 1.
+std::int32_t probeLinear(std::int32_t collisions, std::int32_t M);
+
+// The random step, never used: returns -1 for every M and writes nothing.
+std::int32_t probeRandom(std::int32_t M);

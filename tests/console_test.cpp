@@ -1,0 +1,165 @@
+#include "console.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "console_capture.h"
+
+namespace {
+
+struct IntegerCase {
+  std::string input;
+  InputStatus status;
+  std::int32_t value;  // when status is ok
+  std::string rest;    // the input left unread after the attempt
+};
+
+const IntegerCase kIntegerCases[] = {
+    {"10\n", InputStatus::ok, 10, "\n"},
+    {" \t\n\v\f\r7 cat", InputStatus::ok, 7, " cat"},
+    {"+42x", InputStatus::ok, 42, "x"},
+    {"-5\n", InputStatus::ok, -5, "\n"},
+    {"0007", InputStatus::ok, 7, ""},
+    {"2147483647\n", InputStatus::ok, 2147483647, "\n"},
+    {"-2147483648\n", InputStatus::ok, -2147483647 - 1, "\n"},
+    {"0x1F", InputStatus::ok, 0, "x1F"},
+    {"12.5", InputStatus::ok, 12, ".5"},
+    // Out of range: every digit is taken all the same.
+    {"2147483648 z", InputStatus::noNumber, 0, " z"},
+    {"-2147483649 z", InputStatus::noNumber, 0, " z"},
+    {"99999999999999999999999\n", InputStatus::noNumber, 0, "\n"},
+    {"cat\n", InputStatus::noNumber, 0, "cat\n"},
+    {"+\n", InputStatus::noNumber, 0, "\n"},
+    {"- 5", InputStatus::noNumber, 0, " 5"},
+    {std::string("\0" "5", 2), InputStatus::noNumber, 0, std::string("\0" "5", 2)},
+    {"", InputStatus::end, 0, ""},
+    {" \n\t ", InputStatus::end, 0, ""},
+};
+
+// What is left of the input, read as words and white space alike.
+std::string restOfInput() {
+  std::string rest;
+  std::string word;
+  while (readWord(word) == InputStatus::ok) rest += word + "|";
+  return rest;
+}
+
+std::string wordsOf(const std::string& text) {
+  ConsoleCapture capture(text);
+  return restOfInput();
+}
+
+TEST(ReadIntegerTest, ExtractsAsFormattedInputDoes) {
+  for (const IntegerCase& c : kIntegerCases) {
+    ConsoleCapture capture(c.input);
+    std::int32_t value = 0;
+    EXPECT_EQ(readInteger(value), c.status) << c.input;
+    if (c.status == InputStatus::ok) {
+      EXPECT_EQ(value, c.value) << c.input;
+    }
+    const std::string rest = restOfInput();
+    EXPECT_EQ(rest, wordsOf(c.rest)) << c.input;
+  }
+}
+
+TEST(ReadWordTest, SplitsOnTheSixWhiteSpaceBytesOnly) {
+  EXPECT_EQ(wordsOf("cat act\ttac\nx\vy\fz\rw"), "cat|act|tac|x|y|z|w|");
+  EXPECT_EQ(wordsOf("  lead and trail  \n\n"), "lead|and|trail|");
+  // NUL, other control bytes and high bytes are all parts of words.
+  EXPECT_EQ(wordsOf(std::string("a\0b \x01\x1b\x7f \xe9\xff", 10)), std::string("a\0b|\x01\x1b\x7f|\xe9\xff|", 11));
+  EXPECT_EQ(wordsOf(""), "");
+}
+
+TEST(ReadWordTest, WordsRunAcrossInputBlocks) {
+  const std::string longWord(200000, 'q');
+  const std::string input = "a " + longWord + " " + std::string(65535, ' ') + "b";
+  EXPECT_EQ(wordsOf(input), "a|" + longWord + "|b|");
+}
+
+TEST(ReadWordTest, EndOfInputStaysEnded) {
+  ConsoleCapture capture("last");
+  std::string word;
+  EXPECT_EQ(readWord(word), InputStatus::ok);
+  EXPECT_EQ(word, "last");
+  EXPECT_EQ(readWord(word), InputStatus::end);
+  EXPECT_EQ(readWord(word), InputStatus::end);
+}
+
+TEST(ReadWordTest, UnreadableInputIsAnError) {
+  ConsoleCapture capture;
+  FILE* directory = std::fopen("/", "r");
+  ASSERT_NE(directory, nullptr);
+  useDescriptors(fileno(directory), 1);
+  std::string word;
+  EXPECT_EQ(readWord(word), InputStatus::error);
+  std::int32_t value = 0;
+  EXPECT_EQ(readInteger(value), InputStatus::error);
+  EXPECT_EQ(discardLine(), InputStatus::error);
+  std::fclose(directory);
+}
+
+TEST(DiscardLineTest, SkipsThroughTheLineBreak) {
+  {
+    ConsoleCapture capture("rest of line\nnext line");
+    EXPECT_EQ(discardLine(), InputStatus::ok);
+    EXPECT_EQ(restOfInput(), "next|line|");
+  }
+  {
+    ConsoleCapture capture(std::string(70000, 'x') + "\ny");
+    EXPECT_EQ(discardLine(), InputStatus::ok);
+    EXPECT_EQ(restOfInput(), "y|");
+  }
+  {
+    ConsoleCapture capture("no line break");
+    EXPECT_EQ(discardLine(), InputStatus::end);
+  }
+}
+
+TEST(OutputTest, OnlyLineEndsAndReadsFlush) {
+  ConsoleCapture capture("word");
+  put("banner\n");
+  putNumber(-2147483648LL);
+  put(" ");
+  putNumber(0);
+  EXPECT_EQ(capture.written(), "");
+  endLine();
+  EXPECT_EQ(capture.written(), "banner\n-2147483648 0\n");
+  put("prompt: ");
+  std::string word;
+  readWord(word);
+  EXPECT_EQ(capture.written(), "banner\n-2147483648 0\nprompt: ");
+}
+
+TEST(OutputTest, LongLinesGoOutWhole) {
+  ConsoleCapture capture;
+  const std::string line(100000, 'L');
+  put("head ");
+  putLine(line);
+  putLine("tail");
+  EXPECT_EQ(capture.written(), "head " + line + "\ntail\n");
+}
+
+TEST(OutputTest, GeneralFormatMatchesPrintf) {
+  // The load factors of the dialogue: float quotients, widened.
+  std::vector<double> values = {0.0, 1.0, 1.5, 0.1, 1e-5, 5e-5, 123456.0, 1234567.0, 1e6, 999999.5};
+  for (int used = 1; used <= 3000; used += 7) {
+    for (int M : {1, 3, 7, 10, 29, 202, 20000, 1000003, 2147483647}) {
+      values.push_back(static_cast<float>(used) / static_cast<float>(M));
+    }
+  }
+  ConsoleCapture capture;
+  std::string expected;
+  for (double x : values) {
+    putGeneral(x);
+    endLine();
+    char text[64];
+    std::snprintf(text, sizeof text, "%g\n", x);
+    expected += text;
+  }
+  EXPECT_EQ(capture.written(), expected);
+}
+
+}  // namespace

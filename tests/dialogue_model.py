@@ -1,0 +1,149 @@
+"""A plain model of the dialogue: the transcript an input must give, written
+straight from the program's rules with no regard for speed.
+
+transcript(data) returns (chunks, status): the bytes the program writes, cut
+at every point where it must flush, and its exit status. The model has all
+the memory it wants, so it never takes the path of a table that cannot be made.
+"""
+import struct
+
+WHITE_SPACE = b" \t\n\v\f\r"
+BANNER = b"Hash Table - Random Probing (Drovix Start)\n"
+SIZE_PROMPT = b"Enter an INTEGER SIZE for your hash table (ex M=10): "
+KEY_PROMPT = b"\nEnter a key word to insert: "
+COLLISION_LIMIT = 1000
+
+
+def fold(word):
+    total = 0
+    for i, byte in enumerate(word):
+        signed = byte - 256 if byte >= 0x80 else byte
+        total = (total + ((signed & 0xFFFFFFFF) << (8 * (i % 4)))) & 0xFFFFFFFF
+    return total
+
+
+def my_hash(word, n):
+    return fold(word) % n
+
+
+def float32(x):
+    return struct.unpack("f", struct.pack("f", x))[0]
+
+
+class Output:
+    def __init__(self):
+        self.chunks = []
+        self.pending = b""
+
+    def put(self, data):
+        self.pending += data
+
+    def flush(self):
+        if self.pending:
+            self.chunks.append(self.pending)
+            self.pending = b""
+
+    def line(self, data):
+        self.put(data + b"\n")
+        self.flush()
+
+
+class Input:
+    def __init__(self, data):
+        self.data = data
+        self.pos = 0
+
+    def skip_white_space(self):
+        while self.pos < len(self.data) and self.data[self.pos] in WHITE_SPACE:
+            self.pos += 1
+        return self.pos < len(self.data)
+
+    def take(self, allowed):
+        start = self.pos
+        while self.pos < len(self.data) and allowed(self.data[self.pos]):
+            self.pos += 1
+        return self.data[start:self.pos]
+
+    def discard_line(self):
+        end = self.data.find(b"\n", self.pos)
+        self.pos = len(self.data) if end < 0 else end + 1
+
+
+def read_size(inp):
+    """The table size as formatted extraction reads it, or None."""
+    sign = b""
+    if inp.data[inp.pos] in b"+-":
+        sign = inp.data[inp.pos:inp.pos + 1]
+        inp.pos += 1
+    digits = inp.take(lambda b: 0x30 <= b <= 0x39)
+    if not digits:
+        return None
+    value = int(sign + digits)
+    return value if -2**31 <= value < 2**31 else None
+
+
+def transcript(data):
+    out, inp = Output(), Input(data)
+    out.put(BANNER)
+    while True:
+        out.put(SIZE_PROMPT)
+        out.flush()
+        if not inp.skip_white_space():
+            out.put(b"\n")
+            out.line(b"No table size given.")
+            return out.chunks, 2
+        M = read_size(inp)
+        if M is not None and M >= 1:
+            out.line(b"Your hash function will create values from zero to %d" % (M - 1))
+            break
+        out.line(b"The table size must be a whole number from 1 to 2147483647.")
+        inp.discard_line()
+
+    keys = [b""] * M
+    buckets_used = 0.0
+    while True:
+        out.put(KEY_PROMPT)
+        out.flush()
+        if not inp.skip_white_space():
+            out.line(b"")
+            return out.chunks, 0
+        word = inp.take(lambda b: b not in WHITE_SPACE)
+        home = my_hash(word, M)
+        out.line(b"Your key word hashed to %d" % home)
+        if keys[home] == b"":
+            out.line(b"storing " + word + b" at location %d" % home)
+            keys[home] = word
+        else:
+            out.line(b"COLLISION - " + word + b" collides with " + keys[home])
+            out.line(b".... start probing ")
+            slot, collisions = home, 1
+            while keys[slot] not in (b"", word):
+                out.line(b"*** LINEAR probing after collision %d..." % collisions)
+                slot = (home + collisions * 5 % M) % M
+                out.line(b"Possible probe location = %d" % slot)
+                collisions += 1
+                if collisions == COLLISION_LIMIT:
+                    out.put(b"\n*** Abort infinite loop in hash table after 1000 collisions.  \nKey ")
+                    out.line(word + b" not saved ***")
+                    return out.chunks, 1
+            out.line(b"Probe Succeeded: storing " + word + b" at location %d" % slot)
+            keys[slot] = word
+        buckets_used = float32(buckets_used + 1.0)
+        out.line(b"".join(key + b", " for key in keys))
+        out.line(b"Table load factor = %g" % float32(buckets_used / float32(M)))
+
+
+def words_with_slots(slots, M):
+    """Short distinct words, one with each of the given home slots."""
+    found, wanted = {}, set(slots)
+    alphabet = range(0x61, 0x7B)
+    for a in alphabet:
+        for b in alphabet:
+            for c in alphabet:
+                word = bytes((a, b, c))
+                slot = my_hash(word, M)
+                if slot in wanted and slot not in found:
+                    found[slot] = word
+                    if len(found) == len(wanted):
+                        return [found[s] for s in slots]
+    raise ValueError("no word for some slot")

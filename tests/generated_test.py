@@ -1,0 +1,78 @@
+"""Runs hashprobe on many generated inputs and compares each transcript, byte
+for byte, and each exit status with what the dialogue model gives.
+
+The inputs are made from a fixed seed, so every run tries the same ones:
+sizes valid and not, tables from 1 to a few thousand slots, words with high
+bytes, NUL bytes and control bytes, every kind of white space between them,
+repeated words, and tables filled until a walk ends in the abort.
+
+  generated_test.py PATH/TO/hashprobe [COUNT]
+"""
+import random
+import subprocess
+import sys
+
+import dialogue_model
+
+WHITE_SPACE = [b" ", b"\t", b"\n", b"\v", b"\f", b"\r"]
+
+
+def separator(rng):
+    return b"".join(rng.choice(WHITE_SPACE) for _ in range(rng.choice([1, 1, 1, 2, 3])))
+
+
+def word(rng):
+    kind = rng.random()
+    length = rng.choice([1, 1, 2, 3, 4, 5, 8, 13])
+    if kind < 0.6:
+        return bytes(rng.choice(b"abcdefghij") for _ in range(length))
+    # Any byte but white space: NUL, control bytes, high bytes.
+    return bytes(rng.choice([b for b in range(256) if bytes([b]) not in WHITE_SPACE]) for _ in range(length))
+
+
+def size_text(rng):
+    kind = rng.random()
+    if kind < 0.5:
+        return b"%d" % rng.choice([1, 2, 3, 5, 7, 10, 11, 25, 97, 101])
+    if kind < 0.75:
+        return b"%d" % rng.randint(1, 3000)
+    return rng.choice([b"0", b"-3", b"+8", b"007", b"abc", b"+", b"-", b"4294967296", b"2147483648",
+                       b"12x", b"\x00", b"\xe9", b"1e3", b" "])
+
+
+def generated_input(rng):
+    parts = [separator(rng) if rng.random() < 0.3 else b""]
+    for _ in range(rng.choice([1, 1, 1, 2, 3])):
+        parts.append(size_text(rng))
+        parts.append(rng.choice([b"\n", b" ", b"\n", b"\t\n", b" junk\n"]))
+    vocabulary = [word(rng) for _ in range(rng.choice([1, 3, 10, 40, 400]))]
+    for _ in range(rng.choice([0, 1, 5, 30, 200, 1200])):
+        parts.append(rng.choice(vocabulary))
+        parts.append(separator(rng))
+    if rng.random() < 0.3:
+        parts.pop()  # the input ends inside a word
+    return b"".join(parts)
+
+
+def main():
+    binary = sys.argv[1]
+    count = int(sys.argv[2]) if len(sys.argv) > 2 else 400
+    rng = random.Random(20261220)
+    failures = 0
+    for n in range(count):
+        data = generated_input(rng)
+        chunks, status = dialogue_model.transcript(data)
+        want = b"".join(chunks)
+        result = subprocess.run([binary], input=data, stdout=subprocess.PIPE, timeout=60)
+        if result.stdout != want or result.returncode != status:
+            failures += 1
+            at = next((i for i, (a, b) in enumerate(zip(result.stdout, want)) if a != b),
+                      min(len(result.stdout), len(want)))
+            print("FAIL input %d %r: status %d, want %d; first difference at byte %d: want %r, got %r"
+                  % (n, data[:120], result.returncode, status, at, want[at:at + 80], result.stdout[at:at + 80]))
+    print("%d passed, %d failed" % (count - failures, failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,47 @@
+#include "probe.h"
+
+#include <gtest/gtest.h>
+
+#include "console_capture.h"
+
+namespace {
+
+struct ProbeCase {
+  std::int32_t collisions;
+  std::int32_t M;
+  std::int32_t offset;
+};
+
+const ProbeCase kProbeCases[] = {
+    {1, 10, 5}, {2, 10, 0}, {3, 10, 5},          // a multiple of 5 reaches few slots
+    {1, 3, 2},  {2, 3, 1},  {3, 3, 0},           // 5c mod 3 wraps
+    {1, 1, 0},  {500, 1, 0}, {999, 1, 0},        // one slot: always slot 0 again
+    {999, 1001, 4995 % 1001}, {999, 5000, 4995}, // the largest count the driver passes
+    {999, 2147483647, 4995},
+};
+
+TEST(ProbeLinearTest, ReturnsFiveTimesTheCountModM) {
+  for (const ProbeCase& c : kProbeCases) {
+    ConsoleCapture capture;
+    EXPECT_EQ(probeLinear(c.collisions, c.M), c.offset) << c.collisions << " mod " << c.M;
+  }
+}
+
+TEST(ProbeLinearTest, WritesItsLineAndFlushesIt) {
+  ConsoleCapture capture;
+  probeLinear(1, 10);
+  EXPECT_EQ(capture.written(), "*** LINEAR probing after collision 1...\n");
+  probeLinear(999, 7);
+  EXPECT_EQ(capture.written(),
+            "*** LINEAR probing after collision 1...\n"
+            "*** LINEAR probing after collision 999...\n");
+}
+
+TEST(ProbeRandomTest, ReturnsMinusOneAndWritesNothing) {
+  ConsoleCapture capture;
+  for (std::int32_t M : {1, 10, 2147483647, 0, -5}) EXPECT_EQ(probeRandom(M), -1) << M;
+  flushOutput();
+  EXPECT_EQ(capture.written(), "");
+}
+
+}  // namespace
