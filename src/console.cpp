@@ -4,6 +4,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -43,29 +44,48 @@ void awaitReady(int fd, short events) {
   }
 }
 
-// Writes all of the given pieces with as few writev(2) calls as the kernel
-// allows: one, unless it takes less than everything.
-void writeAll(std::string_view a, std::string_view b = {}, std::string_view c = {}) {
-  std::array<iovec, 3> parts{{{const_cast<char*>(a.data()), a.size()},
-                              {const_cast<char*>(b.data()), b.size()},
-                              {const_cast<char*>(c.data()), c.size()}}};
+// After a write that took nothing: returns when it is worth trying again,
+// or ends the process.
+void handleWriteFailure(ssize_t result) {
+  if (result == 0) failWrite(EIO);
+  if (errno == EINTR) return;
+  if (errno == EAGAIN || errno == EWOULDBLOCK) {
+    awaitReady(outputFd, POLLOUT);
+    return;
+  }
+  failWrite(errno);
+}
+
+// One write(2), unless the kernel takes less than everything.
+void writeAll(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(outputFd, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    } else {
+      handleWriteFailure(written);
+    }
+  }
+}
+
+// head, then line, then a line break, in one writev(2) unless the kernel
+// takes less than everything. (A plain write(2) is cheaper for short output.)
+void writeAll(std::string_view head, std::string_view line) {
+  std::array<iovec, 3> parts{{{const_cast<char*>(head.data()), head.size()},
+                              {const_cast<char*>(line.data()), line.size()},
+                              {const_cast<char*>("\n"), 1}}};
   iovec* next = parts.data();
   iovec* const last = parts.data() + parts.size();
   for (;;) {
     while (next != last && next->iov_len == 0) ++next;
     if (next == last) return;
     const ssize_t written = ::writev(outputFd, next, static_cast<int>(last - next));
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        awaitReady(outputFd, POLLOUT);
-        continue;
-      }
-      failWrite(errno);
+    if (written <= 0) {
+      handleWriteFailure(written);
+      continue;
     }
-    if (written == 0) failWrite(EIO);
     for (auto left = static_cast<std::size_t>(written); left > 0;) {
-      const std::size_t taken = left < next->iov_len ? left : next->iov_len;
+      const std::size_t taken = std::min(left, next->iov_len);
       next->iov_base = static_cast<char*>(next->iov_base) + taken;
       next->iov_len -= taken;
       left -= taken;
@@ -145,7 +165,7 @@ void putLine(std::string_view line) {
     endLine();
     return;
   }
-  writeAll(pending, line, "\n");
+  writeAll(pending, line);
   pending.clear();
 }
 
