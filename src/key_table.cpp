@@ -44,7 +44,11 @@ bool createKeyTable(KeyTable& keys, std::int32_t M) {
   table.lengthTree.reset(static_cast<std::uint64_t*>(std::calloc(slots + 1, sizeof(std::uint64_t))));
   if (!table.lengthTree) return false;
   try {
-    table.listing.resize(kSeparator.size() * slots);
+    const std::size_t length = kSeparator.size() * slots;
+    // Room for the words to come, so that the first stores into a large
+    // table need not move its whole line; pages not yet written cost nothing.
+    table.listing.reserve(length + length / 4 + 4096);
+    table.listing.resize(length);
   } catch (const std::bad_alloc&) {
     return false;
   }

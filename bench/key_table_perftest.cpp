@@ -1,0 +1,52 @@
+// What the table costs to make, to store into and to look up during a walk.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "key_table.h"
+
+namespace {
+
+void BM_CreateTable(benchmark::State& state) {
+  const auto M = static_cast<std::int32_t>(state.range(0));
+  for (auto _ : state) {
+    KeyTable keys;
+    benchmark::DoNotOptimize(createKeyTable(keys, M));
+  }
+}
+BENCHMARK(BM_CreateTable)->Arg(97)->Arg(1000003)->Arg(20000000)->Unit(benchmark::kMillisecond);
+
+// Stores distinct words spread over the table, as a filling table sees them.
+void BM_StoreWords(benchmark::State& state) {
+  const auto M = static_cast<std::int32_t>(state.range(0));
+  const std::int32_t stores = M < 2000 ? M : 2000;
+  for (auto _ : state) {
+    state.PauseTiming();
+    KeyTable keys;
+    createKeyTable(keys, M);
+    state.ResumeTiming();
+    for (std::int32_t i = 0; i < stores; ++i) {
+      storeWord(keys, static_cast<std::int32_t>((std::int64_t{i} * 7919) % M), "word" + std::to_string(i));
+    }
+    benchmark::DoNotOptimize(keys.listing.data());
+  }
+  state.SetItemsProcessed(state.iterations() * stores);
+}
+BENCHMARK(BM_StoreWords)->Arg(97)->Arg(2003)->Arg(1000003);
+
+// Looks at every slot of a full table, as long probe walks do.
+void BM_SlotWord(benchmark::State& state) {
+  const auto M = static_cast<std::int32_t>(state.range(0));
+  KeyTable keys;
+  createKeyTable(keys, M);
+  for (std::int32_t slot = 0; slot < M; ++slot) storeWord(keys, slot, "w" + std::to_string(slot));
+  for (auto _ : state) {
+    for (std::int32_t slot = 0; slot < M; ++slot) benchmark::DoNotOptimize(slotWord(keys, slot));
+  }
+  state.SetItemsProcessed(state.iterations() * M);
+}
+BENCHMARK(BM_SlotWord)->Arg(97)->Arg(2003)->Arg(65536);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,81 @@
+#!/usr/bin/env python3
+"""Runs hashprobe on four workloads made from a fixed seed and reports, for
+each, the CPU time (median of the rounds), the output rate and the peak
+memory; then the memory and start-up time of a table of 20000000 slots.
+
+  wide        a table of 1000003 slots and 40 words: the listing dominates
+  probe       2003 slots filled with 1950 distinct words: long probe walks
+  chatty      one slot and the same word 150000 times: many short lines
+  dictionary  97 slots, 20000 words of text from a vocabulary of 90
+
+  bench/workloads.py BUILD/hashprobe [--rounds N] [--only NAME,...]
+
+BUILD/bench/run_measured, built with the benchmarks, takes the measures.
+"""
+import argparse
+import os
+import random
+import statistics
+import subprocess
+import sys
+import tempfile
+
+
+def words(rng, count, shortest, longest):
+    letters = b"abcdefghijklmnopqrstuvwxyz"
+    return [bytes(rng.choice(letters) for _ in range(rng.randint(shortest, longest))) for _ in range(count)]
+
+
+def workloads():
+    rng = random.Random(2026)
+    made = {"wide": b"1000003\n" + b"\n".join(words(rng, 40, 3, 10)) + b"\n"}
+    distinct = list(dict.fromkeys(words(rng, 3000, 4, 8)))[:1950]
+    made["probe"] = b"2003\n" + b"\n".join(distinct) + b"\n"
+    made["chatty"] = b"1\n" + b"x\n" * 150000
+    vocabulary = list(dict.fromkeys(words(rng, 200, 2, 9)))[:90]
+    made["dictionary"] = b"97\n" + b" ".join(rng.choice(vocabulary) for _ in range(20000)) + b"\n"
+    made["large"] = b"20000000\ncat\ndog\n"
+    return made
+
+
+def measure(runner, binary, input_path):
+    """(CPU seconds, peak RSS bytes) of one run, standard output discarded."""
+    with open(input_path, "rb") as stdin:
+        report = subprocess.run([runner, binary], stdin=stdin, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.PIPE, check=True).stderr.split()
+    if int(report[5]) not in (0, 1):
+        sys.exit("%s failed on %s" % (binary, input_path))
+    return float(report[1]), int(report[3])
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("binary")
+    parser.add_argument("--rounds", type=int, default=7)
+    parser.add_argument("--only")
+    args = parser.parse_args()
+    binary = os.path.abspath(args.binary)
+    # Built beside the program by the benchmarks' CMake targets.
+    runner = os.path.join(os.path.dirname(binary), "bench", "run_measured")
+    chosen = workloads()
+    if args.only:
+        chosen = {name: chosen[name] for name in args.only.split(",")}
+    print("%-10s %9s %9s %10s %10s" % ("workload", "output", "cpu", "rate", "peak rss"))
+    with tempfile.TemporaryDirectory() as work:
+        for name, data in chosen.items():
+            path = os.path.join(work, name)
+            with open(path, "wb") as f:
+                f.write(data)
+            with open(path, "rb") as stdin:
+                output = len(subprocess.run([binary], stdin=stdin, stdout=subprocess.PIPE).stdout)
+            runs = [measure(runner, binary, path) for _ in range(args.rounds)]
+            cpu = statistics.median(run[0] for run in runs)
+            rss = max(run[1] for run in runs)
+            print("%-10s %7.1fMB %8.3fs %7.0fMB/s %8.1fMB" % (name, output / 1e6, cpu, output / 1e6 / max(cpu, 1e-6),
+                                                              rss / 1e6))
+            if name == "large":
+                print("%-10s %.2f bytes of peak memory a slot" % ("", rss / 20000000))
+
+
+if __name__ == "__main__":
+    main()
