@@ -64,9 +64,7 @@ std::optional<std::int32_t> probeForSlot(const KeyTable& keys, std::string_view 
   for (;;) {
     const std::string_view held = slotWord(keys, newBucketId);
     if (held.empty() || held == myWord) return newBucketId;
-    const std::int32_t offset = probeLinear(collisions, M);
-    // home + offset can pass 2^31 - 1 for the largest tables.
-    newBucketId = static_cast<std::int32_t>((std::int64_t{bucketId} + offset) % M);
+    newBucketId = probeLocation(bucketId, probeLinear(collisions, M), M);
     put("Possible probe location = ");
     putNumber(newBucketId);
     endLine();

@@ -16,4 +16,8 @@ std::int32_t probeLinear(std::int32_t collisions, std::int32_t M) {
   return static_cast<std::int32_t>(collisions * kStep % M);
 }
 
+std::int32_t probeLocation(std::int32_t bucketId, std::int32_t offset, std::int32_t M) {
+  return static_cast<std::int32_t>((std::int64_t{bucketId} + offset) % M);
+}
+
 std::int32_t probeRandom(std::int32_t /*M*/) { return -1; }

@@ -37,6 +37,24 @@ TEST(ProbeLinearTest, WritesItsLineAndFlushesIt) {
             "*** LINEAR probing after collision 999...\n");
 }
 
+TEST(ProbeLocationTest, WrapsWithoutOverflow) {
+  struct {
+    std::int32_t bucketId, offset, M, location;
+  } const cases[] = {
+      {7, 5, 10, 2},
+      {7, 0, 10, 7},
+      {0, 0, 1, 0},
+      {1000, 995, 1001, 994},
+      // Past 2^31 - 1 before the reduction: a sum in 32 bits would go negative.
+      {2147483646, 5, 2147483647, 4},
+      {2147483646, 2147483646, 2147483647, 2147483645},
+      {1073741824, 1073741824, 1073741825, 1073741823},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(probeLocation(c.bucketId, c.offset, c.M), c.location) << c.bucketId << " + " << c.offset;
+  }
+}
+
 TEST(ProbeRandomTest, ReturnsMinusOneAndWritesNothing) {
   ConsoleCapture capture;
   for (std::int32_t M : {1, 10, 2147483647, 0, -5}) EXPECT_EQ(probeRandom(M), -1) << M;
