@@ -16,24 +16,11 @@ import sys
 import tempfile
 
 import dialogue_model
+from checker import Checker
 
 SANITIZED = bool(os.environ.get("HASHPROBE_SANITIZED"))
 BANNER_AND_PROMPT = dialogue_model.BANNER + dialogue_model.SIZE_PROMPT
 PATIENCE = 120
-
-
-class Checker:
-    def __init__(self):
-        self.passed = 0
-        self.failed = 0
-
-    def expect(self, name, got, want):
-        if got == want:
-            self.passed += 1
-        else:
-            self.failed += 1
-            show = lambda v: v[:300] + (b"..." if len(v) > 300 else b"") if isinstance(v, bytes) else v
-            print("FAIL %s\n  want: %r\n  got:  %r" % (name, show(want), show(got)))
 
 
 def ignore_sigpipe():
@@ -194,8 +181,7 @@ def main():
         check_word_too_long_for_memory(binary, c)
         check_large_table_in_little_memory(binary, c)
         check_largest_table(binary, c)
-    print("%d passed, %d failed" % (c.passed, c.failed))
-    return 1 if c.failed else 0
+    return c.finish()
 
 
 if __name__ == "__main__":

@@ -13,6 +13,7 @@ import subprocess
 import sys
 
 import dialogue_model
+from checker import first_difference
 
 WHITE_SPACE = [b" ", b"\t", b"\n", b"\v", b"\f", b"\r"]
 
@@ -66,8 +67,7 @@ def main():
         result = subprocess.run([binary], input=data, stdout=subprocess.PIPE, timeout=60)
         if result.stdout != want or result.returncode != status:
             failures += 1
-            at = next((i for i, (a, b) in enumerate(zip(result.stdout, want)) if a != b),
-                      min(len(result.stdout), len(want)))
+            at = first_difference(result.stdout, want)
             print("FAIL input %d %r: status %d, want %d; first difference at byte %d: want %r, got %r"
                   % (n, data[:120], result.returncode, status, at, want[at:at + 80], result.stdout[at:at + 80]))
     print("%d passed, %d failed" % (count - failures, failures))

@@ -16,6 +16,7 @@ import subprocess
 import sys
 
 import dialogue_model
+from checker import Checker
 
 HERE = pathlib.Path(__file__).resolve().parent
 CASES = HERE / "cases"
@@ -38,23 +39,6 @@ LOAD_FACTORS = [
 def run(binary, data, **options):
     result = subprocess.run([binary], input=data, stdout=subprocess.PIPE, timeout=60, **options)
     return result.stdout, result.returncode
-
-
-class Checker:
-    def __init__(self):
-        self.failures = 0
-        self.checks = 0
-
-    def expect(self, name, got, want):
-        self.checks += 1
-        if got != want:
-            self.failures += 1
-            print("FAIL %s" % name)
-            print("  want: %r" % (want[:600] if isinstance(want, bytes) else want))
-            print("  got:  %r" % (got[:600] if isinstance(got, bytes) else got))
-            if isinstance(got, bytes) and isinstance(want, bytes):
-                at = next((i for i, (a, b) in enumerate(zip(got, want)) if a != b), min(len(got), len(want)))
-                print("  first difference at byte %d: want %r, got %r" % (at, want[at:at + 80], got[at:at + 80]))
 
 
 def check_cases(binary, checker):
@@ -122,8 +106,7 @@ def main():
     check_load_factors(binary, checker)
     check_unreadable_input(binary, checker)
     check_table_out_of_memory(binary, checker)
-    print("%d passed, %d failed" % (checker.checks - checker.failures, checker.failures))
-    return 1 if checker.failures else 0
+    return checker.finish()
 
 
 if __name__ == "__main__":
