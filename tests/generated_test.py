@@ -4,7 +4,8 @@ for byte, and each exit status with what the dialogue model gives.
 The inputs are made from a fixed seed, so every run tries the same ones:
 sizes valid and not, tables from 1 to a few thousand slots, words with high
 bytes, NUL bytes and control bytes, every kind of white space between them,
-repeated words, and tables filled until a walk ends in the abort.
+repeated words, tables filled until a walk ends in the abort, and random
+bytes of every value after a size.
 
   generated_test.py PATH/TO/hashprobe [COUNT]
 """
@@ -42,6 +43,9 @@ def size_text(rng):
 
 
 def generated_input(rng):
+    if rng.random() < 0.1:
+        # Random bytes of every value after a valid size.
+        return size_text(rng) + b"\n" + bytes(rng.randrange(256) for _ in range(rng.choice([10, 100, 3000])))
     parts = [separator(rng) if rng.random() < 0.3 else b""]
     for _ in range(rng.choice([1, 1, 1, 2, 3])):
         parts.append(size_text(rng))
