@@ -1,5 +1,18 @@
-"""Counts the checks of a test script and shows each failure with where the
-bytes first differ."""
+"""What the test scripts share: a checker that counts their checks and shows
+each failure with where the bytes first differ, and the means to run the
+program under a lowered address-space limit."""
+import os
+import resource
+
+# A sanitizer's shadow memory does not fit under a lowered address-space limit.
+SANITIZED = bool(os.environ.get("HASHPROBE_SANITIZED"))
+
+
+def address_space(limit):
+    """A preexec_fn that limits the child's address space to limit bytes."""
+    def apply():
+        resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+    return apply
 
 
 def first_difference(got, want):

@@ -9,16 +9,14 @@ memory does not fit under such limits.
   faults_test.py PATH/TO/hashprobe
 """
 import os
-import resource
 import signal
 import subprocess
 import sys
 import tempfile
 
 import dialogue_model
-from checker import Checker
+from checker import SANITIZED, Checker, address_space
 
-SANITIZED = bool(os.environ.get("HASHPROBE_SANITIZED"))
 BANNER_AND_PROMPT = dialogue_model.BANNER + dialogue_model.SIZE_PROMPT
 PATIENCE = 120
 
@@ -29,12 +27,6 @@ def ignore_sigpipe():
 
 def default_sigpipe():
     signal.signal(signal.SIGPIPE, signal.SIG_DFL)
-
-
-def address_space(limit):
-    def apply():
-        resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
-    return apply
 
 
 def check_full_device(binary, c):
@@ -79,14 +71,10 @@ def check_reader_gone_midway(binary, c):
 
 def check_unreadable_input(binary, c):
     write_only = os.open("/dev/null", os.O_WRONLY)
-    for name, options in [("closed standard input", {"stdin": subprocess.DEVNULL, "pass_fds": ()}),
-                          ("write-only standard input", {"stdin": write_only})]:
-        if name == "closed standard input":
-            command = ["/bin/sh", "-c", 'exec "$0" <&-', binary]
-            options = {}
-        else:
-            command = [binary]
-        result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=PATIENCE, **options)
+    for name, command, stdin in [("closed standard input", ["/bin/sh", "-c", 'exec "$0" <&-', binary], None),
+                                 ("write-only standard input", [binary], write_only)]:
+        result = subprocess.run(command, stdin=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                timeout=PATIENCE)
         c.expect(name + ": output", result.stdout, BANNER_AND_PROMPT)
         c.expect(name + ": exit status", result.returncode, 2)
         c.expect(name + ": nothing on standard error", result.stderr, b"")

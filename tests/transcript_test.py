@@ -11,12 +11,11 @@ the long cases rely on is itself held to the hand-written ones.
 """
 import os
 import pathlib
-import resource
 import subprocess
 import sys
 
 import dialogue_model
-from checker import Checker
+from checker import SANITIZED, Checker, address_space
 
 HERE = pathlib.Path(__file__).resolve().parent
 CASES = HERE / "cases"
@@ -81,20 +80,16 @@ def check_unreadable_input(binary, checker):
     checker.expect("directory as standard input (exit status)", result.returncode, 2)
 
 
-def limit_address_space():
-    resource.setrlimit(resource.RLIMIT_AS, (1 << 30, 1 << 30))
-
-
 def check_table_out_of_memory(binary, checker):
-    if os.environ.get("HASHPROBE_SANITIZED"):
-        return  # a sanitizer's shadow memory does not fit under the limit
+    if SANITIZED:
+        return
     data = b"2147483647 rest of line\n900000000\n2\n"
     range_line = b"Your hash function will create values from zero to %d\n"
     want = (BANNER_AND_PROMPT + range_line % 2147483646 +
             b"Not enough memory for a table of size 2147483647.\n" + dialogue_model.SIZE_PROMPT +
             range_line % 899999999 + b"Not enough memory for a table of size 900000000.\n" +
             dialogue_model.SIZE_PROMPT + range_line % 1 + dialogue_model.KEY_PROMPT + b"\n")
-    output, code = run(binary, data, preexec_fn=limit_address_space)
+    output, code = run(binary, data, preexec_fn=address_space(1 << 30))
     checker.expect("tables too big for a 1 GiB address space", output, want)
     checker.expect("tables too big for a 1 GiB address space (exit status)", code, 0)
 
