@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -26,6 +27,12 @@ bool inputFailed = false;
 // Lines up to this long are copied into the pending buffer; longer ones are
 // handed to writev(2) where they lie.
 constexpr std::size_t kCopyLimit = 4096;
+
+// The most iovec's one writev(2) takes (IOV_MAX on Linux and the BSDs).
+constexpr std::ptrdiff_t kMaxIovecs = 1024;
+
+// Kept between calls, so that writing a line of many pieces allocates nothing.
+std::vector<iovec> lineParts;
 
 [[noreturn]] void failWrite(int err) {
   std::string message = "hashprobe: write error: ";
@@ -68,18 +75,16 @@ void writeAll(std::string_view bytes) {
   }
 }
 
-// head, then line, then a line break, in one writev(2) unless the kernel
-// takes less than everything. (A plain write(2) is cheaper for short output.)
-void writeAll(std::string_view head, std::string_view line) {
-  std::array<iovec, 3> parts{{{const_cast<char*>(head.data()), head.size()},
-                              {const_cast<char*>(line.data()), line.size()},
-                              {const_cast<char*>("\n"), 1}}};
+// The iovec's in order, in one writev(2) unless the kernel takes less than
+// everything or there are more of them than one call may carry.
+void writeAll(std::vector<iovec>& parts) {
   iovec* next = parts.data();
   iovec* const last = parts.data() + parts.size();
   for (;;) {
     while (next != last && next->iov_len == 0) ++next;
     if (next == last) return;
-    const ssize_t written = ::writev(outputFd, next, static_cast<int>(last - next));
+    const int count = static_cast<int>(std::min<std::ptrdiff_t>(last - next, kMaxIovecs));
+    const ssize_t written = ::writev(outputFd, next, count);
     if (written <= 0) {
       handleWriteFailure(written);
       continue;
@@ -93,6 +98,8 @@ void writeAll(std::string_view head, std::string_view line) {
     }
   }
 }
+
+iovec pieceOf(std::string_view bytes) { return {const_cast<char*>(bytes.data()), bytes.size()}; }
 
 constexpr std::array<bool, 256> kWhiteSpace = [] {
   std::array<bool, 256> table{};
@@ -159,13 +166,21 @@ void endLine() {
   flushOutput();
 }
 
-void putLine(std::string_view line) {
-  if (line.size() <= kCopyLimit) {
-    put(line);
+void putLine(std::string_view line) { putLine(&line, 1); }
+
+void putLine(const std::string_view* pieces, std::size_t count) {
+  std::size_t length = 0;
+  for (std::size_t i = 0; i < count; ++i) length += pieces[i].size();
+  if (length <= kCopyLimit) {
+    for (std::size_t i = 0; i < count; ++i) put(pieces[i]);
     endLine();
     return;
   }
-  writeAll(pending, line);
+  lineParts.clear();
+  lineParts.push_back(pieceOf(pending));
+  for (std::size_t i = 0; i < count; ++i) lineParts.push_back(pieceOf(pieces[i]));
+  lineParts.push_back(pieceOf("\n"));
+  writeAll(lineParts);
   pending.clear();
 }
 

@@ -11,6 +11,7 @@
 // a word. Once the input has ended it stays ended.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,6 +26,11 @@ void putGeneral(double x);
 void endLine();
 // put(line), then endLine(); a long line goes out without being copied.
 void putLine(std::string_view line);
+// The pending output, then the pieces in order, then a line break, as one
+// write: a line made of many pieces goes out without being joined, in as
+// few writev(2) calls as the kernel's limits on one call allow.
+// REQUIRES: the pieces stay where they are until the call returns.
+void putLine(const std::string_view* pieces, std::size_t count);
 // Writes whatever is pending, in one write(2).
 void flushOutput();
 

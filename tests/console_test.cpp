@@ -142,6 +142,23 @@ TEST(OutputTest, LongLinesGoOutWhole) {
   EXPECT_EQ(capture.written(), "head " + line + "\ntail\n");
 }
 
+TEST(OutputTest, LinesOfPiecesGoOutWholeAndInOrder) {
+  // More pieces than one writev(2) may carry, short ones and long ones.
+  std::vector<std::string> texts;
+  for (int i = 0; i < 3000; ++i) texts.push_back(std::string(i % 7 == 0 ? 5000 : 3, static_cast<char>('a' + i % 26)));
+  std::vector<std::string_view> pieces(texts.begin(), texts.end());
+  std::string joined;
+  for (const std::string& text : texts) joined += text;
+  const std::string_view small[] = {"x, ", "", "y, "};
+
+  ConsoleCapture capture;
+  put("head ");
+  putLine(pieces.data(), pieces.size());
+  putLine(small, 3);
+  putLine(nullptr, 0);
+  EXPECT_EQ(capture.written(), "head " + joined + "\nx, y, \n\n");
+}
+
 TEST(OutputTest, GeneralFormatMatchesPrintf) {
   // The load factors of the dialogue: float quotients, widened.
   std::vector<double> values = {0.0, 1.0, 1.5, 0.1, 1e-5, 5e-5, 123456.0, 1234567.0, 1e6, 999999.5};
