@@ -95,7 +95,9 @@ def check_example(c, rendered):
 def main():
     source, version = sys.argv[1:3]
     host_tools.require("groff", "man")
-    use_mandoc = shutil.which("mandoc") is not None or host_tools.in_ci()
+    if host_tools.in_ci():
+        host_tools.require("mandoc")
+    use_mandoc = shutil.which("mandoc") is not None
     if not use_mandoc:
         print("note: mandoc is not on PATH; its lint is left out")
     c = Checker()
