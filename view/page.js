@@ -184,7 +184,7 @@
   }
   function ordersText(orders) {
     if (orders.length <= 3) return orders.join(' ');
-    return orders.slice(0, 2).join(' ') + ' \u2026 ' + orders[orders.length - 1] + ' (\u00d7' + orders.length + ')';
+    return orders[0] + '\u2026' + orders[orders.length - 1] + ' \u00d7' + orders.length;
   }
 
   // ---- The transcript lines of a step --------------------------------------------
@@ -381,7 +381,7 @@
     const image = context.createImageData(columns, rows);
     const rgba = new Uint32Array(image.data.buffer);
     // Colours as little-endian RGBA words: free, and taken.
-    const free = 0xfff5f0ed, takenColour = [0x7f, 0x40, 0x17];
+    const free = 0xfff5f0ed, takenColour = [0x17, 0x40, 0x7f];
     const freeColour = [0xed, 0xf0, 0xf5];
     rgba.fill(free, 0, pixels);
     const counts = slotsPerPixel > 1 ? new Uint16Array(pixels) : null;
@@ -402,6 +402,22 @@
       }
     }
     for (let p = 0; p < pixels; ++p) if (rgba[p] !== free) ++takenPixels;
+    // In a sparse map a single taken pixel is hard to find: a faint halo
+    // around each marks where it is, leaving the pixel itself as it is.
+    if (takenPixels * 50 < pixels) {
+      const halo = 0xffe0b8a0;
+      for (let p = 0; p < pixels; ++p) {
+        if (rgba[p] === free || rgba[p] === halo) continue;
+        const x = p % columns;
+        for (let dy = -2; dy <= 2; ++dy) {
+          for (let dx = -2; dx <= 2; ++dx) {
+            const q = p + dy * columns + dx;
+            if (x + dx < 0 || x + dx >= columns || q < 0 || q >= pixels) continue;
+            if (rgba[q] === free) rgba[q] = halo;
+          }
+        }
+      }
+    }
     context.putImageData(image, 0, 0);
     canvas.dataset.drawn = String(i);
     canvas.dataset.takenPixels = String(takenPixels);
@@ -506,7 +522,7 @@
 
   // ---- The load factor chart and the figures -----------------------------------------------
 
-  const chart = { left: 70, right: 985, top: 15, bottom: 280 };
+  const chart = { left: 70, right: 985, top: 15, bottom: 215 };
   let chartTop = 1;
   function drawChart() {
     const svg = $('chart');
@@ -526,8 +542,8 @@
       add('text', { x: chart.left - 8, y: y(v) + 7, 'text-anchor': 'end' }, formatG(Math.fround(v)));
     }
     if (chartTop > 1) add('line', { class: 'grid', x1: chart.left, x2: chart.right, y1: y(1), y2: y(1), 'stroke-dasharray': '4 4' });
-    add('text', { x: chart.left, y: 310 }, 'step 0');
-    add('text', { x: chart.right, y: 310, 'text-anchor': 'end' }, 'step ' + number(stepCount));
+    add('text', { x: chart.left, y: 242 }, 'step 0');
+    add('text', { x: chart.right, y: 242, 'text-anchor': 'end' }, 'step ' + number(stepCount));
     // At most a couple of thousand points: the lines only rise, so a sample keeps their shape.
     const every = Math.max(1, Math.ceil(stepCount / 2000));
     const points = (values) => {
@@ -742,4 +758,6 @@
   const start = fromAddress();
   go(start >= 0 ? start : stepCount, start >= 0);
   document.body.dataset.ready = 'true';
+  // For the benchmark: milliseconds from the start of navigation to a drawn page.
+  document.body.dataset.readyMs = String(Math.round(performance.now()));
 })();

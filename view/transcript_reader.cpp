@@ -75,6 +75,17 @@ class Input {
     return done;
   }
 
+  // match() for bytes with no line break in them, quick when they are all
+  // in the buffer already: the listing is made of many such pieces.
+  std::size_t matchInLine(std::string_view expected) {
+    if (end_ - pos_ >= expected.size() &&
+        std::memcmp(buffer_.data() + pos_, expected.data(), expected.size()) == 0) {
+      pos_ += expected.size();
+      return expected.size();
+    }
+    return match(expected);
+  }
+
   // Consumes expected, or throws TranscriptError quoting both sides.
   void expect(std::string_view expected) {
     const std::size_t same = match(expected);
@@ -264,6 +275,9 @@ class Table {
   std::set<std::int32_t> taken_;
 };
 
+// Tables up to this size have their listing walked slot by slot.
+constexpr std::int32_t kWalkEverySlot = 1 << 16;
+
 std::string decimal(std::int64_t n) { return std::to_string(n); }
 
 // The listing line of table from the byte `skip` of slot `slot` on, as far as
@@ -439,7 +453,10 @@ class Reader {
   std::int32_t wordIndex() {
     const auto [where, added] =
         index_.emplace(word_, static_cast<std::int32_t>(session_.words.size()));
-    if (added) session_.words.push_back(word_);
+    if (added) {
+      session_.words.push_back(word_);
+      entries_.push_back(word_ + std::string(texts::kSeparator));
+    }
     return where->second;
   }
 
@@ -466,18 +483,27 @@ class Reader {
       while (slot < until) {
         const std::int32_t n = std::min<std::int32_t>(until - slot, 4096);
         const std::size_t bytes = 2 * static_cast<std::size_t>(n);
-        const std::size_t same = in_.match(std::string_view(emptySlots).substr(0, bytes));
+        const std::size_t same = in_.matchInLine(std::string_view(emptySlots).substr(0, bytes));
         if (same < bytes) listingFailure(slot + static_cast<std::int32_t>(same / 2), same % 2);
         slot += n;
       }
     };
-    for (const std::int32_t taken : table.taken()) {
-      empties(taken);
-      const std::string& word = session_.words[static_cast<std::size_t>(table.at(taken))];
-      std::size_t same = in_.match(word);
-      if (same == word.size()) same += in_.match(texts::kSeparator);
-      if (same < word.size() + 2) listingFailure(taken, same);
-      slot = taken + 1;
+    auto taken = [&](std::int32_t at, std::int32_t word) {
+      empties(at);
+      const std::string& entry = entries_[static_cast<std::size_t>(word)];
+      const std::size_t same = in_.matchInLine(entry);
+      if (same < entry.size()) listingFailure(at, same);
+      slot = at + 1;
+    };
+    // A small table is walked slot by slot; in a large one only the taken
+    // slots are visited, and the runs of free slots between them compared whole.
+    if (table.size() <= kWalkEverySlot) {
+      for (std::int32_t at = 0; at < table.size(); ++at) {
+        const std::int32_t word = table.at(at);
+        if (word != Table::kEmpty) taken(at, word);
+      }
+    } else {
+      for (const std::int32_t at : table.taken()) taken(at, table.at(at));
     }
     empties(table.size());
     if (in_.match("\n") == 0) listingFailure(table.size(), 0);
@@ -513,6 +539,8 @@ class Reader {
   Session session_;
   std::unique_ptr<Table> table_;
   std::unordered_map<std::string, std::int32_t> index_;
+  // Each word followed by the listing's separator, as a taken slot shows it.
+  std::vector<std::string> entries_;
   float bucketsUsed_ = 0;
   std::string word_;
   std::string line_;
