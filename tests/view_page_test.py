@@ -10,6 +10,7 @@ Without a browser the test is skipped (status 77), except in CI.
 """
 import html.parser
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -197,6 +198,25 @@ def check_load_factors(check, folder):
                      step_lines(transcript, step)[-1])
 
 
+def check_endings(check, folder):
+    """Every ending is told, and a page with no table or no step still works."""
+    full = transcript_of(b"10\ncat act cat\n")
+    third = full.index(b"COLLISION - cat")
+    cases = [
+        ("the empty transcript", b"", "ends before the table was made"),
+        ("no table size", transcript_of(b""), "before any table size was given"),
+        ("a cut in step 3", full[:third + 5], "ends during step 3"),
+        ("a cut between steps", full[:third - len(b"Your key word hashed to 7\n") - len(dialogue_model.KEY_PROMPT)],
+         "ends after step 2, before the next prompt"),
+        ("the input ended", full, "input ended at the prompt for word 4"),
+    ]
+    for name, transcript, said in cases:
+        document, problems = open_page(page_for(folder, "ending", transcript))
+        check.expect(name + ": no errors", problems, [])
+        ending = document.by_id("ending")
+        check.expect(name + ": told", said in (ending.text() if ending else ""), True)
+
+
 def check_hostile(check, folder):
     hostile = [b"</script><img/src=x/onerror=alert(1)>", b"<svg/onload=alert(2)>", b"\xe9\x01ok",
                b"&lt;b&gt;", b"caf\xc3\xa9"]
@@ -205,6 +225,10 @@ def check_hostile(check, folder):
     with open(path, "rb") as f:
         raw = f.read()
     check.expect("no word ends a script block", raw.count(b"</script>"), 2)
+    check.expect("a policy that lets only the page's own script and style run",
+                 bool(re.search(rb'<meta http-equiv="Content-Security-Policy" content="default-src \'none\'; '
+                                rb'script-src \'sha256-[A-Za-z0-9+/]{43}=\'; style-src \'sha256-[A-Za-z0-9+/]{43}=\';', raw)),
+                 True)
     document, problems = open_page(path)
     check.expect("no errors with hostile words", problems, [])
     check.expect("no image made", list(document.all(lambda n: n.tag == "img")), [])
@@ -251,6 +275,7 @@ def main():
     with tempfile.TemporaryDirectory() as folder:
         check_small(check, folder)
         check_load_factors(check, folder)
+        check_endings(check, folder)
         check_hostile(check, folder)
         check_large(check, folder)
     return check.finish()
