@@ -15,8 +15,10 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 import dialogue_model
+import view_devtools
 from checker import Checker
 
 VIEW = sys.argv[1]
@@ -217,6 +219,38 @@ def check_endings(check, folder):
         check.expect(name + ": told", said in (ending.text() if ending else ""), True)
 
 
+def check_stepping(check, folder):
+    """The keys, the buttons and the address step the page, and the address follows."""
+    path = page_for(folder, "stepping", transcript_of(b"10\ncat act cat tac\n"))
+    browser = view_devtools.Browser(BROWSER)
+    try:
+        browser.open("file://" + path + "#step=1")
+        state = lambda: (browser.evaluate("document.body.dataset.step"), browser.evaluate("location.hash"))
+        check.expect("opened at #step=1", state(), ("1", "#step=1"))
+        browser.press("ArrowRight")
+        check.expect("Right goes to step 2 and the address follows", state(), ("2", "#step=2"))
+        browser.press("ArrowLeft")
+        check.expect("Left goes back", state(), ("1", "#step=1"))
+        browser.press("End")
+        check.expect("End goes to the last step", state(), ("4", "#step=4"))
+        browser.press("Home")
+        check.expect("Home goes to the start", state(), ("0", "#step=0"))
+        browser.evaluate("document.getElementById('next').click()")
+        check.expect("the Next button", state(), ("1", "#step=1"))
+        browser.evaluate("location.hash = '#step=3'")
+        time.sleep(0.3)
+        check.expect("a new #step=N in the address opens it", state()[0], "3")
+        browser.evaluate("const s = document.getElementById('slider'); s.value = 2; s.dispatchEvent(new Event('input'))")
+        check.expect("the slider", state(), ("2", "#step=2"))
+        browser.evaluate("document.getElementById('speed').value = '20'")
+        browser.press(" ")
+        time.sleep(0.8)
+        check.expect("Space plays to the end", (state()[0], browser.evaluate("document.getElementById('play').textContent")),
+                     ("4", "\u25b6 Play"))
+    finally:
+        browser.close()
+
+
 def check_hostile(check, folder):
     hostile = [b"</script><img/src=x/onerror=alert(1)>", b"<svg/onload=alert(2)>", b"\xe9\x01ok",
                b"&lt;b&gt;", b"caf\xc3\xa9"]
@@ -276,6 +310,7 @@ def main():
         check_small(check, folder)
         check_load_factors(check, folder)
         check_endings(check, folder)
+        check_stepping(check, folder)
         check_hostile(check, folder)
         check_large(check, folder)
     return check.finish()

@@ -3,6 +3,7 @@
 // figures of the session.
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -101,9 +102,16 @@ void showProgress(std::uint64_t done, std::uint64_t total) {
   std::fflush(stderr);
 }
 
+// A read that is over quickly shows nothing; a long one updates a few times a second.
 bool progressShown = false;
+const auto readStarted = std::chrono::steady_clock::now();
+auto lastShown = readStarted;
 void progressOnTerminal(std::uint64_t done, std::uint64_t total) {
+  const auto now = std::chrono::steady_clock::now();
+  if (now - readStarted < std::chrono::milliseconds(300)) return;
+  if (progressShown && now - lastShown < std::chrono::milliseconds(100)) return;
   progressShown = true;
+  lastShown = now;
   showProgress(done, total);
 }
 void clearProgress() {

@@ -31,7 +31,7 @@ constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 constexpr std::size_t kKeptBehind = 64;
 // How much of the expected and found text an error quotes.
 constexpr std::size_t kQuoted = 48;
-constexpr std::uint64_t kProgressEvery = std::uint64_t{4} << 20;
+constexpr std::uint64_t kProgressEvery = std::uint64_t{1} << 20;  // bytes between progress calls
 
 // The transcript as a stream of bytes with a read position, the number of the
 // line it is in, and the means to match expected bytes against it.
@@ -230,7 +230,7 @@ class Input {
   bool ended_ = false;
   std::uint64_t total_;
   ProgressFunction progress_;
-  std::uint64_t nextProgress_ = kProgressEvery * 4;  // short reads show nothing
+  std::uint64_t nextProgress_ = kProgressEvery;
 };
 
 // The key table rebuilt from the stores: for each taken slot, the index of its
