@@ -52,6 +52,7 @@ def time_to_show(browser, page, rounds):
         with tempfile.TemporaryDirectory() as profile:
             command = [browser, "--headless", "--disable-gpu", "--no-first-run",
                        "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                   "--disable-dev-shm-usage",
                        "--user-data-dir=" + profile, "--dump-dom", "file://" + page]
             if os.geteuid() == 0:
                 command.insert(1, "--no-sandbox")

@@ -18,6 +18,7 @@ class Browser:
         self.profile = tempfile.TemporaryDirectory()
         command = [executable, "--headless", "--disable-gpu", "--no-first-run",
                    "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                   "--disable-dev-shm-usage",
                    "--user-data-dir=" + self.profile.name, "--remote-debugging-port=0",
                    "--window-size=1200,900", "about:blank"]
         if os.geteuid() == 0:

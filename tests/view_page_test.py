@@ -99,6 +99,7 @@ def open_page(path, fragment=""):
     with tempfile.TemporaryDirectory() as profile:
         command = [BROWSER, "--headless", "--disable-gpu", "--no-first-run",
                    "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                   "--disable-dev-shm-usage",
                    "--user-data-dir=" + profile, "--enable-logging=stderr", "--v=0",
                    "--virtual-time-budget=10000", "--dump-dom", "file://" + path + fragment]
         if os.geteuid() == 0:

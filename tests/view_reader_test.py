@@ -277,7 +277,44 @@ def check_command_line(check):
         check.expect("-o onto a folder says so", err.startswith(b"hashprobe-view: %s: " % blocked.encode()), True)
 
 
+def check_huge_table(check):
+    """A table of more than 4194304 slots, whose taken slots are kept sparsely:
+    written here from the rules for words that all land in free home slots."""
+    M = 4194319
+    words = [b"cat", b"elephant", b"\xe9"]
+    homes = [dialogue_model.my_hash(w, M) for w in words]
+    out = [dialogue_model.BANNER, dialogue_model.SIZE_PROMPT,
+           b"Your hash function will create values from zero to %d\n" % (M - 1)]
+    taken = {}
+    for count, (word, home) in enumerate(zip(words, homes), 1):
+        taken[home] = word
+        listing, previous = [], 0
+        for slot in sorted(taken):
+            listing += [b", " * (slot - previous), taken[slot], b", "]
+            previous = slot + 1
+        listing.append(b", " * (M - previous))
+        out += [dialogue_model.KEY_PROMPT, b"Your key word hashed to %d\n" % home,
+                b"storing " + word + b" at location %d\n" % home, b"".join(listing) + b"\n",
+                b"Table load factor = %g\n" % dialogue_model.float32(count / dialogue_model.float32(M))]
+    out += [dialogue_model.KEY_PROMPT, b"\n"]
+    transcript = b"".join(out)
+    code, page, err = run([], transcript)
+    session = session_of(page) or {}
+    check.expect("a huge table", (code, session.get("M"), session.get("steps")),
+                 (0, M, [0, homes[0], 0, 1, homes[1], 0, 2, homes[2], 0]))
+    # A word moved by one slot in the middle of the last listing.
+    last = transcript.rindex(b"Table load factor")
+    listing_start = transcript.rindex(b"\n", 0, last - 1) + 1
+    at = transcript.index(b"cat, ", listing_start)
+    moved = transcript[:at] + b", cat" + transcript[at + 5:]
+    code, page, err = run([], moved)
+    line = transcript[:listing_start].count(b"\n") + 1
+    check.expect("a huge listing that disagrees", (code, err.startswith(b"hashprobe-view: line %d: expected " % line),
+                                                   b"(slot %d holding \"cat\"" % homes[0] in err), (1, True, True))
+
+
 check = Checker()
+check_huge_table(check)
 check_sessions(check)
 check_command_line(check)
 check_broken(check)

@@ -522,7 +522,7 @@
 
   // ---- The load factor chart and the figures -----------------------------------------------
 
-  const chart = { left: 70, right: 985, top: 15, bottom: 215 };
+  const chart = { left: 120, right: 985, top: 15, bottom: 215 };
   let chartTop = 1;
   function drawChart() {
     const svg = $('chart');
@@ -618,7 +618,7 @@
     const svg = $('histogram');
     const counts = bins.map(([a, b]) => { let n = 0; for (let k = a; k <= b; ++k) n += walkCounts[k] || 0; return n; });
     const top = Math.max(1, ...counts);
-    const left = 60, right = 990, base = 215, height = 190;
+    const left = 110, right = 990, base = 215, height = 190;
     const width = (right - left) / Math.max(1, bins.length);
     const add = (tag, attributes, text) => {
       const element = document.createElementNS(SVG, tag);

@@ -22,7 +22,7 @@ sandbox=""
 mkdir -p docs
 # shellcheck disable=SC2086
 "$browser" --headless $sandbox --disable-gpu --no-first-run --disable-background-networking \
-  --disable-component-update --disable-sync --user-data-dir="$work/profile" --hide-scrollbars \
+  --disable-component-update --disable-sync --disable-dev-shm-usage --user-data-dir="$work/profile" --hide-scrollbars \
   --window-size=1280,1560 --virtual-time-budget=5000 \
   --screenshot="$PWD/docs/hashprobe-view.png" "file://$work/table.html#step=13" 2>/dev/null
 echo "wrote docs/hashprobe-view.png"
