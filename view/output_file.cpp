@@ -17,6 +17,33 @@
 #include <unistd.h>
 #endif
 
+#ifndef _WIN32
+namespace {
+
+// The temporary file being written, for a signal that ends the process to
+// remove: a page cut short is never left behind, not even under its
+// temporary name.
+char pendingTemporary[4096];
+volatile std::sig_atomic_t havePending = 0;
+
+extern "C" void removePendingAndStop(int signal) {
+  if (havePending) unlink(pendingTemporary);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+void watchForSignals(const std::string& name) {
+  if (name.size() >= sizeof pendingTemporary) return;
+  std::memcpy(pendingTemporary, name.c_str(), name.size() + 1);
+  havePending = 1;
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, removePendingAndStop);
+}
+
+void stopWatching() { havePending = 0; }
+
+}  // namespace
+#endif
+
 void prepareStandardStreams() {
 #ifdef _WIN32
   _setmode(_fileno(stdin), _O_BINARY);
@@ -48,6 +75,9 @@ std::uint64_t regularFileSize(std::FILE* file) {
 ReplacementFile::~ReplacementFile() {
   if (file_) std::fclose(file_);
   if (!temporary_.empty() && !committed_) std::remove(temporary_.c_str());
+#ifndef _WIN32
+  stopWatching();
+#endif
 }
 
 std::FILE* ReplacementFile::open() {
@@ -75,6 +105,7 @@ std::FILE* ReplacementFile::open() {
   const int fd = mkstemp(name.data());
   if (fd < 0) return nullptr;
   temporary_ = name;
+  watchForSignals(name);
   // mkstemp makes the file private; the page gets the usual permissions.
   const mode_t mask = umask(0);
   umask(mask);
@@ -98,5 +129,8 @@ std::string ReplacementFile::commit() {
   std::filesystem::rename(temporary_, path_, failure);
   if (failure) return failure.message();
   committed_ = true;
+#ifndef _WIN32
+  stopWatching();
+#endif
   return "";
 }
