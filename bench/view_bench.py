@@ -49,7 +49,8 @@ def time_to_show(browser, page, rounds):
     """Median milliseconds until the page's script has drawn everything."""
     times = []
     for _ in range(rounds):
-        with tempfile.TemporaryDirectory() as profile:
+        profile = tempfile.mkdtemp()
+        try:
             command = [browser, "--headless", "--disable-gpu", "--no-first-run",
                        "--disable-background-networking", "--disable-component-update", "--disable-sync",
                    "--disable-dev-shm-usage",
@@ -57,6 +58,8 @@ def time_to_show(browser, page, rounds):
             if os.geteuid() == 0:
                 command.insert(1, "--no-sandbox")
             dom = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=120).stdout
+        finally:
+            shutil.rmtree(profile, ignore_errors=True)
         found = re.search(rb'data-ready-ms="(\d+)"', dom)
         if not found:
             sys.exit("the page did not finish drawing: %s" % page)

@@ -5,6 +5,8 @@ import base64
 import json
 import os
 import re
+import shutil
+import signal
 import socket
 import struct
 import subprocess
@@ -15,15 +17,17 @@ import urllib.request
 
 class Browser:
     def __init__(self, executable):
-        self.profile = tempfile.TemporaryDirectory()
+        self.profile = tempfile.mkdtemp()
         command = [executable, "--headless", "--disable-gpu", "--no-first-run",
                    "--disable-background-networking", "--disable-component-update", "--disable-sync",
                    "--disable-dev-shm-usage",
-                   "--user-data-dir=" + self.profile.name, "--remote-debugging-port=0",
+                   "--user-data-dir=" + self.profile, "--remote-debugging-port=0",
                    "--window-size=1200,900", "about:blank"]
         if os.geteuid() == 0:
             command.insert(1, "--no-sandbox")
-        self.process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        # A session of its own, so that closing ends the browser's helper processes too.
+        self.process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                        start_new_session=True)
         port = None
         deadline = time.time() + 30
         while port is None and time.time() < deadline:
@@ -128,7 +132,9 @@ class Browser:
                       code="Space" if key == " " else key, text=" " if key == " " and kind == "keyDown" else "")
 
     def close(self):
-        if self.process.poll() is None:
-            self.process.kill()
+        try:
+            os.killpg(self.process.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
         self.process.wait()
-        self.profile.cleanup()
+        shutil.rmtree(self.profile, ignore_errors=True)

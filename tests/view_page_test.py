@@ -96,7 +96,8 @@ def page_for(folder, name, transcript):
 
 def open_page(path, fragment=""):
     """The document after the page's script ran, and the browser's log."""
-    with tempfile.TemporaryDirectory() as profile:
+    profile = tempfile.mkdtemp()  # fresh each time; a helper process may still write as it goes
+    try:
         command = [BROWSER, "--headless", "--disable-gpu", "--no-first-run",
                    "--disable-background-networking", "--disable-component-update", "--disable-sync",
                    "--disable-dev-shm-usage",
@@ -105,6 +106,8 @@ def open_page(path, fragment=""):
         if os.geteuid() == 0:
             command.insert(1, "--no-sandbox")
         result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+    finally:
+        shutil.rmtree(profile, ignore_errors=True)
     builder = Builder()
     builder.feed(result.stdout.decode("utf-8", "replace"))
     log = result.stderr.decode("utf-8", "replace")
@@ -248,6 +251,18 @@ def check_stepping(check, folder):
         time.sleep(0.8)
         check.expect("Space plays to the end", (state()[0], browser.evaluate("document.getElementById('play').textContent")),
                      ("4", "\u25b6 Play"))
+        # Space plays and pauses even when a button has the focus, and does
+        # not click that button as well.
+        browser.evaluate("document.getElementById('speed').value = '0.5'; document.getElementById('first').click();"
+                         "document.getElementById('next').focus()")
+        browser.press(" ")
+        time.sleep(0.3)
+        check.expect("Space on a focused button plays, once",
+                     (state()[0], browser.evaluate("document.getElementById('play').textContent")),
+                     ("0", "\u275a\u275a Pause"))
+        browser.press(" ")
+        check.expect("Space again pauses", browser.evaluate("document.getElementById('play').textContent"),
+                     "\u25b6 Play")
     finally:
         browser.close()
 

@@ -751,6 +751,10 @@
     }
     if (handled) event.preventDefault();
   });
+  // A focused button would take Space as a click of its own when the key comes up.
+  document.addEventListener('keyup', (event) => {
+    if (event.key === ' ' && event.target.tagName !== 'SELECT') event.preventDefault();
+  });
 
   drawHeader();
   drawChart();

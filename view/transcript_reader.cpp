@@ -33,6 +33,22 @@ constexpr std::size_t kKeptBehind = 64;
 constexpr std::size_t kQuoted = 48;
 constexpr std::uint64_t kProgressEvery = std::uint64_t{1} << 20;  // bytes between progress calls
 
+// memcmp(a, b, n) == 0, inline for the short pieces a listing is made of,
+// where the call itself would cost more than the comparison.
+inline bool sameBytes(const char* a, const char* b, std::size_t n) {
+  if (n > 32) return std::memcmp(a, b, n) == 0;
+  for (; n >= 8; a += 8, b += 8, n -= 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a, 8);
+    std::memcpy(&y, b, 8);
+    if (x != y) return false;
+  }
+  for (; n > 0; ++a, ++b, --n) {
+    if (*a != *b) return false;
+  }
+  return true;
+}
+
 // The transcript as a stream of bytes with a read position, the number of the
 // line it is in, and the means to match expected bytes against it.
 class Input {
@@ -79,7 +95,7 @@ class Input {
   // in the buffer already: the listing is made of many such pieces.
   std::size_t matchInLine(std::string_view expected) {
     if (end_ - pos_ >= expected.size() &&
-        std::memcmp(buffer_.data() + pos_, expected.data(), expected.size()) == 0) {
+        sameBytes(buffer_.data() + pos_, expected.data(), expected.size())) {
       pos_ += expected.size();
       return expected.size();
     }
@@ -357,10 +373,11 @@ class Reader {
       session_.M = static_cast<std::int32_t>(last + 1);
       if (in_.atEnd()) return false;
       if (in_.peek() == texts::kNoMemory[0]) {
-        in_.expect(std::string(texts::kNoMemory) + decimal(session_.M) +
-                   std::string(texts::kNoMemoryEnd));
-        retry({SizeRetry::noMemory, session_.M});
+        // No table after all, even if the transcript stops inside this line.
+        const std::int32_t size = session_.M;
         session_.M = 0;
+        in_.expect(std::string(texts::kNoMemory) + decimal(size) + std::string(texts::kNoMemoryEnd));
+        retry({SizeRetry::noMemory, size});
         continue;
       }
       return true;
