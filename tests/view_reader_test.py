@@ -8,6 +8,7 @@ line and that -o never leaves a partial file.
 """
 import json
 import os
+import pathlib
 import random
 import re
 import subprocess
@@ -18,6 +19,7 @@ import dialogue_model
 from checker import Checker
 
 VIEW = sys.argv[1]
+HERE = pathlib.Path(__file__).resolve().parent
 DATA = re.compile(rb'<script type="application/json" id="session">(.*?)</script>', re.S)
 
 
@@ -83,8 +85,13 @@ def check_sessions(check):
         b"202 a\n", b"20000 a\n",       # load factors 0.00495049 and 5e-05
         b"29 " + b" ".join(b"w%02d" % k for k in range(27)) + b"\n",  # 0.931035
         b"2 a a a\n",
-        b"10\n\xe9 ab\xe9 \x01\x02 caf\xc3\xa9 " + hostile + b"\n",
+        # Words are bytes: UTF-8, and sequences that are not (overlong, a
+        # surrogate, past U+10FFFF, cut short), each byte of those kept apart.
+        b"97\n\xe9 ab\xe9 \x01\x02 caf\xc3\xa9 " + hostile +
+        b" \xc0\x80 \xed\xa0\x80 \xf4\x90\x80\x80 \xf0\x9f\x98\x80 \xe2\x82 \xe2\x82\xac\n",
         b"ten\n0\n-4 x\n2147483648\n5\nfive four\n",  # replies that make no table
+        # 1001 slots: the abort while the 999th location written is free
+        (HERE / "cases" / "abort_with_free_slots_left.in").read_bytes(),
     ]
     for data in inputs:
         code, page, err = run([], transcript_of(data))

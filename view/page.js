@@ -346,6 +346,8 @@
     $('map-path').setAttribute('viewBox', '0 0 ' + columns + ' ' + rows);
     $('map-path').setAttribute('preserveAspectRatio', 'none');
     $('map-box').hidden = false;
+    $('map-scale').textContent = (slotsPerPixel > 1 ? 'Each pixel is ' + number(slotsPerPixel) + ' slots, darker the more are taken; '
+        : 'Each pixel is one slot; ') + 'slot 0 is at the top left, rows run left to right. Point at the map to see a region, click to read its words below.';
     const slotAt = (event) => {
       const box = canvas.getBoundingClientRect();
       const x = Math.floor((event.clientX - box.left) / box.width * columns);
