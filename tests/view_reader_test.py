@@ -197,6 +197,7 @@ def check_broken(check):
         ("a wrong hash", replace_once(base, b"hashed to 7", b"hashed to 3", second - 40),
          line_of(base, b"hashed to 7", second - 40)),
         ("a hash outside the table", replace_once(base, b"hashed to 7", b"hashed to 10"), 4),
+        ("a hash outside a table of one slot", transcript_of(b"1 a").replace(b"hashed to 0", b"hashed to 5"), 4),
         ("a direct store into a taken slot",
          replace_once(base, b"COLLISION - act collides with cat", b"storing act at location 7"),
          line_of(base, b"COLLISION - act")),

@@ -131,14 +131,16 @@ class Input {
 
   // Consumes a number in plain decimal from 0 to max, or throws
   // TranscriptError naming what was wanted.
+  // REQUIRES: 0 <= max <= INT32_MAX.
   std::int64_t number(std::int64_t max, const std::string& wanted) {
     std::int64_t value = 0;
     std::size_t digits = 0;
     for (;;) {
       const unsigned char c = peek();
       if (c < '0' || c > '9') break;
-      if ((digits == 1 && value == 0) || value > (max - (c - '0')) / 10) fail(wanted);
-      value = value * 10 + (c - '0');
+      if (digits == 1 && value == 0) fail(wanted);  // no leading zeros
+      value = value * 10 + (c - '0');  // no overflow: value <= max < 2^31 before
+      if (value > max) fail(wanted);
       ++digits;
       ++pos_;
     }
@@ -410,7 +412,7 @@ class Reader {
     const std::int32_t held = table.at(home);
     const bool collisionLine = in_.peek() == texts::kCollision[0];
     const std::string_view form = collisionLine ? texts::kCollision : texts::kStoring;
-    in_.expect(held == Table::kEmpty && !collisionLine ? texts::kStoring : form);
+    in_.expect(form);
     const std::uint64_t formLine = in_.line();
     in_.word(word_);
     const std::int32_t hash = myHash(word_, M);
