@@ -261,6 +261,12 @@ def check_command_line(check):
         with open(target, "rb") as f:
             check.expect("-o writes the page", (code, out, err, f.read() == from_file), (0, b"", b"", True))
         check.expect("-o leaves nothing beside the page", os.listdir(os.path.dirname(target)), ["table.html"])
+        mask = os.umask(0)
+        os.umask(mask)
+        check.expect("a new page has the usual permissions", os.stat(target).st_mode & 0o777, 0o666 & ~mask)
+        os.chmod(target, 0o640)
+        run(["-o", target, path])
+        check.expect("a page replaced keeps its permissions", os.stat(target).st_mode & 0o777, 0o640)
 
         missing = os.path.join(folder, "missing.txt")
         check.expect("an input that is not there", run([missing]),

@@ -106,10 +106,16 @@ std::FILE* ReplacementFile::open() {
   if (fd < 0) return nullptr;
   temporary_ = name;
   watchForSignals(name);
-  // mkstemp makes the file private; the page gets the usual permissions.
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
+  // mkstemp makes the file private; the page gets the permissions of the
+  // file it replaces, or the usual ones for a new file.
+  struct stat replaced;
+  if (stat(path_.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode)) {
+    fchmod(fd, replaced.st_mode & 07777);
+  } else {
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+  }
   file_ = fdopen(fd, "wb");
   if (!file_) {
     const int error = errno;
