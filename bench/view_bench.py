@@ -39,7 +39,12 @@ def sessions():
 
 def measured(runner, command):
     """(CPU seconds, peak RSS bytes, status) of one run, through run_measured
-    (built with the benchmarks) so the peak memory is the program's own."""
+    (built with the benchmarks) so the peak memory is the program's own;
+    without it the peak memory is unknown (0)."""
+    if not os.path.exists(runner):
+        process = subprocess.Popen(command, stdout=subprocess.DEVNULL)
+        _, status, usage = os.wait4(process.pid, 0)
+        return usage.ru_utime + usage.ru_stime, 0, os.waitstatus_to_exitcode(status)
     report = subprocess.run([runner] + command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                             check=True).stderr.split()[-6:]
     return float(report[1]), int(report[3]), int(report[5])
