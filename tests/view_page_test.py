@@ -267,6 +267,34 @@ def check_stepping(check, folder):
         browser.close()
 
 
+def check_every_load_factor(check, folder):
+    """The load factor line the page writes, step by step, against the rules'
+    32-bit quotient printed as %g: many stores of one word, so the figure
+    passes 1, 10 and 100."""
+    browser = view_devtools.Browser(BROWSER)
+    try:
+        # 64 slots give quotients that end in a 5 exactly at the 7th digit,
+        # such as 65/64 = 1.015625, printed 1.01562: ties go to the even digit.
+        for M in (7, 64):
+            transcript = transcript_of(b"%d\n" % M + b"a " * 800 + b"\n")
+            want = [line.decode() for line in re_lines(transcript, b"Table load factor = ")]
+            path = page_for(folder, "load-factors-%d" % M, transcript)
+            browser.open("file://" + path + "#step=1")
+            got = browser.evaluate(
+                "(() => { const out = []; for (let i = 1; i <= %d; ++i) {"
+                " document.getElementById('slider').value = i;"
+                " document.getElementById('slider').dispatchEvent(new Event('input'));"
+                " const lines = document.getElementById('transcript').children;"
+                " out.push(lines[lines.length - 1].textContent); } return out; })()" % len(want))
+            check.expect("every load factor line of 800 stores into %d slots" % M, got, want)
+    finally:
+        browser.close()
+
+
+def re_lines(transcript, prefix):
+    return [line for line in transcript.split(b"\n") if line.startswith(prefix)]
+
+
 def check_hostile(check, folder):
     hostile = [b"</script><img/src=x/onerror=alert(1)>", b"<svg/onload=alert(2)>", b"\xe9\x01ok",
                b"&lt;b&gt;", b"caf\xc3\xa9"]
@@ -327,6 +355,7 @@ def main():
         check_load_factors(check, folder)
         check_endings(check, folder)
         check_stepping(check, folder)
+        check_every_load_factor(check, folder)
         check_hostile(check, folder)
         check_large(check, folder)
     return check.finish()
