@@ -187,10 +187,45 @@ def check_small(check, folder):
     check.expect("1000 slots on the abort's path", (len(items), "abort-last" in items[-1].classes()), (1000, True))
     check.expect("the abort in its own colour", document.by_id("step-outcome").classes(), {"aborted"})
     check.expect("the ending names the word", "tac was not saved" in document.by_id("ending").text(), True)
-    figures = {d.children[0].text(): d.children[1].text() for d in document.by_id("figures").all(lambda n: n.tag == "div")}
+    figures = figures_of(document)
     check.expect("figures", (figures.get("Stores"), figures.get("Distinct words"), figures.get("Longest walk"),
                              figures.get("Collisions (home slot taken)")), ("3", "3", "999 probes", "3"))
     check.expect("a multiple of 5 reaches M / 5 slots", "only M / 5 = 2 slots" in document.by_id("reach").text(), True)
+
+
+def figures_of(document):
+    return {d.children[0].text(): d.children[1].text() for d in document.by_id("figures").all(lambda n: n.tag == "div")}
+
+
+def check_figures(check, folder):
+    """The session's figures against a replay of the rules."""
+    words = b"cat act tac dog god hash probe table slot word key home walk step five cat walk".split()
+    M = 17
+    keys, walks, collisions = [None] * M, [], 0
+    for word in words:
+        home = dialogue_model.my_hash(word, M)
+        slot, probes = home, 0
+        collisions += keys[home] is not None
+        while keys[slot] not in (None, word):
+            probes += 1
+            slot = (home + 5 * probes) % M
+        keys[slot] = word
+        walks.append(probes)
+    run = best = 0
+    for key in keys:
+        run = run + 1 if key is not None else 0
+        best = max(best, run)
+    document, _ = open_page(page_for(folder, "figures", transcript_of(b"17\n" + b" ".join(words) + b"\n")))
+    figures = figures_of(document)
+    check.expect("figures of a session", (
+        figures.get("Stores"), figures.get("Distinct words"), figures.get("Collisions (home slot taken)"),
+        figures.get("Probe locations written"), figures.get("Mean walk (probes per word)"),
+        figures.get("Longest walk"), figures.get("Longest run of taken slots", "").split(" ")[0]),
+        (str(len(words)), str(len(set(words))), str(collisions), str(sum(walks)), "%.2f" % (sum(walks) / len(walks)),
+         "%d probes" % max(walks), str(best)))
+    check.expect("17 is not a multiple of 5", "is not a multiple of 5" in document.by_id("reach").text(), True)
+    bars = [int(rect.attributes["height"] != "0") for rect in document.by_id("histogram").all(lambda n: n.tag == "rect")]
+    check.expect("a bar for each walk length up to the longest", len(bars), max(walks) + 1)
 
 
 def check_load_factors(check, folder):
@@ -342,6 +377,17 @@ def check_large(check, folder):
                      words[step - 1].decode())
 
 
+def check_map_of_many_slots_a_pixel(check, folder):
+    """Past a million slots a pixel stands for several: 2000003 slots, 3 a pixel."""
+    M = 2000003
+    words = [b"cat", b"dog", b"bird", b"fish"]
+    pixels = {dialogue_model.my_hash(word, M) // 3 for word in words}
+    document, problems = open_page(page_for(folder, "many", transcript_of(b"%d\n" % M + b" ".join(words) + b"\n")))
+    canvas = document.by_id("map")
+    check.expect("a map of 3 slots a pixel", (problems, canvas.attributes.get("width"), canvas.attributes.get("data-taken-pixels")),
+                 ([], "1000", str(len(pixels))))
+
+
 def main():
     if BROWSER is None:
         if os.environ.get("CI", "") not in ("", "false"):
@@ -358,6 +404,8 @@ def main():
         check_every_load_factor(check, folder)
         check_hostile(check, folder)
         check_large(check, folder)
+        check_map_of_many_slots_a_pixel(check, folder)
+        check_figures(check, folder)
     return check.finish()
 
 
