@@ -1,0 +1,336 @@
+"""Runs hashprobe-view on transcripts written from the rules of the dialogue
+(by tests/dialogue_model.py or by hand) and reads back the session embedded in
+the page: the steps, the words and the ending. Then cuts a session at every
+byte, breaks transcripts in the ways a hand edit would, and checks the command
+line and that -o never leaves a partial file.
+
+  view_reader_test.py PATH/TO/hashprobe-view
+"""
+import json
+import os
+import pathlib
+import random
+import re
+import subprocess
+import sys
+import tempfile
+
+import dialogue_model
+from checker import Checker
+
+VIEW = sys.argv[1]
+HERE = pathlib.Path(__file__).resolve().parent
+DATA = re.compile(rb'<script type="application/json" id="session">(.*?)</script>', re.S)
+
+
+def run(arguments, data=b"", **options):
+    result = subprocess.run([VIEW] + arguments, input=data, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, timeout=120, **options)
+    return result.returncode, result.stdout, result.stderr
+
+
+def session_of(page):
+    found = DATA.search(page)
+    return json.loads(found.group(1)) if found else None
+
+
+def transcript_of(data):
+    chunks, _ = dialogue_model.transcript(data)
+    return b"".join(chunks)
+
+
+def text(word):
+    """A word as the page carries it: bytes that are not UTF-8 as U+DC80..U+DCFF."""
+    return word.decode("utf-8", "surrogateescape")
+
+
+def expected_steps(data):
+    """(words, steps, aborted) for an input, from the rules: each word's home
+    slot and the number of probe locations its walk writes."""
+    parts = data.split()
+    M = int(parts[0])
+    keys = [None] * M
+    words, index, steps = [], {}, []
+    for word in parts[1:]:
+        if word not in index:
+            index[word] = len(words)
+            words.append(text(word))
+        home = dialogue_model.my_hash(word, M)
+        slot, probes = home, 0
+        while keys[slot] not in (None, word):
+            probes += 1
+            slot = (home + 5 * probes % M) % M
+            if probes == 999:
+                steps.append([index[word], home, probes])
+                return words, steps, True
+        keys[slot] = word
+        steps.append([index[word], home, probes])
+    return words, steps, False
+
+
+def flat(steps):
+    return [n for step in steps for n in step]
+
+
+def check_sessions(check):
+    """Whole sessions: what the page holds is what the rules say."""
+    hostile = b"</script><img/src=x/onerror=alert(1)>"
+    inputs = [
+        b"10\ncat act cat\n",
+        b"10\ncat act tac\n",          # the abort with 8 slots free
+        b"10\ncat act act\n",          # a probed word again repeats its walk
+        b"1\na a b\n",                 # every probe location is 0
+        b"7\n" + b" ".join(dialogue_model.words_with_slots([3, 3, 3, 3, 3, 3, 3], 7)) + b"\n",
+        b"3 a",                        # a word on the size line
+        b"202 a\n", b"20000 a\n",       # load factors 0.00495049 and 5e-05
+        b"29 " + b" ".join(b"w%02d" % k for k in range(27)) + b"\n",  # 0.931035
+        b"2 a a a\n",
+        # Words are bytes: UTF-8, and sequences that are not (overlong, a
+        # surrogate, past U+10FFFF, cut short), each byte of those kept apart.
+        b"97\n\xe9 ab\xe9 \x01\x02 caf\xc3\xa9 " + hostile +
+        b" \xc0\x80 \xed\xa0\x80 \xf4\x90\x80\x80 \xf0\x9f\x98\x80 \xe2\x82 \xe2\x82\xac\n",
+        b"ten\n0\n-4 x\n2147483648\n5\nfive four\n",  # replies that make no table
+        # 1001 slots: the abort while the 999th location written is free
+        (HERE / "cases" / "abort_with_free_slots_left.in").read_bytes(),
+    ]
+    for data in inputs:
+        code, page, err = run([], transcript_of(data))
+        check.expect("status for %r" % data[:30], (code, err), (0, b""))
+        session = session_of(page)
+        if session is None:
+            check.expect("page for %r" % data[:30], page[:200], b"a page with session data")
+            continue
+        sizes = [p for p in data.split() if re.fullmatch(rb"[+-]?\d+", p) and 1 <= int(p) < 2**31]
+        number_data = data[data.index(sizes[0]):]
+        words, steps, aborted = expected_steps(number_data)
+        check.expect("M for %r" % data[:30], session["M"], int(sizes[0]))
+        check.expect("words for %r" % data[:30], session["words"], words)
+        check.expect("steps for %r" % data[:30], session["steps"], flat(steps))
+        check.expect("ending for %r" % data[:30], session["ending"], "aborted" if aborted else "inputEnded")
+    session = session_of(run([], transcript_of(b"ten\n0\n-4 x\n2147483648\n5\n"))[1])
+    check.expect("size retries", (session["retryCount"], session["retries"]), (4, [0, 0, 0, 0]))
+
+    # The endings before a table: no size at all, or only bad ones.
+    for data, retries in ((b"", 0), (b" \n\t", 0), (b"abc", 1), (b"0\n-1\n", 2)):
+        code, page, err = run([], transcript_of(data))
+        session = session_of(page)
+        check.expect("no table for %r" % data, (code, session["ending"], session["M"], session["retryCount"]),
+                     (0, "noTableSize", 0, retries))
+
+    # A table that could not be made, then one that could: written by hand.
+    text_ = (dialogue_model.BANNER + dialogue_model.SIZE_PROMPT +
+             b"Your hash function will create values from zero to 2147483646\n"
+             b"Not enough memory for a table of size 2147483647.\n" + dialogue_model.SIZE_PROMPT +
+             b"Your hash function will create values from zero to 9\n" + dialogue_model.KEY_PROMPT + b"\n")
+    code, page, err = run([], text_)
+    session = session_of(page)
+    check.expect("no memory, then a table", (code, session["M"], session["retries"], session["ending"]),
+                 (0, 10, [2147483647], "inputEnded"))
+
+
+def step_ends(transcript):
+    """Offsets just after each complete step: a load factor line or the abort text."""
+    ends = [m.end() for m in re.finditer(rb"Table load factor = [^\n]*\n", transcript)]
+    abort = transcript.find(b" not saved ***\n")
+    if abort >= 0:
+        ends.append(abort + len(b" not saved ***\n"))
+    return ends
+
+
+def check_cuts(check):
+    """A session cut anywhere is a page of its complete steps."""
+    data = b"10\ncat act cat act tac\n"
+    full = transcript_of(data)
+    table_made = full.index(b"zero to 9\n") + len(b"zero to 9\n")
+    ends = step_ends(full)
+    short = full[:ends[3] + 40]  # four steps and into the fifth: every byte
+    cuts = list(range(len(short) + 1))
+    rng = random.Random(7)  # and through the abort's 999 probes, here and there
+    cuts += sorted(rng.sample(range(len(short), len(full)), 150)) + list(range(len(full) - 120, len(full)))
+    wrong = 0
+    for cut in cuts:
+        code, page, err = run([], full[:cut])
+        session = session_of(page) or {}
+        complete = sum(1 for end in ends if end <= cut)
+        if cut == len(full):
+            want = (0, "aborted", 10, 5, False)
+        else:
+            in_step = cut > max([table_made] + ends[:complete])
+            want = (0, "cut", 10 if cut >= table_made else 0, complete, in_step and cut > table_made)
+        got = (code, session.get("ending"), session.get("M"), len(session.get("steps", [])) // 3,
+               session.get("cutInStep"))
+        if got != want:
+            wrong += 1
+            if wrong <= 5:
+                check.expect("cut at byte %d of %d" % (cut, len(full)), got, want)
+    check.expect("cuts that gave the wrong page", wrong, 0)
+
+
+def replace_once(data, old, new, after=0):
+    at = data.index(old, after)
+    return data[:at] + new + data[at + len(old):]
+
+
+def line_of(data, needle, after=0):
+    return data[:data.index(needle, after)].count(b"\n") + 1
+
+
+def check_broken(check):
+    """Transcripts that are not a session: status 1 and one line naming the line."""
+    base = transcript_of(b"10\ncat act cat\n")
+    abort = transcript_of(b"10\ncat act tac\n")
+    second = base.index(b"COLLISION")
+    listing = b", , act, , , , , cat, , , \n"
+    cases = [
+        ("not a transcript", b"hello\n", 1),
+        ("the banner with its capitals changed", base.replace(b"Random", b"random", 1), 1),
+        ("a listing that disagrees with the stores",
+         replace_once(base, listing, b", , , , , , , act, , , \n"), line_of(base, listing)),
+        ("a listing without its last blank", replace_once(base, listing, listing[:-2] + b"\n"),
+         line_of(base, listing)),
+        ("a wrong probe location", replace_once(base, b"location = 2", b"location = 3"),
+         line_of(base, b"location = 2")),
+        ("a wrong load factor", replace_once(base, b"= 0.2\n", b"= 0.20\n"), line_of(base, b"= 0.2\n")),
+        ("a load factor in double precision",
+         transcript_of(b"202 a\n").replace(b"0.00495049", b"0.0049505"),
+         line_of(transcript_of(b"202 a\n"), b"0.00495049")),
+        ("a wrong hash", replace_once(base, b"hashed to 7", b"hashed to 3", second - 40),
+         line_of(base, b"hashed to 7", second - 40)),
+        ("a hash outside the table", replace_once(base, b"hashed to 7", b"hashed to 10"), 4),
+        ("a hash outside a table of one slot", transcript_of(b"1 a").replace(b"hashed to 0", b"hashed to 5"), 4),
+        ("a direct store into a taken slot",
+         replace_once(base, b"COLLISION - act collides with cat", b"storing act at location 7"),
+         line_of(base, b"COLLISION - act")),
+        ("a store at the wrong slot", replace_once(base, b"storing cat at location 7", b"storing cat at location 6"),
+         line_of(base, b"storing cat")),
+        ("a collision with the wrong word", replace_once(base, b"collides with cat", b"collides with dog"),
+         line_of(base, b"collides with cat")),
+        ("a line more between steps", replace_once(base, b"\nEnter a key", b"\nhello\nEnter a key", second),
+         line_of(base, b"\nEnter a key", second) + 1),
+        ("bytes after the input ended", base + b"more\n", base.count(b"\n") + 1),
+        ("bytes after the abort", abort + b"\n", abort.count(b"\n") + 1),
+        ("an abort after 998 probe locations",
+         abort.replace(b"*** LINEAR probing after collision 999...\nPossible probe location = 7\n", b""),
+         line_of(abort, b"*** LINEAR probing after collision 999")),
+        ("a word with a tab in it", transcript_of(b"10\ncat\n").replace(b"storing cat", b"storing c\tt"), 5),
+        ("a size with a leading zero", base.replace(b"zero to 9", b"zero to 09"), 2),
+    ]
+    with tempfile.TemporaryDirectory() as folder:
+        target = os.path.join(folder, "table.html")
+        for name, data, line in cases:
+            code, page, err = run([], data)
+            lines = err.decode("ascii", "replace").splitlines()
+            ok = (code == 1 and page == b"" and len(lines) == 1 and
+                  lines[0].startswith("hashprobe-view: line %d: expected " % line) and ", found " in lines[0])
+            check.expect(name, (code, page, err), (1, b"", "one line: hashprobe-view: line %d: expected ..., found ..." % line)
+                         if not ok else (code, page, err))
+            # With -o the file that was there stays as it was, and nothing is left beside it.
+            with open(target, "wb") as f:
+                f.write(b"old page")
+            code, _, _ = run(["-o", target], data)
+            with open(target, "rb") as f:
+                check.expect(name + ", with -o", (code, f.read(), sorted(os.listdir(folder))),
+                             (1, b"old page", ["table.html"]))
+
+
+def check_command_line(check):
+    transcript = transcript_of(b"10\ncat act cat\n")
+    code, out, err = run(["--version"])
+    check.expect("--version", (code, out, err), (0, b"hashprobe-view 1.0.0\n", b""))
+    for option in ("-h", "--help"):
+        code, out, err = run([option])
+        check.expect(option, (code, out.startswith(b"usage: hashprobe-view [-o FILE] [TRANSCRIPT]\n"), err),
+                     (0, True, b""))
+    usage = b"usage: hashprobe-view [-o FILE] [TRANSCRIPT]\n"
+    for arguments in (["-x"], ["--output"], ["a", "b"], ["-o"], ["-o", "x", "-o", "y"]):
+        code, out, err = run(arguments)
+        check.expect("usage error for %s" % arguments, (code, out, err), (2, b"", usage))
+
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "session.txt")
+        with open(path, "wb") as f:
+            f.write(transcript)
+        code, from_file, err = run([path])
+        code2, from_pipe, _ = run(["-"], transcript)
+        code3, from_stdin, _ = run([], transcript)
+        check.expect("file, - and standard input give one page", (code, code2, code3, from_file == from_pipe == from_stdin),
+                     (0, 0, 0, True))
+        target = os.path.join(folder, "out", "table.html")
+        os.mkdir(os.path.dirname(target))
+        code, out, err = run(["-o", target, path])
+        with open(target, "rb") as f:
+            check.expect("-o writes the page", (code, out, err, f.read() == from_file), (0, b"", b"", True))
+        check.expect("-o leaves nothing beside the page", os.listdir(os.path.dirname(target)), ["table.html"])
+        mask = os.umask(0)
+        os.umask(mask)
+        check.expect("a new page has the usual permissions", os.stat(target).st_mode & 0o777, 0o666 & ~mask)
+        os.chmod(target, 0o640)
+        run(["-o", target, path])
+        check.expect("a page replaced keeps its permissions", os.stat(target).st_mode & 0o777, 0o640)
+
+        missing = os.path.join(folder, "missing.txt")
+        check.expect("an input that is not there", run([missing]),
+                     (2, b"", b"hashprobe-view: %s: No such file or directory\n" % missing.encode()))
+        check.expect("an input that is a folder", run([folder]),
+                     (2, b"", b"hashprobe-view: %s: Is a directory\n" % folder.encode()))
+        nowhere = os.path.join(folder, "no", "table.html")
+        check.expect("an output in a folder that is not there", run(["-o", nowhere, path]),
+                     (2, b"", b"hashprobe-view: %s: No such file or directory\n" % nowhere.encode()))
+        if os.path.exists("/dev/full"):
+            with open("/dev/full", "wb") as full:
+                result = subprocess.run([VIEW, path], stdout=full, stderr=subprocess.PIPE, timeout=60)
+            check.expect("standard output on a full device", (result.returncode, result.stderr),
+                         (2, b"hashprobe-view: standard output: No space left on device\n"))
+        # A page that cannot be finished leaves no file: the folder of -o is
+        # replaced by a file between the checks by making the target a folder.
+        blocked = os.path.join(folder, "blocked")
+        os.mkdir(blocked)
+        code, out, err = run(["-o", blocked, path])
+        check.expect("-o onto a folder fails whole", (code, sorted(os.listdir(folder)), os.listdir(blocked)),
+                     (2, sorted(["session.txt", "out", "blocked"]), []))
+        check.expect("-o onto a folder says so", err.startswith(b"hashprobe-view: %s: " % blocked.encode()), True)
+
+
+def check_huge_table(check):
+    """A table of more than 4194304 slots, whose taken slots are kept sparsely:
+    written here from the rules for words that all land in free home slots."""
+    M = 4194319
+    words = [b"cat", b"elephant", b"\xe9"]
+    homes = [dialogue_model.my_hash(w, M) for w in words]
+    out = [dialogue_model.BANNER, dialogue_model.SIZE_PROMPT,
+           b"Your hash function will create values from zero to %d\n" % (M - 1)]
+    taken = {}
+    for count, (word, home) in enumerate(zip(words, homes), 1):
+        taken[home] = word
+        listing, previous = [], 0
+        for slot in sorted(taken):
+            listing += [b", " * (slot - previous), taken[slot], b", "]
+            previous = slot + 1
+        listing.append(b", " * (M - previous))
+        out += [dialogue_model.KEY_PROMPT, b"Your key word hashed to %d\n" % home,
+                b"storing " + word + b" at location %d\n" % home, b"".join(listing) + b"\n",
+                b"Table load factor = %g\n" % dialogue_model.float32(count / dialogue_model.float32(M))]
+    out += [dialogue_model.KEY_PROMPT, b"\n"]
+    transcript = b"".join(out)
+    code, page, err = run([], transcript)
+    session = session_of(page) or {}
+    check.expect("a huge table", (code, session.get("M"), session.get("steps")),
+                 (0, M, [0, homes[0], 0, 1, homes[1], 0, 2, homes[2], 0]))
+    # A word moved by one slot in the middle of the last listing.
+    last = transcript.rindex(b"Table load factor")
+    listing_start = transcript.rindex(b"\n", 0, last - 1) + 1
+    at = transcript.index(b"cat, ", listing_start)
+    moved = transcript[:at] + b", cat" + transcript[at + 5:]
+    code, page, err = run([], moved)
+    line = transcript[:listing_start].count(b"\n") + 1
+    check.expect("a huge listing that disagrees", (code, err.startswith(b"hashprobe-view: line %d: expected " % line),
+                                                   b"(slot %d holding \"cat\"" % homes[0] in err), (1, True, True))
+
+
+check = Checker()
+check_huge_table(check)
+check_sessions(check)
+check_command_line(check)
+check_broken(check)
+check_cuts(check)
+sys.exit(check.finish())

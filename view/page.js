@@ -1,0 +1,769 @@
+'use strict';
+// The page of one hashprobe session. The session comes as JSON data: the
+// table size, the distinct words, and for each step its word, home slot and
+// number of probe locations. Everything else (the table at any step, each
+// step's transcript lines, the figures) follows from the rules of the
+// dialogue and is worked out here. Words are data: they reach the document
+// only as text nodes, never as markup.
+(function () {
+  const data = JSON.parse(document.getElementById('session').textContent);
+  const T = data.texts;
+  const M = data.M;
+  const words = data.words;
+  const raw = data.steps;
+  const stepCount = raw.length / 3;
+  const aborted = data.ending === 'aborted';
+  const CELL_LIMIT = 1024;      // tables up to this size get one cell per slot
+  const WINDOW_SLOTS = 40;      // cells shown around the focus of a large table's map
+  const FULL_LISTING = 4000;    // listings of larger tables are shown with the free runs elided
+  const $ = (id) => document.getElementById(id);
+  const SVG = 'http://www.w3.org/2000/svg';
+
+  // ---- The session replayed ------------------------------------------------
+
+  // Step i (1-based): word, home slot, probe locations written.
+  const wordOf = (i) => raw[3 * (i - 1)];
+  const homeOf = (i) => raw[3 * (i - 1) + 1];
+  const probesOf = (i) => raw[3 * (i - 1) + 2];
+  const isAbort = (i) => aborted && i === stepCount;
+  // The c-th probe location of a walk from home.
+  const probeLocation = (home, c) => (home + (data.probeStep * c) % M) % M;
+  const slotOf = (i) => probeLocation(homeOf(i), probesOf(i));
+
+  const filledAt = new Map();       // slot -> the step that first stored a word there
+  const occupant = new Map();       // slot -> word index
+  const heldAtHome = new Int32Array(stepCount + 1).fill(-1);  // the home slot's word before step i
+  const takenAfter = new Float64Array(stepCount + 1);  // number of taken slots after step i
+  const loadAfter = new Float64Array(stepCount + 1);   // load factor after step i
+  let collided = 0, probeTotal = 0, longestWalk = 0, stores = 0;
+  const walkCounts = [];
+  {
+    let used = 0;  // bucketsUsed, a 32-bit float as in the program
+    for (let i = 1; i <= stepCount; ++i) {
+      const home = homeOf(i);
+      const held = occupant.get(home);
+      heldAtHome[i] = held === undefined ? -1 : held;
+      if (held !== undefined) ++collided;
+      const probes = probesOf(i);
+      probeTotal += probes;
+      longestWalk = Math.max(longestWalk, probes);
+      walkCounts[probes] = (walkCounts[probes] || 0) + 1;
+      if (!isAbort(i)) {
+        const slot = slotOf(i);
+        if (!occupant.has(slot)) {
+          occupant.set(slot, wordOf(i));
+          filledAt.set(slot, i);
+        }
+        used = Math.fround(used + 1);
+        ++stores;
+      }
+      takenAfter[i] = occupant.size;
+      loadAfter[i] = M > 0 ? Math.fround(used / Math.fround(M)) : 0;
+    }
+  }
+  const takenSlots = Array.from(filledAt.keys()).sort((a, b) => a - b);
+  const wordAt = (slot, step) => {
+    const at = filledAt.get(slot);
+    return at !== undefined && at <= step ? occupant.get(slot) : -1;
+  };
+
+  // The longest run of neighbouring taken slots after step; [length, first slot].
+  function longestRun(step) {
+    let best = 0, bestStart = -1, length = 0, start = -1, previous = -2;
+    for (const slot of takenSlots) {
+      if (filledAt.get(slot) > step) continue;
+      if (slot === previous + 1) ++length; else { length = 1; start = slot; }
+      if (length > best) { best = length; bestStart = start; }
+      previous = slot;
+    }
+    return [best, bestStart];
+  }
+
+  // ---- Text ------------------------------------------------------------------
+
+  // The stream's default format for a float: %g with 6 significant digits,
+  // rounded half to even on the exact binary value, as C's printf does.
+  function formatG(x) {
+    if (x === 0) return '0';
+    const view = new DataView(new ArrayBuffer(8));
+    view.setFloat64(0, x);
+    const high = view.getUint32(0), low = view.getUint32(4);
+    const biased = (high >>> 20) & 0x7ff;
+    let mantissa = (BigInt(high & 0xfffff) << 32n) | BigInt(low);
+    let exponent2;
+    if (biased === 0) exponent2 = -1074; else { mantissa |= 1n << 52n; exponent2 = biased - 1075; }
+    let digits, scale;  // x = digits / 10^scale exactly
+    if (exponent2 >= 0) { digits = mantissa << BigInt(exponent2); scale = 0; }
+    else { digits = mantissa * 5n ** BigInt(-exponent2); scale = -exponent2; }
+    let s = digits.toString();
+    let exponent10 = s.length - 1 - scale;
+    if (s.length > 6) {
+      let head = BigInt(s.slice(0, 6));
+      const next = s.charCodeAt(6) - 48;
+      const beyond = /[1-9]/.test(s.slice(7));
+      if (next > 5 || (next === 5 && (beyond || (head & 1n) === 1n))) head += 1n;
+      s = head.toString();
+      if (s.length > 6) { s = s.slice(0, 6); ++exponent10; }
+    }
+    s = s.replace(/0+$/, '');
+    if (exponent10 < -4 || exponent10 >= 6) {
+      const e = Math.abs(exponent10);
+      return (s.length > 1 ? s[0] + '.' + s.slice(1) : s) + 'e' + (exponent10 < 0 ? '-' : '+') +
+          (e < 10 ? '0' : '') + e;
+    }
+    if (exponent10 >= 0) {
+      const whole = exponent10 + 1;
+      return s.length <= whole ? s + '0'.repeat(whole - s.length) : s.slice(0, whole) + '.' + s.slice(whole);
+    }
+    return '0.' + '0'.repeat(-exponent10 - 1) + s;
+  }
+
+  // Appends text to parent as text nodes, with each byte that is not valid
+  // UTF-8 (carried as U+DC80..U+DCFF) and each control character shown as \xNN.
+  function appendText(parent, text) {
+    let run = '';
+    for (let k = 0; k < text.length; ++k) {
+      const code = text.charCodeAt(k);
+      let escaped = -1;
+      if (code >= 0xdc80 && code <= 0xdcff) escaped = code - 0xdc00;
+      else if (code < 0x20 || code === 0x7f) escaped = code;
+      if (escaped < 0) { run += text[k]; continue; }
+      if (run) { parent.appendChild(document.createTextNode(run)); run = ''; }
+      const span = document.createElement('span');
+      span.className = 'byte';
+      span.textContent = '\\x' + escaped.toString(16).toUpperCase().padStart(2, '0');
+      parent.appendChild(span);
+    }
+    if (run) parent.appendChild(document.createTextNode(run));
+  }
+  // The same as a plain string, for titles and captions.
+  function shown(text) {
+    return text.replace(/[\udc80-\udcff\u0000-\u001f\u007f]/g, (c) => {
+      const code = c.charCodeAt(0);
+      return '\\x' + (code >= 0xdc80 ? code - 0xdc00 : code).toString(16).toUpperCase().padStart(2, '0');
+    });
+  }
+  function wordElement(index, tag) {
+    const element = document.createElement(tag || 'span');
+    element.className = 'word';
+    appendText(element, words[index]);
+    return element;
+  }
+  const plural = (n, one, many) => n.toLocaleString('en') + ' ' + (n === 1 ? one : many);
+  const number = (n) => n.toLocaleString('en');
+
+  // ---- The walk of a step -------------------------------------------------------
+
+  // Every slot the step examined or wrote, in order: the home slot first.
+  function walkOf(i) {
+    const home = homeOf(i), probes = probesOf(i);
+    const path = [home];
+    for (let c = 1; c <= probes; ++c) path.push(probeLocation(home, c));
+    return path;
+  }
+
+  // For each slot on the walk of step i, its role and the order numbers it
+  // was reached at (0 for the home slot).
+  function rolesOf(i) {
+    const roles = new Map();
+    if (i < 1) return roles;
+    const path = walkOf(i);
+    const abort = isAbort(i);
+    path.forEach((slot, order) => {
+      let role = roles.get(slot);
+      if (!role) { role = { orders: [], cls: new Set() }; roles.set(slot, role); }
+      role.orders.push(order);
+      if (order === 0) role.cls.add('home');
+      else role.cls.add(abort ? 'abort' : 'probe');
+    });
+    const end = path[path.length - 1];
+    if (abort) { roles.get(end).cls.add('abort'); roles.get(end).cls.add('abort-last'); }
+    else roles.get(end).cls.add('stored');
+    if (abort) roles.get(path[0]).cls.add('abort');
+    return roles;
+  }
+  function ordersText(orders) {
+    if (orders.length <= 3) return orders.join(' ');
+    return orders[0] + '\u2026' + orders[orders.length - 1] + ' \u00d7' + orders.length;
+  }
+
+  // ---- The transcript lines of a step --------------------------------------------
+
+  // The lines step i wrote, from its prompt on: [text, kind] pairs, where
+  // text is a string or, for a listing, an array of strings and elided runs.
+  function transcriptOf(i) {
+    const lines = [];
+    if (i === 0) {
+      const text = [T.banner];
+      for (const size of data.retries) {
+        text.push(T.sizePrompt);
+        text.push(size === 0 ? T.badSize : T.range + (size - 1) + '\n' + T.noMemory + size + T.noMemoryEnd);
+      }
+      if (data.retryCount > data.retries.length) {
+        text.push('[\u2026 ' + number(data.retryCount - data.retries.length) + ' more replies to the size prompt \u2026]\n');
+      }
+      text.push(T.sizePrompt);
+      if (M > 0) text.push(T.range + (M - 1) + '\n');
+      else if (data.ending === 'noTableSize') text.push(T.noSize);
+      for (const line of text.join('').split('\n')) lines.push([line, '']);
+      if (lines.length && lines[lines.length - 1][0] === '') lines.pop();
+      return lines;
+    }
+    const word = words[wordOf(i)], home = homeOf(i), probes = probesOf(i);
+    lines.push(['', '']);
+    lines.push([T.keyPrompt.slice(1) + T.hashed + home, '']);
+    const held = heldAtHome[i];
+    if (held < 0) {
+      lines.push([T.storing + word + T.atLocation + home, 'l-store']);
+    } else {
+      lines.push([T.collision + word + T.collidesWith + words[held], 'l-probe']);
+      lines.push([T.startProbing.slice(0, -1), '']);
+      for (let c = 1; c <= probes; ++c) {
+        lines.push([T.probe + c + T.probeEnd.slice(0, -1), 'l-probe']);
+        lines.push([T.location + probeLocation(home, c), 'l-probe']);
+      }
+      if (isAbort(i)) {
+        for (const line of (T.abort + word + T.abortEnd.slice(0, -1)).split('\n')) lines.push([line, 'l-abort']);
+        return lines;
+      }
+      lines.push([T.succeeded + word + T.atLocation + slotOf(i), 'l-store']);
+    }
+    lines.push([listingOf(i), 'l-listing']);
+    lines.push([T.loadFactor + formatG(loadAfter[i]), '']);
+    return lines;
+  }
+
+  // The listing line after step i; runs of many free slots elided in large tables.
+  function listingOf(i) {
+    const pieces = [];
+    let text = '', free = 0;
+    const flushFree = () => {
+      if (free > 8 && M > FULL_LISTING) {
+        text += T.separator.repeat(2);
+        pieces.push(text, { elided: free - 4 });
+        text = T.separator.repeat(2);
+      } else text += T.separator.repeat(free);
+      free = 0;
+    };
+    if (M <= FULL_LISTING) {
+      for (let slot = 0; slot < M; ++slot) {
+        const w = wordAt(slot, i);
+        text += (w >= 0 ? words[w] : '') + T.separator;
+      }
+      return [text];
+    }
+    let next = 0;
+    for (const slot of takenSlots) {
+      if (filledAt.get(slot) > i) continue;
+      free = slot - next;
+      flushFree();
+      text += words[occupant.get(slot)] + T.separator;
+      next = slot + 1;
+    }
+    free = M - next;
+    flushFree();
+    pieces.push(text);
+    return pieces;
+  }
+
+  function showTranscript(i) {
+    const box = $('transcript');
+    box.textContent = '';
+    for (const [text, kind] of transcriptOf(i)) {
+      const line = document.createElement('div');
+      if (kind) line.className = kind;
+      for (const piece of Array.isArray(text) ? text : [text]) {
+        if (typeof piece === 'string') appendText(line, piece);
+        else {
+          const elided = document.createElement('span');
+          elided.className = 'elided';
+          elided.textContent = '[\u2026 ' + number(piece.elided) + ' free slots, each ", " \u2026]';
+          line.appendChild(elided);
+        }
+      }
+      if (!line.firstChild) line.appendChild(document.createTextNode('\u200b'));
+      box.appendChild(line);
+    }
+  }
+
+  // ---- The table: cells ---------------------------------------------------------------
+
+  // Cells for slots from..to-1 at step i, into container.
+  function fillCells(container, from, to, i, focus) {
+    container.textContent = '';
+    const roles = rolesOf(i);
+    const fragment = document.createDocumentFragment();
+    for (let slot = from; slot < to; ++slot) {
+      const cell = document.createElement('div');
+      cell.className = 'cell';
+      cell.dataset.slot = slot;
+      const label = document.createElement('span');
+      label.className = 'slot';
+      label.textContent = slot;
+      cell.appendChild(label);
+      const w = wordAt(slot, i);
+      if (w >= 0) {
+        cell.classList.add('taken');
+        if (filledAt.get(slot) === i) cell.classList.add('new');
+        cell.appendChild(wordElement(w));
+        cell.title = 'slot ' + slot + ': ' + shown(words[w]);
+      } else {
+        const empty = document.createElement('span');
+        empty.className = 'word';
+        empty.textContent = '\u00a0';
+        cell.appendChild(empty);
+        cell.title = 'slot ' + slot + ': free';
+      }
+      const role = roles.get(slot);
+      if (role) {
+        for (const cls of role.cls) cell.classList.add(cls);
+        cell.dataset.order = role.orders.join(' ');
+        const badge = document.createElement('span');
+        badge.className = 'badge';
+        badge.textContent = role.orders[0] === 0 && role.orders.length === 1 ? 'home' : ordersText(role.orders);
+        cell.appendChild(badge);
+      }
+      if (slot === focus) cell.classList.add('focus');
+      fragment.appendChild(cell);
+    }
+    container.appendChild(fragment);
+  }
+
+  // ---- The table: a map for large tables ----------------------------------------------
+
+  const largeTable = M > CELL_LIMIT;
+  let map = null;
+  let focusSlot = -1;       // the slot the word window is centred on; -1 follows the step
+  if (largeTable) {
+    const slotsPerPixel = Math.max(1, Math.ceil(M / 1e6));
+    const pixels = Math.ceil(M / slotsPerPixel);
+    const columns = Math.min(1000, Math.max(100, Math.ceil(Math.sqrt(pixels * 3))), pixels);
+    const rows = Math.ceil(pixels / columns);
+    map = { slotsPerPixel, pixels, columns, rows };
+    const canvas = $('map');
+    canvas.width = columns;
+    canvas.height = rows;
+    $('map-path').setAttribute('viewBox', '0 0 ' + columns + ' ' + rows);
+    $('map-path').setAttribute('preserveAspectRatio', 'none');
+    $('map-box').hidden = false;
+    $('map-scale').textContent = (slotsPerPixel > 1 ? 'Each pixel is ' + number(slotsPerPixel) + ' slots, darker the more are taken; '
+        : 'Each pixel is one slot; ') + 'slot 0 is at the top left, rows run left to right. Point at the map to see a region, click to read its words below.';
+    const slotAt = (event) => {
+      const box = canvas.getBoundingClientRect();
+      const x = Math.floor((event.clientX - box.left) / box.width * columns);
+      const y = Math.floor((event.clientY - box.top) / box.height * rows);
+      const pixel = Math.min(pixels - 1, Math.max(0, y * columns + x));
+      return Math.min(M - 1, pixel * slotsPerPixel);
+    };
+    canvas.addEventListener('mousemove', (event) => {
+      const slot = slotAt(event);
+      const last = Math.min(M - 1, slot + slotsPerPixel - 1);
+      let taken = 0;
+      for (let s = slot; s <= last; ++s) if (wordAt(s, current) >= 0) ++taken;
+      $('map-caption').textContent = (slotsPerPixel > 1 ? 'slots ' + number(slot) + '\u2013' + number(last) : 'slot ' + number(slot)) +
+          ': ' + (taken ? (slotsPerPixel > 1 ? taken + ' taken' : shown(words[wordAt(slot, current)])) : 'free') +
+          ' \u2014 click to read the words there';
+    });
+    canvas.addEventListener('click', (event) => {
+      focusSlot = slotAt(event);
+      $('follow').hidden = false;
+      render();
+    });
+    $('follow').addEventListener('click', () => {
+      focusSlot = -1;
+      $('follow').hidden = true;
+      render();
+    });
+  }
+
+  function drawMap(i) {
+    const { slotsPerPixel, pixels, columns, rows } = map;
+    const canvas = $('map');
+    const context = canvas.getContext('2d');
+    const image = context.createImageData(columns, rows);
+    const rgba = new Uint32Array(image.data.buffer);
+    // Colours as little-endian RGBA words: free, and taken.
+    const free = 0xfff5f0ed, takenColour = [0x17, 0x40, 0x7f];
+    const freeColour = [0xed, 0xf0, 0xf5];
+    rgba.fill(free, 0, pixels);
+    const counts = slotsPerPixel > 1 ? new Uint16Array(pixels) : null;
+    let takenPixels = 0;
+    for (const slot of takenSlots) {
+      if (filledAt.get(slot) > i) continue;
+      const pixel = Math.floor(slot / slotsPerPixel);
+      if (counts) ++counts[pixel];
+      else rgba[pixel] = 0xff000000 | (takenColour[2] << 16) | (takenColour[1] << 8) | takenColour[0];
+    }
+    if (counts) {
+      for (let p = 0; p < pixels; ++p) {
+        if (!counts[p]) continue;
+        // Even one taken slot shows clearly; a full pixel is darkest.
+        const share = 0.45 + 0.55 * counts[p] / slotsPerPixel;
+        const mix = (k) => Math.round(freeColour[k] + (takenColour[k] - freeColour[k]) * share);
+        rgba[p] = 0xff000000 | (mix(2) << 16) | (mix(1) << 8) | mix(0);
+      }
+    }
+    for (let p = 0; p < pixels; ++p) if (rgba[p] !== free) ++takenPixels;
+    // In a sparse map a single taken pixel is hard to find: a faint halo
+    // around each marks where it is, leaving the pixel itself as it is.
+    if (takenPixels * 50 < pixels) {
+      const halo = 0xffe0b8a0;
+      for (let p = 0; p < pixels; ++p) {
+        if (rgba[p] === free || rgba[p] === halo) continue;
+        const x = p % columns;
+        for (let dy = -2; dy <= 2; ++dy) {
+          for (let dx = -2; dx <= 2; ++dx) {
+            const q = p + dy * columns + dx;
+            if (x + dx < 0 || x + dx >= columns || q < 0 || q >= pixels) continue;
+            if (rgba[q] === free) rgba[q] = halo;
+          }
+        }
+      }
+    }
+    context.putImageData(image, 0, 0);
+    canvas.dataset.drawn = String(i);
+    canvas.dataset.takenPixels = String(takenPixels);
+
+    // The walk over the map, as a line through its slots in order.
+    const overlay = $('map-path');
+    overlay.textContent = '';
+    if (i < 1) return;
+    const path = walkOf(i);
+    const point = (slot) => {
+      const pixel = Math.floor(slot / slotsPerPixel);
+      return [(pixel % columns) + 0.5, Math.floor(pixel / columns) + 0.5];
+    };
+    const radius = Math.max(1.2, columns / 90);
+    const line = document.createElementNS(SVG, 'polyline');
+    line.setAttribute('points', path.map((slot) => point(slot).join(',')).join(' '));
+    line.setAttribute('fill', 'none');
+    line.setAttribute('stroke', isAbort(i) ? '#d42a2a' : '#e07b00');
+    line.setAttribute('stroke-width', String(radius / 2.5));
+    line.setAttribute('stroke-linejoin', 'round');
+    overlay.appendChild(line);
+    const mark = (slot, colour, r) => {
+      const [x, y] = point(slot);
+      const circle = document.createElementNS(SVG, 'ellipse');
+      circle.setAttribute('cx', x);
+      circle.setAttribute('cy', y);
+      // The overlay stretches with the canvas; keep the marks round.
+      circle.setAttribute('rx', r);
+      circle.setAttribute('ry', r);
+      circle.setAttribute('fill', 'none');
+      circle.setAttribute('stroke', colour);
+      circle.setAttribute('stroke-width', String(r / 2.5));
+      overlay.appendChild(circle);
+    };
+    mark(path[0], '#e07b00', radius * 1.6);
+    mark(path[path.length - 1], isAbort(i) ? '#d42a2a' : '#1f9d55', radius * 2.2);
+  }
+
+  function showWindow(i) {
+    const follow = focusSlot < 0;
+    let centre = focusSlot;
+    if (follow) centre = i >= 1 ? (isAbort(i) ? homeOf(i) : slotOf(i)) : 0;
+    const from = Math.max(0, Math.min(M - WINDOW_SLOTS, centre - Math.floor(WINDOW_SLOTS / 3)));
+    const to = Math.min(M, from + WINDOW_SLOTS);
+    $('window-title').textContent = 'Slots ' + number(from) + ' to ' + number(to - 1) +
+        (follow ? ', around this step' : ', around the slot picked on the map');
+    fillCells($('cells'), from, to, i, follow ? -1 : centre);
+  }
+
+  // ---- The current step ----------------------------------------------------------------
+
+  function showStep(i) {
+    $('step-title').textContent = i === 0 ? 'Start: the table is made' : 'Step ' + number(i) + ' of ' + number(stepCount);
+    const wordLine = $('step-word');
+    const outcome = $('step-outcome');
+    const pathList = $('path');
+    wordLine.textContent = '';
+    outcome.textContent = '';
+    outcome.className = '';
+    pathList.textContent = '';
+    if (i === 0) {
+      wordLine.textContent = M > 0 ? 'Table size M = ' + number(M) + ', slots 0 to ' + number(M - 1) + '.' : 'No table was made.';
+      if (data.retryCount > 0) outcome.textContent = plural(data.retryCount, 'reply', 'replies') + ' to the size prompt did not make a table first.';
+      return;
+    }
+    const home = homeOf(i), probes = probesOf(i);
+    wordLine.appendChild(document.createTextNode('Word '));
+    wordLine.appendChild(wordElement(wordOf(i), 'strong'));
+    wordLine.appendChild(document.createTextNode(' \u2014 home slot ' + number(home)));
+    const held = heldAtHome[i];
+    if (isAbort(i)) {
+      outcome.className = 'aborted';
+      outcome.textContent = 'Aborted: ' + number(probes) + ' probe locations written and none free, so the word was not saved and the program ended.';
+    } else if (held < 0) {
+      outcome.textContent = 'Stored in its home slot ' + number(home) + ', which was free.';
+    } else if (held === wordOf(i) && probes === 0) {
+      outcome.textContent = 'Already in its home slot: stored there again.';
+    } else if (probes === 0) {
+      outcome.textContent = 'Stored in slot ' + number(home) + '.';
+    } else {
+      const again = wordAt(slotOf(i), i - 1) === wordOf(i);
+      outcome.textContent = 'The home slot holds ' + shown(words[held]) + ': ' + plural(probes, 'probe', 'probes') +
+          (again ? ' led back to where the word already was, slot ' : ', then stored in slot ') + number(slotOf(i)) + '.';
+    }
+    const path = walkOf(i);
+    // A path of 999 locations is listed whole; each item is a few characters.
+    path.forEach((slot, order) => {
+      const item = document.createElement('li');
+      const tag = document.createElement('span');
+      tag.className = 'order';
+      tag.textContent = order === 0 ? 'home' : String(order);
+      item.appendChild(tag);
+      item.appendChild(document.createTextNode(String(slot)));
+      const last = order === path.length - 1;
+      if (order === 0) item.className = 'home';
+      else item.className = isAbort(i) ? 'abort' : 'probe';
+      if (last) item.className += isAbort(i) ? ' abort-last' : ' stored';
+      item.dataset.slot = slot;
+      pathList.appendChild(item);
+    });
+  }
+
+  // ---- The load factor chart and the figures -----------------------------------------------
+
+  const chart = { left: 120, right: 985, top: 15, bottom: 215 };
+  let chartTop = 1;
+  function drawChart() {
+    const svg = $('chart');
+    svg.textContent = '';
+    for (let i = 1; i <= stepCount; ++i) chartTop = Math.max(chartTop, loadAfter[i]);
+    const x = (i) => chart.left + (stepCount ? i / stepCount : 0) * (chart.right - chart.left);
+    const y = (v) => chart.bottom - v / chartTop * (chart.bottom - chart.top);
+    const add = (tag, attributes, text) => {
+      const element = document.createElementNS(SVG, tag);
+      for (const [k, v] of Object.entries(attributes)) element.setAttribute(k, v);
+      if (text !== undefined) element.textContent = text;
+      svg.appendChild(element);
+      return element;
+    };
+    for (const v of [0, chartTop / 2, chartTop]) {
+      add('line', { class: 'grid', x1: chart.left, x2: chart.right, y1: y(v), y2: y(v) });
+      add('text', { x: chart.left - 8, y: y(v) + 7, 'text-anchor': 'end' }, formatG(Math.fround(v)));
+    }
+    if (chartTop > 1) add('line', { class: 'grid', x1: chart.left, x2: chart.right, y1: y(1), y2: y(1), 'stroke-dasharray': '4 4' });
+    add('text', { x: chart.left, y: 242 }, 'step 0');
+    add('text', { x: chart.right, y: 242, 'text-anchor': 'end' }, 'step ' + number(stepCount));
+    // At most a couple of thousand points: the lines only rise, so a sample keeps their shape.
+    const every = Math.max(1, Math.ceil(stepCount / 2000));
+    const points = (values) => {
+      const out = [];
+      for (let i = 0; i <= stepCount; i += every) out.push(x(i).toFixed(1) + ',' + y(values(i)).toFixed(1));
+      if (stepCount % every) out.push(x(stepCount).toFixed(1) + ',' + y(values(stepCount)).toFixed(1));
+      return out.join(' ');
+    };
+    add('polyline', { class: 'taken', points: points((i) => M ? takenAfter[i] / M : 0) });
+    add('polyline', { class: 'load', points: points((i) => loadAfter[i]) });
+    chart.now = add('line', { class: 'now', x1: 0, x2: 0, y1: chart.top, y2: chart.bottom });
+    chart.dot = add('circle', { class: 'dot', r: 7, cx: 0, cy: 0 });
+    chart.label = add('text', { x: 0, y: chart.top + 18 }, '');
+    chart.x = x;
+    chart.y = y;
+  }
+  function markChart(i) {
+    const xi = chart.x(i);
+    chart.now.setAttribute('x1', xi);
+    chart.now.setAttribute('x2', xi);
+    chart.dot.setAttribute('cx', xi);
+    chart.dot.setAttribute('cy', chart.y(loadAfter[i]));
+    chart.label.textContent = formatG(loadAfter[i]);
+    const right = xi > 800;
+    chart.label.setAttribute('x', xi + (right ? -10 : 10));
+    chart.label.setAttribute('text-anchor', right ? 'end' : 'start');
+  }
+
+  const bins = [];  // [first, last] walk lengths of each histogram bar
+  function drawFigures() {
+    const figures = $('figures');
+    const [run, runStart] = longestRun(stepCount);
+    const mean = stepCount ? probeTotal / stepCount : 0;
+    const items = [
+      ['Table size M', number(M)],
+      ['Words read (steps)', number(stepCount)],
+      ['Stores', number(stores)],
+      ['Distinct words', number(words.length)],
+      ['Slots taken at the end', number(occupant.size) + (M ? ' (' + (100 * occupant.size / M).toFixed(occupant.size * 1000 < M ? 3 : 1) + '%)' : '')],
+      ['Collisions (home slot taken)', number(collided)],
+      ['Probe locations written', number(probeTotal)],
+      ['Mean walk (probes per word)', mean.toFixed(2)],
+      ['Longest walk', plural(longestWalk, 'probe', 'probes')],
+      ['Longest run of taken slots', run ? number(run) + ' (slots ' + number(runStart) + '\u2013' + number(runStart + run - 1) + ')' : '0'],
+      ['Final load factor', formatG(loadAfter[stepCount])],
+    ];
+    for (const [name, value] of items) {
+      const group = document.createElement('div');
+      const dt = document.createElement('dt');
+      dt.textContent = name;
+      const dd = document.createElement('dd');
+      dd.textContent = value;
+      group.append(dt, dd);
+      figures.appendChild(group);
+    }
+    if (M > 0) {
+      const reach = M % 5 === 0 ? M / 5 : M;
+      $('reach').textContent = M % 5 === 0
+        ? 'M = ' + number(M) + ' is a multiple of 5: a walk moves in steps of 5 and can reach only M / 5 = ' +
+          plural(reach, 'slot', 'slots') + ' from its home slot (home, home + 5, home + 10, \u2026), so an insertion can abort while other slots are still free.'
+        : 'M = ' + number(M) + ' is not a multiple of 5: steps of 5 from the home slot reach every slot' +
+          (M > 999 ? ', but a walk stops after 999 probe locations, so it sees at most 1,000 of them.' : '.');
+    } else $('reach').hidden = true;
+
+    // Histogram of walk lengths: one bar per length up to 16, then bars that double.
+    const longest = longestWalk;
+    if (longest <= 16) for (let k = 0; k <= longest; ++k) bins.push([k, k]);
+    else {
+      bins.push([0, 0]);
+      for (let k = 1; k <= longest; k *= 2) bins.push([k, Math.min(longest, 2 * k - 1)]);
+    }
+    const svg = $('histogram');
+    const counts = bins.map(([a, b]) => { let n = 0; for (let k = a; k <= b; ++k) n += walkCounts[k] || 0; return n; });
+    const top = Math.max(1, ...counts);
+    const left = 110, right = 990, base = 215, height = 190;
+    const width = (right - left) / Math.max(1, bins.length);
+    const add = (tag, attributes, text) => {
+      const element = document.createElementNS(SVG, tag);
+      for (const [k, v] of Object.entries(attributes)) element.setAttribute(k, v);
+      if (text !== undefined) element.textContent = text;
+      svg.appendChild(element);
+      return element;
+    };
+    add('line', { class: 'grid', x1: left, x2: right, y1: base, y2: base });
+    add('text', { x: left - 8, y: base - height + 8, 'text-anchor': 'end' }, number(top));
+    add('text', { x: left - 8, y: base + 7, 'text-anchor': 'end' }, '0');
+    bins.forEach(([a, b], k) => {
+      const h = counts[k] / top * height;
+      const bar = add('rect', { x: left + k * width + 3, y: base - h, width: Math.max(1, width - 6), height: h });
+      const title = document.createElementNS(SVG, 'title');
+      title.textContent = (a === b ? a : a + '\u2013' + b) + ' probes: ' + plural(counts[k], 'word', 'words');
+      bar.appendChild(title);
+      bar.dataset.first = a;
+      bar.dataset.last = b;
+      if (bins.length <= 24) add('text', { x: left + (k + 0.5) * width, y: base + 28, 'text-anchor': 'middle' }, a === b ? String(a) : a + '\u2013' + b);
+    });
+  }
+  function markHistogram(i) {
+    const probes = i >= 1 ? probesOf(i) : -1;
+    for (const bar of $('histogram').querySelectorAll('rect')) {
+      const now = probes >= Number(bar.dataset.first) && probes <= Number(bar.dataset.last);
+      bar.classList.toggle('now', now);
+    }
+  }
+
+  // ---- Header ---------------------------------------------------------------------------
+
+  function drawHeader() {
+    const summary = $('summary');
+    summary.textContent = M > 0
+      ? 'A table of ' + plural(M, 'slot', 'slots') + ', ' + plural(stepCount, 'word', 'words') + ' read, ' +
+        plural(stores, 'store', 'stores') + '; ' + number(data.bytes) + ' bytes of transcript.'
+      : 'No table: ' + number(data.bytes) + ' bytes of transcript.';
+    const ending = $('ending');
+    ending.className = data.ending;
+    let text;
+    switch (data.ending) {
+      case 'inputEnded': text = 'The input ended at the prompt for word ' + number(stepCount + 1) + '.'; break;
+      case 'aborted': text = 'Step ' + number(stepCount) + ' met 1000 collisions: the word ' + shown(words[wordOf(stepCount)]) +
+        ' was not saved and the program ended (status 1).'; break;
+      case 'noTableSize': text = 'The input ended before any table size was given: there is no table.'; break;
+      default:
+        if (M === 0) text = 'The transcript ends before the table was made.';
+        else if (data.cutInStep) text = 'The transcript ends during step ' + number(stepCount + 1) + ': it was cut short, and the ' +
+          plural(stepCount, 'complete step is', 'complete steps are') + ' shown.';
+        else if (stepCount === 0) text = 'The transcript ends before the first key word was read.';
+        else text = 'The transcript ends after step ' + number(stepCount) + ', before the next prompt.';
+    }
+    ending.textContent = text;
+    document.title = M > 0 ? 'hashprobe: ' + plural(M, 'slot', 'slots') + ', ' + plural(stepCount, 'step', 'steps') : 'hashprobe session';
+  }
+
+  // ---- Stepping -------------------------------------------------------------------------
+
+  let current = 0;
+  let timer = 0;
+  function render() {
+    const i = current;
+    $('slider').value = i;
+    $('position').textContent = i === 0 ? 'Start (step 0) of ' + number(stepCount) + ' steps' : 'Step ' + number(i) + ' of ' + number(stepCount);
+    $('first').disabled = $('prev').disabled = i === 0;
+    $('next').disabled = $('last').disabled = i === stepCount;
+    showStep(i);
+    showTranscript(i);
+    if (M > 0) {
+      if (largeTable) { drawMap(i); showWindow(i); }
+      else fillCells($('cells'), 0, M, i, -1);
+    }
+    markChart(i);
+    markHistogram(i);
+    document.body.dataset.step = String(i);
+  }
+  function go(i, fromAddress) {
+    const next = Math.max(0, Math.min(stepCount, Math.floor(i)));
+    if (!Number.isFinite(next)) return;
+    current = next;
+    render();
+    if (!fromAddress) {
+      try { history.replaceState(null, '', '#step=' + current); } catch (error) { /* a page without history */ }
+    }
+  }
+  function fromAddress() {
+    const match = /^#step=(\d+)$/.exec(location.hash);
+    return match ? Math.min(Number(match[1]), stepCount) : -1;
+  }
+  function setPlaying(on) {
+    clearTimeout(timer);
+    timer = 0;
+    const button = $('play');
+    button.textContent = on ? '\u275a\u275a Pause' : '\u25b6 Play';
+    button.setAttribute('aria-label', on ? 'Pause' : 'Play');
+    if (!on) return;
+    if (current >= stepCount) go(0);
+    const tick = () => {
+      const speed = Number($('speed').value);
+      const stride = Math.max(1, Math.round(speed / 50));
+      if (current >= stepCount) { setPlaying(false); return; }
+      go(current + stride);
+      timer = setTimeout(tick, 1000 * stride / speed);
+    };
+    timer = setTimeout(tick, 1000 / Number($('speed').value));
+  }
+  const playing = () => timer !== 0;
+
+  $('slider').max = stepCount;
+  $('slider').addEventListener('input', () => go(Number($('slider').value)));
+  $('first').addEventListener('click', () => go(0));
+  $('prev').addEventListener('click', () => go(current - 1));
+  $('next').addEventListener('click', () => go(current + 1));
+  $('last').addEventListener('click', () => go(stepCount));
+  $('play').addEventListener('click', () => setPlaying(!playing()));
+  window.addEventListener('hashchange', () => { const i = fromAddress(); if (i >= 0) go(i, true); });
+  document.addEventListener('keydown', (event) => {
+    if (event.altKey || event.ctrlKey || event.metaKey) return;
+    const onSlider = event.target === $('slider');
+    const inSelect = event.target.tagName === 'SELECT';
+    let handled = true;
+    switch (event.key) {
+      case 'ArrowLeft': if (onSlider || inSelect) return; go(current - 1); break;
+      case 'ArrowRight': if (onSlider || inSelect) return; go(current + 1); break;
+      case 'Home': if (onSlider) return; go(0); break;
+      case 'End': if (onSlider) return; go(stepCount); break;
+      case ' ': setPlaying(!playing()); break;
+      default: handled = false;
+    }
+    if (handled) event.preventDefault();
+  });
+  // A focused button would take Space as a click of its own when the key comes up.
+  document.addEventListener('keyup', (event) => {
+    if (event.key === ' ' && event.target.tagName !== 'SELECT') event.preventDefault();
+  });
+
+  drawHeader();
+  drawChart();
+  drawFigures();
+  const start = fromAddress();
+  go(start >= 0 ? start : stepCount, start >= 0);
+  document.body.dataset.ready = 'true';
+  // For the benchmark: milliseconds from the start of navigation to a drawn page.
+  document.body.dataset.readyMs = String(Math.round(performance.now()));
+})();

@@ -1,0 +1,244 @@
+#include "page_writer.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdint>
+
+#include "page_assets.h"
+#include "transcript_texts.h"
+
+namespace {
+
+// Output gathered in a buffer and handed to the file in large pieces; the
+// first failure is remembered and everything after it dropped.
+class PageOutput {
+ public:
+  explicit PageOutput(std::FILE* file) : file_(file) { buffer_.reserve(kFlushAt + 4096); }
+
+  std::string& buffer() { return buffer_; }
+  void put(std::string_view bytes) {
+    buffer_ += bytes;
+    flushIfFull();
+  }
+  void flushIfFull() {
+    if (buffer_.size() >= kFlushAt) flush();
+  }
+  bool finish(int* error) {
+    flush();
+    if (error_ == 0 && std::fflush(file_) != 0) error_ = errno ? errno : EIO;
+    if (error_ == 0 && std::ferror(file_)) error_ = EIO;
+    *error = error_;
+    return error_ == 0;
+  }
+
+ private:
+  static constexpr std::size_t kFlushAt = 1 << 16;
+
+  void flush() {
+    if (error_ == 0 && !buffer_.empty()) {
+      errno = 0;
+      if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
+        error_ = errno ? errno : EIO;
+      }
+    }
+    buffer_.clear();
+  }
+
+  std::FILE* file_;
+  std::string buffer_;
+  int error_ = 0;
+};
+
+void appendNumber(std::string& out, std::int64_t n) {
+  char digits[24];
+  const auto done = std::to_chars(digits, digits + sizeof digits, n);
+  out.append(digits, done.ptr);
+}
+
+void appendEscape(std::string& out, unsigned code) {
+  static const char kHex[] = "0123456789abcdef";
+  out += "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(code >> shift) & 15];
+}
+
+// The length of the valid UTF-8 sequence at the start of bytes, or 0.
+std::size_t utf8Length(std::string_view bytes) {
+  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  const unsigned char lead = at(0);
+  std::size_t length;
+  unsigned low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;   // no overlong forms
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;  // nothing past U+10FFFF
+  } else {
+    return 0;
+  }
+  if (bytes.size() < length || at(1) < low || at(1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (at(i) < 0x80 || at(i) > 0xBF) return 0;
+  }
+  return length;
+}
+
+void appendQuoted(std::string& out, std::string_view bytes) {
+  out += '"';
+  appendJsonString(out, bytes);
+  out += '"';
+}
+
+const char* endingName(Ending ending) {
+  switch (ending) {
+    case Ending::noTableSize: return "noTableSize";
+    case Ending::inputEnded: return "inputEnded";
+    case Ending::aborted: return "aborted";
+    case Ending::cut: break;
+  }
+  return "cut";
+}
+
+// The fixed texts, so the page writes its transcript lines from the same
+// source as the reader matches them.
+void appendTexts(std::string& out) {
+  const std::pair<const char*, std::string_view> named[] = {
+      {"banner", texts::kBanner},         {"sizePrompt", texts::kSizePrompt},
+      {"range", texts::kRange},           {"badSize", texts::kBadSize},
+      {"noMemory", texts::kNoMemory},     {"noMemoryEnd", texts::kNoMemoryEnd},
+      {"noSize", texts::kNoSize},         {"keyPrompt", texts::kKeyPrompt},
+      {"hashed", texts::kHashed},         {"storing", texts::kStoring},
+      {"atLocation", texts::kAtLocation}, {"collision", texts::kCollision},
+      {"collidesWith", texts::kCollidesWith}, {"startProbing", texts::kStartProbing},
+      {"probe", texts::kProbe},           {"probeEnd", texts::kProbeEnd},
+      {"location", texts::kLocation},     {"succeeded", texts::kSucceeded},
+      {"abort", texts::kAbort},           {"abortEnd", texts::kAbortEnd},
+      {"separator", texts::kSeparator},   {"loadFactor", texts::kLoadFactor},
+  };
+  out += "{";
+  bool first = true;
+  for (const auto& [name, text] : named) {
+    if (!first) out += ',';
+    first = false;
+    out += '"';
+    out += name;
+    out += "\":";
+    appendQuoted(out, text);
+  }
+  out += "}";
+}
+
+void writeData(const Session& session, PageOutput& page) {
+  std::string& out = page.buffer();
+  out += "{\"M\":";
+  appendNumber(out, session.M);
+  out += ",\"ending\":\"";
+  out += endingName(session.ending);
+  out += "\",\"cutInStep\":";
+  out += session.cutInStep ? "true" : "false";
+  out += ",\"bytes\":";
+  appendNumber(out, static_cast<std::int64_t>(session.bytes));
+  out += ",\"lines\":";
+  appendNumber(out, static_cast<std::int64_t>(session.lines));
+  out += ",\"collisionLimit\":";
+  appendNumber(out, kCollisionLimit);
+  out += ",\"probeStep\":";
+  appendNumber(out, kProbeStep);
+  out += ",\"retryCount\":";
+  appendNumber(out, static_cast<std::int64_t>(session.retryCount));
+  out += ",\"retries\":[";
+  for (std::size_t i = 0; i < session.retries.size(); ++i) {
+    if (i) out += ',';
+    appendNumber(out, session.retries[i].kind == SizeRetry::noMemory ? session.retries[i].size : 0);
+  }
+  out += "],\"texts\":";
+  appendTexts(out);
+  out += ",\"words\":[";
+  for (std::size_t i = 0; i < session.words.size(); ++i) {
+    if (i) out += ',';
+    appendQuoted(out, session.words[i]);
+    page.flushIfFull();
+  }
+  // Each step as three numbers: word, home slot, probe locations written.
+  out += "],\"steps\":[";
+  for (std::size_t i = 0; i < session.steps.size(); ++i) {
+    const Step& step = session.steps[i];
+    if (i) out += ',';
+    appendNumber(out, step.word);
+    out += ',';
+    appendNumber(out, step.home);
+    out += ',';
+    appendNumber(out, step.probes);
+    page.flushIfFull();
+  }
+  out += "]}";
+}
+
+// Splits the template at its markers and fills them in.
+void writeTemplate(const Session& session, PageOutput& page) {
+  std::string_view rest(reinterpret_cast<const char*>(page_assets::kHtml), page_assets::kHtmlSize);
+  const std::string policy = std::string("default-src 'none'; script-src '") +
+                             page_assets::kScriptHash + "'; style-src '" +
+                             page_assets::kStyleHash +
+                             "'; img-src 'none'; base-uri 'none'; form-action 'none'";
+  for (;;) {
+    const std::size_t marker = rest.find('@');
+    const std::size_t close = marker == std::string_view::npos ? marker : rest.find('@', marker + 1);
+    if (close == std::string_view::npos) {
+      page.put(rest);
+      return;
+    }
+    const std::string_view name = rest.substr(marker + 1, close - marker - 1);
+    page.put(rest.substr(0, marker));
+    if (name == "CSP") {
+      page.put(policy);
+    } else if (name == "STYLE") {
+      page.put(std::string_view(reinterpret_cast<const char*>(page_assets::kCss), page_assets::kCssSize));
+    } else if (name == "SCRIPT") {
+      page.put(std::string_view(reinterpret_cast<const char*>(page_assets::kJs), page_assets::kJsSize));
+    } else if (name == "DATA") {
+      writeData(session, page);
+    } else {
+      page.put(rest.substr(marker, close - marker + 1));  // not a marker: kept as written
+    }
+    rest = rest.substr(close + 1);
+  }
+}
+
+}  // namespace
+
+void appendJsonString(std::string& out, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const unsigned char lead = static_cast<unsigned char>(bytes[0]);
+    const std::size_t length = utf8Length(bytes);
+    if (length == 0) {
+      appendEscape(out, 0xDC00u + lead);
+      bytes.remove_prefix(1);
+      continue;
+    }
+    if (length == 1) {
+      if (lead == '"' || lead == '\\') {
+        out += '\\';
+        out += static_cast<char>(lead);
+      } else if (lead < 0x20 || lead == '<' || lead == '>' || lead == '&' || lead == 0x7F) {
+        appendEscape(out, lead);
+      } else {
+        out += static_cast<char>(lead);
+      }
+    } else {
+      out.append(bytes.substr(0, length));
+    }
+    bytes.remove_prefix(length);
+  }
+}
+
+bool writePage(const Session& session, std::FILE* output, int* error) {
+  PageOutput page(output);
+  writeTemplate(session, page);
+  return page.finish(error);
+}

@@ -1,0 +1,20 @@
+// Writes the page for a session: one self-contained HTML file with the page's
+// own style and script inline, the session embedded as JSON data, and a
+// Content-Security-Policy that lets nothing else run or load.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "transcript_reader.h"
+
+// Appends bytes to out as the inside of a JSON string: valid UTF-8 is kept
+// as it is, a byte that is not part of valid UTF-8 becomes the lone surrogate
+// \uDC80..\uDCFF (the page shows it as \xNN), control characters and the
+// characters < > & are escaped, so the text can sit inside a <script> block.
+void appendJsonString(std::string& out, std::string_view bytes);
+
+// Writes the page for session to output. Returns false when writing fails,
+// with errno's value at the failure in *error.
+bool writePage(const Session& session, std::FILE* output, int* error);

@@ -1,0 +1,572 @@
+#include "transcript_reader.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string_view>
+#include <unordered_map>
+
+#include "hash.h"
+#include "quote.h"
+#include "transcript_texts.h"
+
+TranscriptError::TranscriptError(std::uint64_t line, const std::string& expected,
+                                 const std::string& found)
+    : std::runtime_error("line " + std::to_string(line) + ": expected " + expected +
+                         ", found " + found),
+      line(line) {}
+
+namespace {
+
+// The transcript stops here; thrown from deep inside a match and caught where
+// the session is put together, since a cut is a normal ending.
+struct TranscriptCut {};
+
+constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+// Bytes kept before the read position when the buffer moves, so that an
+// error can quote the start of the line it is in.
+constexpr std::size_t kKeptBehind = 64;
+// How much of the expected and found text an error quotes.
+constexpr std::size_t kQuoted = 48;
+constexpr std::uint64_t kProgressEvery = std::uint64_t{1} << 20;  // bytes between progress calls
+
+// memcmp(a, b, n) == 0, inline for the short pieces a listing is made of,
+// where the call itself would cost more than the comparison.
+inline bool sameBytes(const char* a, const char* b, std::size_t n) {
+  if (n > 32) return std::memcmp(a, b, n) == 0;
+  for (; n >= 8; a += 8, b += 8, n -= 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a, 8);
+    std::memcpy(&y, b, 8);
+    if (x != y) return false;
+  }
+  for (; n > 0; ++a, ++b, --n) {
+    if (*a != *b) return false;
+  }
+  return true;
+}
+
+// The transcript as a stream of bytes with a read position, the number of the
+// line it is in, and the means to match expected bytes against it.
+class Input {
+ public:
+  Input(std::FILE* file, std::uint64_t total, ProgressFunction progress)
+      : file_(file), buffer_(kBlockSize + kKeptBehind), total_(total), progress_(progress) {}
+
+  std::uint64_t line() const { return line_; }
+  std::uint64_t offset() const { return base_ + pos_; }
+
+  // True when every byte has been read.
+  bool atEnd() {
+    return pos_ == end_ && !refill();
+  }
+
+  // The next byte, not consumed. Throws TranscriptCut at the end.
+  unsigned char peek() {
+    if (pos_ == end_ && !refill()) throw TranscriptCut{};
+    return static_cast<unsigned char>(buffer_[pos_]);
+  }
+
+  // Consumes the bytes that agree with expected, up to all of them; returns
+  // how many agreed. Throws TranscriptCut when the input ends first.
+  std::size_t match(std::string_view expected) {
+    std::size_t done = 0;
+    while (done < expected.size()) {
+      if (pos_ == end_ && !refill()) throw TranscriptCut{};
+      const std::size_t n = std::min(expected.size() - done, end_ - pos_);
+      const char* here = buffer_.data() + pos_;
+      const char* want = expected.data() + done;
+      std::size_t same = n;
+      if (std::memcmp(here, want, n) != 0) {
+        same = static_cast<std::size_t>(std::mismatch(here, here + n, want).first - here);
+      }
+      countLines(here, same);
+      pos_ += same;
+      done += same;
+      if (same < n) break;
+    }
+    return done;
+  }
+
+  // match() for bytes with no line break in them, quick when they are all
+  // in the buffer already: the listing is made of many such pieces.
+  std::size_t matchInLine(std::string_view expected) {
+    if (end_ - pos_ >= expected.size() &&
+        sameBytes(buffer_.data() + pos_, expected.data(), expected.size())) {
+      pos_ += expected.size();
+      return expected.size();
+    }
+    return match(expected);
+  }
+
+  // Consumes expected, or throws TranscriptError quoting both sides.
+  void expect(std::string_view expected) {
+    const std::size_t same = match(expected);
+    if (same < expected.size()) fail(quoteExpected(expected.substr(same)));
+  }
+
+  // Consumes the bytes up to the next blank, which must be a key word: one or
+  // more bytes, none of them white space.
+  void word(std::string& into) {
+    into.clear();
+    for (;;) {
+      if (pos_ == end_ && !refill()) throw TranscriptCut{};
+      const char* here = buffer_.data() + pos_;
+      const char* stop = here;
+      const char* limit = buffer_.data() + end_;
+      while (stop < limit && !isWhiteSpace(*stop)) ++stop;
+      into.append(here, stop);
+      pos_ += static_cast<std::size_t>(stop - here);
+      if (stop < limit) {
+        if (*stop != ' ' || into.empty()) {
+          fail(into.empty() ? "a key word" : "a blank after the key word");
+        }
+        return;
+      }
+    }
+  }
+
+  // Consumes a number in plain decimal from 0 to max, or throws
+  // TranscriptError naming what was wanted.
+  // REQUIRES: 0 <= max <= INT32_MAX.
+  std::int64_t number(std::int64_t max, const std::string& wanted) {
+    std::int64_t value = 0;
+    std::size_t digits = 0;
+    for (;;) {
+      const unsigned char c = peek();
+      if (c < '0' || c > '9') break;
+      if (digits == 1 && value == 0) fail(wanted);  // no leading zeros
+      value = value * 10 + (c - '0');  // no overflow: value <= max < 2^31 before
+      if (value > max) fail(wanted);
+      ++digits;
+      ++pos_;
+    }
+    if (digits == 0) fail(wanted);
+    return value;
+  }
+
+  // Throws TranscriptError at the read position: expected is already quoted
+  // or a description; the found text is quoted from the input.
+  [[noreturn]] void fail(const std::string& expected) {
+    throw TranscriptError(line_, expected, quoteFound());
+  }
+
+  // The same, for a line already passed.
+  [[noreturn]] static void failAt(std::uint64_t line, const std::string& expected,
+                                  const std::string& found) {
+    throw TranscriptError(line, expected, found);
+  }
+
+  // The bytes of this line before the read position, shortened to its last
+  // few when long.
+  std::string linePrefix() const {
+    const std::uint64_t here = offset();
+    const std::uint64_t length = here - lineStart_;
+    if (length <= kKeptBehind - 4 && lineStart_ >= base_) {
+      return std::string(buffer_.data() + (lineStart_ - base_), length);
+    }
+    const std::size_t tail = std::min<std::size_t>(pos_, 24);
+    return "..." + std::string(buffer_.data() + pos_ - tail, tail);
+  }
+
+  std::string quoteExpected(std::string_view rest) const {
+    return quote(linePrefix() + std::string(lineOf(rest)));
+  }
+
+ private:
+  static bool isWhiteSpace(char c) {
+    return c == ' ' || c == '\n' || c == '\t' || c == '\v' || c == '\f' || c == '\r';
+  }
+
+  // text up to its first line break past its first byte, and at most kQuoted bytes.
+  static std::string_view lineOf(std::string_view text) {
+    const std::size_t newline = text.find('\n', 1);
+    std::size_t length = newline == std::string_view::npos ? text.size() : newline + 1;
+    return text.substr(0, std::min(length, kQuoted));
+  }
+
+  std::string quoteFound() {
+    const std::string prefix = linePrefix();
+    if (pos_ == end_ && !refill()) return quote(prefix) + " and the end of the transcript";
+    ensureAhead(kQuoted);
+    const std::string_view ahead(buffer_.data() + pos_, std::min(end_ - pos_, kQuoted));
+    return quote(prefix + std::string(lineOf(ahead)));
+  }
+
+  void countLines(const char* bytes, std::size_t n) {
+    const char* end = bytes + n;
+    for (const char* p = bytes; (p = static_cast<const char*>(std::memchr(p, '\n', end - p)));) {
+      ++p;
+      ++line_;
+      lineStart_ = base_ + pos_ + static_cast<std::size_t>(p - bytes);
+    }
+  }
+
+  // Reads more input behind what is unread; false at the end.
+  bool refill() {
+    if (ended_) return false;
+    if (end_ == buffer_.size()) {
+      const std::size_t keep = std::min(pos_, kKeptBehind);
+      const std::size_t from = pos_ - keep;
+      std::memmove(buffer_.data(), buffer_.data() + from, end_ - from);
+      base_ += from;
+      pos_ -= from;
+      end_ -= from;
+    }
+    const std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
+    if (got == 0) {
+      if (std::ferror(file_)) throw ReadFailure{errno ? errno : EIO};
+      ended_ = true;
+      return false;
+    }
+    end_ += got;
+    read_ += got;
+    if (progress_ && read_ >= nextProgress_) {
+      progress_(read_, total_);
+      nextProgress_ = read_ + kProgressEvery;
+    }
+    return true;
+  }
+
+  // Makes at least n bytes past the read position available, or all that are left.
+  void ensureAhead(std::size_t n) {
+    while (end_ - pos_ < n && refill()) {
+    }
+  }
+
+  std::FILE* file_;
+  std::vector<char> buffer_;
+  std::size_t pos_ = 0;      // read position in buffer_
+  std::size_t end_ = 0;      // end of the bytes in buffer_
+  std::uint64_t base_ = 0;   // offset in the transcript of buffer_[0]
+  std::uint64_t line_ = 1;
+  std::uint64_t lineStart_ = 0;  // offset of the current line's first byte
+  std::uint64_t read_ = 0;
+  bool ended_ = false;
+  std::uint64_t total_;
+  ProgressFunction progress_;
+  std::uint64_t nextProgress_ = kProgressEvery;
+};
+
+// The key table rebuilt from the stores: for each taken slot, the index of its
+// word. Slots are looked up densely for tables up to kDenseLimit slots and
+// through a hash map beyond; the taken slots are also kept in order, for
+// walking the listing.
+class Table {
+ public:
+  static constexpr std::int32_t kDenseLimit = std::int32_t{1} << 22;
+  static constexpr std::int32_t kEmpty = -1;
+
+  explicit Table(std::int32_t M) : M_(M) {
+    if (M <= kDenseLimit) dense_.assign(static_cast<std::size_t>(M), kEmpty);
+  }
+
+  std::int32_t size() const { return M_; }
+
+  // The word index in slot, or kEmpty.
+  std::int32_t at(std::int32_t slot) const {
+    if (!dense_.empty()) return dense_[static_cast<std::size_t>(slot)];
+    const auto found = sparse_.find(slot);
+    return found == sparse_.end() ? kEmpty : found->second;
+  }
+
+  // REQUIRES: slot is empty or already holds word.
+  void store(std::int32_t slot, std::int32_t word) {
+    if (at(slot) != kEmpty) return;
+    if (!dense_.empty()) {
+      dense_[static_cast<std::size_t>(slot)] = word;
+    } else {
+      sparse_.emplace(slot, word);
+    }
+    taken_.insert(slot);
+  }
+
+  const std::set<std::int32_t>& taken() const { return taken_; }
+
+ private:
+  std::int32_t M_;
+  std::vector<std::int32_t> dense_;
+  std::unordered_map<std::int32_t, std::int32_t> sparse_;
+  std::set<std::int32_t> taken_;
+};
+
+// Tables up to this size have their listing walked slot by slot.
+constexpr std::int32_t kWalkEverySlot = 1 << 16;
+
+std::string decimal(std::int64_t n) { return std::to_string(n); }
+
+// The listing line of table from the byte `skip` of slot `slot` on, as far as
+// an error quotes it.
+std::string listingFrom(const Table& table, const std::vector<std::string>& words,
+                        std::int32_t slot, std::size_t skip) {
+  std::string text;
+  for (std::int32_t i = slot; i < table.size() && text.size() < kQuoted + skip; ++i) {
+    const std::int32_t word = table.at(i);
+    if (word != Table::kEmpty) text += words[static_cast<std::size_t>(word)];
+    text += texts::kSeparator;
+  }
+  if (text.size() < kQuoted + skip) text += '\n';
+  return text.substr(std::min(skip, text.size()));
+}
+
+class Reader {
+ public:
+  Reader(std::FILE* file, std::uint64_t total, ProgressFunction progress)
+      : in_(file, total, progress) {}
+
+  Session read() {
+    try {
+      readAll();
+    } catch (const TranscriptCut&) {
+      session_.ending = Ending::cut;
+    }
+    session_.bytes = in_.offset();
+    session_.lines = in_.line() - 1;
+    return std::move(session_);
+  }
+
+ private:
+  void readAll() {
+    in_.expect(texts::kBanner);
+    if (!sizeDialogue()) return;
+    table_ = std::make_unique<Table>(session_.M);
+    for (;;) {
+      if (in_.atEnd()) return;  // cut between steps
+      session_.cutInStep = true;
+      in_.expect(texts::kKeyPrompt);
+      if (in_.peek() == '\n') {
+        in_.expect(texts::kInputEnded);
+        finish(Ending::inputEnded);
+        return;
+      }
+      if (!step()) {
+        finish(Ending::aborted);
+        return;
+      }
+      session_.cutInStep = false;
+    }
+  }
+
+  // The replies to the size prompt up to the first key-word prompt; false
+  // when the session ends before a table is made.
+  bool sizeDialogue() {
+    for (;;) {
+      in_.expect(texts::kSizePrompt);
+      const unsigned char next = in_.peek();
+      if (next == texts::kNoSize[0]) {
+        in_.expect(texts::kNoSize);
+        finish(Ending::noTableSize);
+        return false;
+      }
+      if (next == texts::kBadSize[0]) {
+        in_.expect(texts::kBadSize);
+        retry({SizeRetry::badSize, 0});
+        continue;
+      }
+      if (in_.match(texts::kRange) < texts::kRange.size()) {
+        in_.fail(quote(in_.linePrefix() + std::string(texts::kRange) + "N") + " or " +
+                 quote(texts::kBadSize));
+      }
+      const std::int64_t last = in_.number(INT32_MAX - 1, "the largest slot number, 0 to 2147483646");
+      in_.expect("\n");
+      session_.M = static_cast<std::int32_t>(last + 1);
+      if (in_.atEnd()) return false;
+      if (in_.peek() == texts::kNoMemory[0]) {
+        // No table after all, even if the transcript stops inside this line.
+        const std::int32_t size = session_.M;
+        session_.M = 0;
+        in_.expect(std::string(texts::kNoMemory) + decimal(size) + std::string(texts::kNoMemoryEnd));
+        retry({SizeRetry::noMemory, size});
+        continue;
+      }
+      return true;
+    }
+  }
+
+  void retry(SizeRetry what) {
+    if (session_.retries.size() < kKeptRetries) session_.retries.push_back(what);
+    ++session_.retryCount;
+  }
+
+  // After the ending's last text nothing may follow.
+  void finish(Ending ending) {
+    if (!in_.atEnd()) in_.fail("the end of the transcript");
+    session_.ending = ending;
+  }
+
+  // One step after its prompt; false for the abort.
+  bool step() {
+    const Table& table = *table_;
+    const std::int32_t M = table.size();
+    in_.expect(texts::kHashed);
+    const std::uint64_t hashLine = in_.line();
+    const std::int32_t home = static_cast<std::int32_t>(
+        in_.number(M - 1, "a slot number from 0 to " + decimal(M - 1)));
+    in_.expect("\n");
+
+    // The word comes first on either form of the next line; with it the hash
+    // can be checked before the form is.
+    const std::int32_t held = table.at(home);
+    const bool collisionLine = in_.peek() == texts::kCollision[0];
+    const std::string_view form = collisionLine ? texts::kCollision : texts::kStoring;
+    in_.expect(form);
+    const std::uint64_t formLine = in_.line();
+    in_.word(word_);
+    const std::int32_t hash = myHash(word_, M);
+    if (hash != home) {
+      Input::failAt(hashLine,
+                    quote(std::string(texts::kHashed) + decimal(hash)) + " (the hash of " +
+                        quote(word_) + " in " + decimal(M) + " slots)",
+                    quote(std::string(texts::kHashed) + decimal(home)));
+    }
+    if (collisionLine != (held != Table::kEmpty)) {
+      const std::string wanted =
+          held == Table::kEmpty
+              ? std::string(texts::kStoring) + word_ + std::string(texts::kAtLocation) + decimal(home)
+              : std::string(texts::kCollision) + word_ + std::string(texts::kCollidesWith) +
+                    session_.words[static_cast<std::size_t>(held)];
+      Input::failAt(formLine, quote(wanted) + " (slot " + decimal(home) + (held == Table::kEmpty ? " is free)" : " is taken)"),
+                    quote(std::string(form) + word_ + "..."));
+    }
+    const std::int32_t word = wordIndex();
+
+    std::int32_t slot = home;
+    std::int32_t probes = 0;
+    if (held == Table::kEmpty) {
+      expectLine(texts::kAtLocation, home);
+    } else {
+      line_.assign(texts::kCollidesWith);
+      line_ += session_.words[static_cast<std::size_t>(held)];
+      line_ += '\n';
+      line_ += texts::kStartProbing;
+      in_.expect(line_);
+      for (std::int32_t collisions = 1;; ++collisions) {
+        const std::int32_t there = table.at(slot);
+        if (there == Table::kEmpty || there == word) break;
+        expectLine(texts::kProbe, collisions, texts::kProbeEnd);
+        // In 64 bits: home + offset can pass 2^31 - 1 in a table of more than 2^30 slots.
+        slot = static_cast<std::int32_t>((std::int64_t{home} + kProbeStep * collisions % M) % M);
+        expectLine(texts::kLocation, slot);
+        probes = collisions;
+        if (collisions + 1 == kCollisionLimit) {
+          in_.expect(std::string(texts::kAbort) + word_ + std::string(texts::kAbortEnd));
+          session_.steps.push_back({word, home, probes});
+          return false;
+        }
+      }
+      in_.expect(texts::kSucceeded);
+      in_.expect(word_);
+      expectLine(texts::kAtLocation, slot);
+    }
+    table_->store(slot, word);
+    listing();
+    bucketsUsed_ += 1.0f;
+    loadFactor();
+    session_.steps.push_back({word, home, probes});
+    return true;
+  }
+
+  std::int32_t wordIndex() {
+    const auto [where, added] =
+        index_.emplace(word_, static_cast<std::int32_t>(session_.words.size()));
+    if (added) {
+      session_.words.push_back(word_);
+      entries_.push_back(word_ + std::string(texts::kSeparator));
+    }
+    return where->second;
+  }
+
+  // Expects text, then n in decimal, then end (a line break unless given).
+  void expectLine(std::string_view text, std::int64_t n, std::string_view end = "\n") {
+    line_.assign(text);
+    char digits[24];
+    const auto done = std::to_chars(digits, digits + sizeof digits, n);
+    line_.append(digits, done.ptr);
+    line_ += end;
+    in_.expect(line_);
+  }
+
+  // The listing line, compared with the table slot by slot without being built.
+  void listing() {
+    static const std::string emptySlots = [] {
+      std::string run;
+      for (int i = 0; i < 4096; ++i) run += texts::kSeparator;
+      return run;
+    }();
+    const Table& table = *table_;
+    std::int32_t slot = 0;  // the first slot not yet matched
+    auto empties = [&](std::int32_t until) {
+      while (slot < until) {
+        const std::int32_t n = std::min<std::int32_t>(until - slot, 4096);
+        const std::size_t bytes = 2 * static_cast<std::size_t>(n);
+        const std::size_t same = in_.matchInLine(std::string_view(emptySlots).substr(0, bytes));
+        if (same < bytes) listingFailure(slot + static_cast<std::int32_t>(same / 2), same % 2);
+        slot += n;
+      }
+    };
+    auto taken = [&](std::int32_t at, std::int32_t word) {
+      empties(at);
+      const std::string& entry = entries_[static_cast<std::size_t>(word)];
+      const std::size_t same = in_.matchInLine(entry);
+      if (same < entry.size()) listingFailure(at, same);
+      slot = at + 1;
+    };
+    // A small table is walked slot by slot; in a large one only the taken
+    // slots are visited, and the runs of free slots between them compared whole.
+    if (table.size() <= kWalkEverySlot) {
+      for (std::int32_t at = 0; at < table.size(); ++at) {
+        const std::int32_t word = table.at(at);
+        if (word != Table::kEmpty) taken(at, word);
+      }
+    } else {
+      for (const std::int32_t at : table.taken()) taken(at, table.at(at));
+    }
+    empties(table.size());
+    if (in_.match("\n") == 0) listingFailure(table.size(), 0);
+  }
+
+  [[noreturn]] void listingFailure(std::int32_t slot, std::size_t skip) {
+    std::string expected =
+        quote(in_.linePrefix() + listingFrom(*table_, session_.words, slot, skip));
+    if (slot < table_->size()) {
+      const std::int32_t word = table_->at(slot);
+      expected += " (slot " + decimal(slot) +
+                  (word == Table::kEmpty
+                       ? std::string(" empty")
+                       : " holding " + quote(session_.words[static_cast<std::size_t>(word)])) +
+                  " in the table listing)";
+    } else {
+      expected += " (the end of the table listing)";
+    }
+    in_.fail(expected);
+  }
+
+  void loadFactor() {
+    const float loadFactor = bucketsUsed_ / static_cast<float>(table_->size());
+    char figure[32];
+    std::snprintf(figure, sizeof figure, "%g", static_cast<double>(loadFactor));
+    line_.assign(texts::kLoadFactor);
+    line_ += figure;
+    line_ += '\n';
+    in_.expect(line_);
+  }
+
+  Input in_;
+  Session session_;
+  std::unique_ptr<Table> table_;
+  std::unordered_map<std::string, std::int32_t> index_;
+  // Each word followed by the listing's separator, as a taken slot shows it.
+  std::vector<std::string> entries_;
+  float bucketsUsed_ = 0;
+  std::string word_;
+  std::string line_;
+};
+
+}  // namespace
+
+Session readTranscript(std::FILE* input, std::uint64_t totalBytes, ProgressFunction progress) {
+  return Reader(input, totalBytes, progress).read();
+}
