@@ -17,7 +17,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # The C++ runtime linked in, so the .exe needs no DLL beside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
+# Debian puts wine64 in /usr/lib/wine, with /usr/bin/wine choosing between
+# it and the 32-bit one; the tests also start the Wine server themselves.
 find_program(HASHPROBE_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
+find_program(HASHPROBE_WINESERVER NAMES wineserver64 wineserver PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
 if(HASHPROBE_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${HASHPROBE_WINE})
 endif()
