@@ -49,6 +49,8 @@ def expect_error_line(c, name, got, prefix, errno_value):
 
 
 def check_full_device(command, c):
+    if not os.path.exists("/dev/full"):
+        return
     # The input pipe is never written to: a program that went on reading would hang.
     read_end, write_end = os.pipe()
     with open("/dev/full", "wb") as full:
