@@ -38,6 +38,8 @@ void prepareDescriptor(int fd) {
 }
 
 std::ptrdiff_t readSome(int fd, char* buffer, std::size_t size) {
+  // The runtime may fail a call before the system is asked; no cause then.
+  SetLastError(ERROR_SUCCESS);
   const int got = _read(fd, buffer, static_cast<unsigned>(std::min(size, kMaxTransfer)));
   // A pipe whose writer has gone is the end of its input, not a failure.
   if (got < 0 && GetLastError() == ERROR_BROKEN_PIPE) return 0;
@@ -54,6 +56,7 @@ int writePieces(int fd, std::string_view* pieces, std::size_t count) {
     bytes = gathered;
   }
   while (!bytes.empty()) {
+    SetLastError(ERROR_SUCCESS);
     const int written = _write(fd, bytes.data(), static_cast<unsigned>(std::min(bytes.size(), kMaxTransfer)));
     if (written < 0) {
       // A pipe whose reader has gone: the runtime says only "invalid
