@@ -36,7 +36,7 @@ void putNumber(std::int64_t n);
 void putGeneral(double x);
 // Appends a line break, then flushes.
 void endLine();
-// put(line), then endLine(); a long line goes out without being copied.
+// put(line), then endLine(); on POSIX a long line goes out without being copied.
 void putLine(std::string_view line);
 // The pending output, then the pieces in order, then a line break, as one
 // write: on POSIX a line made of many pieces goes out without being joined,
