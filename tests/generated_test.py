@@ -17,6 +17,8 @@ import dialogue_model
 from checker import Checker, arguments, run_program
 
 WHITE_SPACE = [b" ", b"\t", b"\n", b"\v", b"\f", b"\r"]
+# Any byte but white space: NUL, control bytes, high bytes.
+WORD_BYTES = [b for b in range(256) if bytes([b]) not in WHITE_SPACE]
 
 
 def separator(rng):
@@ -28,8 +30,7 @@ def word(rng):
     length = rng.choice([1, 1, 2, 3, 4, 5, 8, 13])
     if kind < 0.6:
         return bytes(rng.choice(b"abcdefghij") for _ in range(length))
-    # Any byte but white space: NUL, control bytes, high bytes.
-    return bytes(rng.choice([b for b in range(256) if bytes([b]) not in WHITE_SPACE]) for _ in range(length))
+    return bytes(rng.choice(WORD_BYTES) for _ in range(length))
 
 
 def size_text(rng):
