@@ -1,14 +1,26 @@
 // Standard input and output of the console, with the program's flush rules.
 //
-// Output collects in a buffer and leaves in one write(2) per flush: every
-// line end is a flush, and every read of input flushes first, so a prompt is
-// out before the program waits. A write that fails ends the process with
-// status 2 after one line on standard error; there is no one left to tell
-// on standard output.
+// Output collects in a buffer and leaves in one write per flush: every line
+// end is a flush, and every read of input flushes first, so a prompt is out
+// before the program waits. A write that fails ends the process with status
+// 2 after one line on standard error, "hashprobe: write error: " and the
+// system's reason; there is no one left to tell on standard output.
 //
 // Input is read in blocks and split as formatted stream extraction would:
 // white space is the blank, \t, \n, \v, \f and \r; anything else is a byte of
-// a word. Once the input has ended it stays ended.
+// a word. Once the input has ended it stays ended. A read that fails writes
+// "hashprobe: read error: " and the system's reason on standard error, and
+// every read from then on reports the error.
+//
+// Why not iostreams or stdio: a stream's end of file and its failure look
+// alike to a caller, but here a read error must differ from the end of input;
+// a stream writes a long line in as many pieces as its buffer has room for,
+// but every flush point here must be one write(2) whatever its length; and a
+// stream gives up on a non-blocking descriptor, which must be waited on.
+//
+// The bytes are the same on every system: on Windows the descriptors are
+// switched to binary mode, so no line end is translated and no byte 0x1A
+// ends the input.
 #pragma once
 
 #include <cstddef>
@@ -24,14 +36,14 @@ void putNumber(std::int64_t n);
 void putGeneral(double x);
 // Appends a line break, then flushes.
 void endLine();
-// put(line), then endLine(); a long line goes out without being copied.
+// put(line), then endLine(); on POSIX a long line goes out without being copied.
 void putLine(std::string_view line);
 // The pending output, then the pieces in order, then a line break, as one
-// write: a line made of many pieces goes out without being joined, in as
-// few writev(2) calls as the kernel's limits on one call allow.
+// write: on POSIX a line made of many pieces goes out without being joined,
+// in as few writev(2) calls as the kernel's limits on one call allow.
 // REQUIRES: the pieces stay where they are until the call returns.
 void putLine(const std::string_view* pieces, std::size_t count);
-// Writes whatever is pending, in one write(2).
+// Writes whatever is pending, in one write.
 void flushOutput();
 
 enum class InputStatus {

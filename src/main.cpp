@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "console.h"
+#include "exit_status.h"
 #include "hash.h"
 #include "key_table.h"
 #include "probe.h"
@@ -19,8 +20,6 @@ namespace {
 
 // An insertion that meets this many collisions ends the program.
 constexpr std::int32_t kCollisionLimit = 1000;
-
-enum : int { kInputEnded = 0, kAborted = 1, kFailed = 2 };
 
 // Asks for the table size until a table is made; the status to end with
 // when the input ends or fails first.
@@ -139,7 +138,7 @@ int main() {
   } catch (const std::bad_alloc&) {
     flushOutput();
     std::fputs("hashprobe: out of memory\n", stderr);
-    return 2;
+    return kFailed;
   }
 }
 #endif

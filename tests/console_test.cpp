@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -88,17 +90,31 @@ TEST(ReadWordTest, EndOfInputStaysEnded) {
   EXPECT_EQ(readWord(word), InputStatus::end);
 }
 
-TEST(ReadWordTest, UnreadableInputIsAnError) {
+TEST(ReadWordTest, UnreadableInputIsAnErrorToldOnce) {
   ConsoleCapture capture;
   FILE* directory = std::fopen("/", "r");
   ASSERT_NE(directory, nullptr);
   useDescriptors(fileno(directory), 1);
+  // Standard error goes to a memory file while the reads fail.
+  const int errors = memfd_create("errors", 0);
+  const int savedError = dup(2);
+  dup2(errors, 2);
   std::string word;
-  EXPECT_EQ(readWord(word), InputStatus::error);
+  const InputStatus wordStatus = readWord(word);
   std::int32_t value = 0;
-  EXPECT_EQ(readInteger(value), InputStatus::error);
-  EXPECT_EQ(discardLine(), InputStatus::error);
+  const InputStatus integerStatus = readInteger(value);
+  const InputStatus lineStatus = discardLine();
+  dup2(savedError, 2);
+  close(savedError);
+  std::string told(static_cast<std::size_t>(lseek(errors, 0, SEEK_END)), '\0');
+  [[maybe_unused]] ssize_t n = pread(errors, told.data(), told.size(), 0);
+  close(errors);
   std::fclose(directory);
+
+  EXPECT_EQ(wordStatus, InputStatus::error);
+  EXPECT_EQ(integerStatus, InputStatus::error);
+  EXPECT_EQ(lineStatus, InputStatus::error);
+  EXPECT_EQ(told, std::string("hashprobe: read error: ") + std::strerror(EISDIR) + "\n");
 }
 
 TEST(DiscardLineTest, SkipsThroughTheLineBreak) {

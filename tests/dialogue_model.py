@@ -8,10 +8,69 @@ the memory it wants, so it never takes the path of a table that cannot be made.
 import struct
 
 WHITE_SPACE = b" \t\n\v\f\r"
+COLLISION_LIMIT = 1000
+
+# The program's texts, each with the line break it ends with, if any.
 BANNER = b"Hash Table - Random Probing (Drovix Start)\n"
 SIZE_PROMPT = b"Enter an INTEGER SIZE for your hash table (ex M=10): "
+NO_SIZE = b"No table size given.\n"
+BAD_SIZE = b"The table size must be a whole number from 1 to 2147483647.\n"
 KEY_PROMPT = b"\nEnter a key word to insert: "
-COLLISION_LIMIT = 1000
+START_PROBING = b".... start probing \n"
+
+
+def size_accepted(M):
+    return b"Your hash function will create values from zero to %d\n" % (M - 1)
+
+
+def no_memory(M):
+    """The line for a table the program cannot make; the model never meets it."""
+    return b"Not enough memory for a table of size %d.\n" % M
+
+
+def hashed(slot):
+    return b"Your key word hashed to %d\n" % slot
+
+
+def stored(word, slot):
+    return b"storing " + word + b" at location %d\n" % slot
+
+
+def collision(word, held):
+    return b"COLLISION - " + word + b" collides with " + held + b"\n"
+
+
+def probing(collisions):
+    return b"*** LINEAR probing after collision %d...\n" % collisions
+
+
+def probe_location(slot):
+    return b"Possible probe location = %d\n" % slot
+
+
+def probe_stored(word, slot):
+    return b"Probe Succeeded: " + stored(word, slot)
+
+
+def listing(keys):
+    return b"".join(key + b", " for key in keys) + b"\n"
+
+
+def load_factor(figure):
+    """figure: the load factor as the program prints it, in bytes."""
+    return b"Table load factor = " + figure + b"\n"
+
+
+def abort(word):
+    return b"\n*** Abort infinite loop in hash table after 1000 collisions.  \nKey " + word + b" not saved ***\n"
+
+
+# What the program may write on standard error, each one line.
+OUT_OF_MEMORY = b"hashprobe: out of memory\n"
+READ_ERROR = b"hashprobe: read error: "
+WRITE_ERROR = b"hashprobe: write error: "
+
+
 
 
 def fold(word):
@@ -43,8 +102,9 @@ class Output:
             self.chunks.append(self.pending)
             self.pending = b""
 
-    def line(self, data):
-        self.put(data + b"\n")
+    def line(self, text):
+        """A text that ends with a line break, which flushes."""
+        self.put(text)
         self.flush()
 
 
@@ -90,13 +150,13 @@ def transcript(data):
         out.flush()
         if not inp.skip_white_space():
             out.put(b"\n")
-            out.line(b"No table size given.")
+            out.line(NO_SIZE)
             return out.chunks, 2
         M = read_size(inp)
         if M is not None and M >= 1:
-            out.line(b"Your hash function will create values from zero to %d" % (M - 1))
+            out.line(size_accepted(M))
             break
-        out.line(b"The table size must be a whole number from 1 to 2147483647.")
+        out.line(BAD_SIZE)
         inp.discard_line()
 
     keys = [b""] * M
@@ -105,45 +165,28 @@ def transcript(data):
         out.put(KEY_PROMPT)
         out.flush()
         if not inp.skip_white_space():
-            out.line(b"")
+            out.line(b"\n")
             return out.chunks, 0
         word = inp.take(lambda b: b not in WHITE_SPACE)
         home = my_hash(word, M)
-        out.line(b"Your key word hashed to %d" % home)
+        out.line(hashed(home))
         if keys[home] == b"":
-            out.line(b"storing " + word + b" at location %d" % home)
+            out.line(stored(word, home))
             keys[home] = word
         else:
-            out.line(b"COLLISION - " + word + b" collides with " + keys[home])
-            out.line(b".... start probing ")
+            out.line(collision(word, keys[home]))
+            out.line(START_PROBING)
             slot, collisions = home, 1
             while keys[slot] not in (b"", word):
-                out.line(b"*** LINEAR probing after collision %d..." % collisions)
+                out.line(probing(collisions))
                 slot = (home + collisions * 5 % M) % M
-                out.line(b"Possible probe location = %d" % slot)
+                out.line(probe_location(slot))
                 collisions += 1
                 if collisions == COLLISION_LIMIT:
-                    out.put(b"\n*** Abort infinite loop in hash table after 1000 collisions.  \nKey ")
-                    out.line(word + b" not saved ***")
+                    out.line(abort(word))
                     return out.chunks, 1
-            out.line(b"Probe Succeeded: storing " + word + b" at location %d" % slot)
+            out.line(probe_stored(word, slot))
             keys[slot] = word
         buckets_used = float32(buckets_used + 1.0)
-        out.line(b"".join(key + b", " for key in keys))
-        out.line(b"Table load factor = %g" % float32(buckets_used / float32(M)))
-
-
-def words_with_slots(slots, M):
-    """Short distinct words, one with each of the given home slots."""
-    found, wanted = {}, set(slots)
-    alphabet = range(0x61, 0x7B)
-    for a in alphabet:
-        for b in alphabet:
-            for c in alphabet:
-                word = bytes((a, b, c))
-                slot = my_hash(word, M)
-                if slot in wanted and slot not in found:
-                    found[slot] = word
-                    if len(found) == len(wanted):
-                        return [found[s] for s in slots]
-    raise ValueError("no word for some slot")
+        out.line(listing(keys))
+        out.line(load_factor(b"%g" % float32(buckets_used / float32(M))))

@@ -2,12 +2,16 @@
 written, readers that go away, standard input that cannot be read, tight
 memory, very large tables and very long words.
 
-Tests that need a lowered address-space limit, or tables of billions of
-slots, are left out where HASHPROBE_SANITIZED is set: a sanitizer's shadow
-memory does not fit under such limits.
+The checks come in two groups: quick ones, and slow ones that take tens of
+seconds (the 2147483647-slot table, the runs under tight memory). Those that
+need a lowered address-space limit, or tables of billions of slots, are left
+out where HASHPROBE_SANITIZED is set: a sanitizer's shadow memory does not
+fit under such limits. Those that need what only Linux has (rlimits, the
+signal SIGPIPE) are left out for other systems' builds.
 
-  faults_test.py PATH/TO/hashprobe
+  faults_test.py [--group quick|slow|all] COMMAND...
 """
+import errno
 import os
 import signal
 import subprocess
@@ -15,10 +19,14 @@ import sys
 import tempfile
 
 import dialogue_model
-from checker import SANITIZED, Checker, address_space
+from checker import ON_LINUX, PATIENCE, SANITIZED, Checker, address_space, arguments, run_program
 
 BANNER_AND_PROMPT = dialogue_model.BANNER + dialogue_model.SIZE_PROMPT
-PATIENCE = 120
+
+
+def run(command, data, **options):
+    result = run_program(command, data, **options)
+    return result.stdout, result.returncode
 
 
 def ignore_sigpipe():
@@ -29,93 +37,123 @@ def default_sigpipe():
     signal.signal(signal.SIGPIPE, signal.SIG_DFL)
 
 
-def check_full_device(binary, c):
+def expect_error_line(c, name, got, prefix, errno_value):
+    """One line on standard error: prefix and the system's reason, which on
+    Linux is strerror(errno_value) and elsewhere whatever the system says."""
+    if ON_LINUX:
+        c.expect(name, got, prefix + os.strerror(errno_value).encode() + b"\n")
+    else:
+        lines = got.split(b"\n")
+        c.expect(name + " (one line)", (len(lines), lines[-1]), (2, b""))
+        c.expect(name + " (its start)", lines[0][:len(prefix)], prefix)
+
+
+def check_full_device(command, c):
+    if not os.path.exists("/dev/full"):
+        return
     # The input pipe is never written to: a program that went on reading would hang.
     read_end, write_end = os.pipe()
     with open("/dev/full", "wb") as full:
-        result = subprocess.run([binary], stdin=read_end, stdout=full, stderr=subprocess.PIPE, timeout=PATIENCE)
+        result = run_program(command, stdin=read_end, stdout=full)
     os.close(read_end)
     os.close(write_end)
     c.expect("full device: exit status", result.returncode, 2)
-    c.expect("full device: message", result.stderr, b"hashprobe: write error: No space left on device\n")
+    c.expect("full device: message", result.stderr, dialogue_model.WRITE_ERROR + b"No space left on device\n")
 
 
-def check_reader_gone_at_start(binary, c):
-    for name, preexec, status, message in [
-            ("SIGPIPE ignored", ignore_sigpipe, 2, b"hashprobe: write error: Broken pipe\n"),
-            ("SIGPIPE at its default", default_sigpipe, -signal.SIGPIPE, b"")]:
+def check_reader_gone_at_start(command, c):
+    # Where SIGPIPE exists and is left at its default, the signal ends the
+    # program, as it ends any filter; elsewhere the write fails.
+    cases = [("SIGPIPE ignored", ignore_sigpipe, 2, dialogue_model.WRITE_ERROR + b"Broken pipe\n")]
+    if ON_LINUX:
+        cases.append(("SIGPIPE at its default", default_sigpipe, -signal.SIGPIPE, b""))
+    for name, preexec, status, message in cases:
         read_end, write_end = os.pipe()
         os.close(read_end)
-        result = subprocess.run([binary], input=b"10\ncat\n", stdout=write_end, stderr=subprocess.PIPE,
-                                preexec_fn=preexec, timeout=PATIENCE)
+        result = run_program(command, b"10\ncat\n", stdout=write_end, preexec_fn=preexec)
         os.close(write_end)
         c.expect("no reader, %s: exit status" % name, result.returncode, status)
         c.expect("no reader, %s: message" % name, result.stderr, message)
 
 
-def check_reader_gone_midway(binary, c):
+def check_reader_gone_midway(command, c):
     # The reader takes the first part of a long transcript and leaves.
     data = b"1\n" + b"word\n" * 200000
     with tempfile.TemporaryFile() as stdin:
         stdin.write(data)
         stdin.seek(0)
-        program = subprocess.Popen([binary], stdin=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+        program = subprocess.Popen(command, stdin=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                    preexec_fn=ignore_sigpipe)
     head = program.stdout.read(5000)
     program.stdout.close()
     status = program.wait(PATIENCE)
     c.expect("reader leaves midway: what it read", head, b"".join(dialogue_model.transcript(data[:2000])[0])[:5000])
     c.expect("reader leaves midway: exit status", status, 2)
-    c.expect("reader leaves midway: message", program.stderr.read(), b"hashprobe: write error: Broken pipe\n")
+    c.expect("reader leaves midway: message", program.stderr.read(), dialogue_model.WRITE_ERROR + b"Broken pipe\n")
 
 
-def check_unreadable_input(binary, c):
-    write_only = os.open("/dev/null", os.O_WRONLY)
-    for name, command, stdin in [("closed standard input", ["/bin/sh", "-c", 'exec "$0" <&-', binary], None),
-                                 ("write-only standard input", [binary], write_only)]:
-        result = subprocess.run(command, stdin=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                timeout=PATIENCE)
+def check_unreadable_input(command, c):
+    # A directory opens for reading, but read(2) on it fails; so does a read
+    # of a descriptor opened for writing only, or of one that is closed.
+    directory = os.open("/", os.O_RDONLY)
+    write_only = os.open(os.devnull, os.O_WRONLY)
+    closed = ["/bin/sh", "-c", 'exec "$@" <&-', "sh"] + command
+    for name, argv, stdin, reason in [("directory as standard input", command, directory, errno.EISDIR),
+                                      ("write-only standard input", command, write_only, errno.EBADF),
+                                      ("closed standard input", closed, None, errno.EBADF)]:
+        result = run_program(argv, stdin=stdin)
         c.expect(name + ": output", result.stdout, BANNER_AND_PROMPT)
         c.expect(name + ": exit status", result.returncode, 2)
-        c.expect(name + ": nothing on standard error", result.stderr, b"")
+        expect_error_line(c, name + ": message", result.stderr, dialogue_model.READ_ERROR, reason)
+    os.close(directory)
     os.close(write_only)
 
 
-def check_long_word(binary, c):
+def check_long_word(command, c):
     # A word of 24 MiB, stored and then met again in its own slot.
+    m = dialogue_model
     length = 24 << 20
     word = b"q" * length
     home = (length // 4 * 0x71717171) % (1 << 32) % 10
-    listing = b", " * home + word + b", " + b", " * (9 - home)
-    want = (BANNER_AND_PROMPT + b"Your hash function will create values from zero to 9\n" +
-            dialogue_model.KEY_PROMPT + b"Your key word hashed to %d\n" % home +
-            b"storing " + word + b" at location %d\n" % home + listing + b"\n" + b"Table load factor = 0.1\n" +
-            dialogue_model.KEY_PROMPT + b"Your key word hashed to %d\n" % home +
-            b"COLLISION - " + word + b" collides with " + word + b"\n" + b".... start probing \n" +
-            b"Probe Succeeded: storing " + word + b" at location %d\n" % home + listing + b"\n" +
-            b"Table load factor = 0.2\n" + dialogue_model.KEY_PROMPT + b"\n")
-    result = subprocess.run([binary], input=b"10\n" + word + b"\n" + word, stdout=subprocess.PIPE, timeout=PATIENCE)
-    c.expect("a word of 24 MiB", result.stdout, want)
-    c.expect("a word of 24 MiB: exit status", result.returncode, 0)
+    listing = m.listing([word if slot == home else b"" for slot in range(10)])
+    want = (BANNER_AND_PROMPT + m.size_accepted(10) +
+            m.KEY_PROMPT + m.hashed(home) + m.stored(word, home) + listing + m.load_factor(b"0.1") +
+            m.KEY_PROMPT + m.hashed(home) + m.collision(word, word) + m.START_PROBING +
+            m.probe_stored(word, home) + listing + m.load_factor(b"0.2") + m.KEY_PROMPT + b"\n")
+    output, status = run(command, b"10\n" + word + b"\n" + word)
+    c.expect("a word of 24 MiB", output, want)
+    c.expect("a word of 24 MiB: exit status", status, 0)
 
 
-def check_word_too_long_for_memory(binary, c):
+def check_table_out_of_memory(binary, checker):
+    if SANITIZED:
+        return
+    data = b"2147483647 rest of line\n900000000\n2\n"
+    range_line = b"Your hash function will create values from zero to %d\n"
+    want = (BANNER_AND_PROMPT + range_line % 2147483646 +
+            b"Not enough memory for a table of size 2147483647.\n" + dialogue_model.SIZE_PROMPT +
+            range_line % 899999999 + b"Not enough memory for a table of size 900000000.\n" +
+            dialogue_model.SIZE_PROMPT + range_line % 1 + dialogue_model.KEY_PROMPT + b"\n")
+    output, code = run(binary, data, preexec_fn=address_space(1 << 30))
+    checker.expect("tables too big for a 1 GiB address space", output, want)
+    checker.expect("tables too big for a 1 GiB address space (exit status)", code, 0)
+
+
+def check_word_too_long_for_memory(command, c):
     # A word that cannot be held under the limit ends the program with a
     # message, not a crash.
     data = b"10\n" + b"z" * (400 << 20)
-    result = subprocess.run([binary], input=data, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                            preexec_fn=address_space(256 << 20), timeout=PATIENCE)
+    result = run_program(command, data, preexec_fn=address_space(256 << 20))
     c.expect("word beyond the memory limit: output", result.stdout,
-             BANNER_AND_PROMPT + b"Your hash function will create values from zero to 9\n" + dialogue_model.KEY_PROMPT)
+             BANNER_AND_PROMPT + dialogue_model.size_accepted(10) + dialogue_model.KEY_PROMPT)
     c.expect("word beyond the memory limit: exit status", result.returncode, 2)
-    c.expect("word beyond the memory limit: message", result.stderr, b"hashprobe: out of memory\n")
+    c.expect("word beyond the memory limit: message", result.stderr, dialogue_model.OUT_OF_MEMORY)
 
 
-def check_large_table_in_little_memory(binary, c):
+def check_large_table_in_little_memory(command, c):
     # 30000000 slots, under a limit of 48 bytes a slot.
     M = 30000000
-    result = subprocess.run([binary], input=b"%d\ncat dog\n" % M, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                            preexec_fn=address_space(48 * M), timeout=PATIENCE)
+    result = run_program(command, b"%d\ncat dog\n" % M, preexec_fn=address_space(48 * M))
     cat, dog = dialogue_model.my_hash(b"cat", M), dialogue_model.my_hash(b"dog", M)
     first, second = sorted([(cat, b"cat"), (dog, b"dog")])
     listing = (b", " * first[0] + first[1] + b", " + b", " * (second[0] - first[0] - 1) + second[1] + b", " +
@@ -124,11 +162,12 @@ def check_large_table_in_little_memory(binary, c):
     c.expect("30000000 slots: exit status", result.returncode, 0)
 
 
-def check_largest_table(binary, c):
+def check_largest_table(command, c):
     # Home slot 2147483646 for both words: the probe location passes
     # 2^31 - 1 before it is reduced. Listings of 4 GiB are skipped unread.
+    m = dialogue_model
     data = b"2147483647\n\xfd\n\xfe\x00\x00\x80\n"
-    program = subprocess.Popen([binary], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+    program = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
     program.stdin.write(data)
     program.stdin.close()
     short_lines, line = [], b""
@@ -139,36 +178,38 @@ def check_largest_table(binary, c):
         pieces = block.split(b"\n")
         for piece in pieces[:-1]:
             line += piece
-            short_lines.append(line if len(line) < 1000 else b"(listing)")
+            short_lines.append(line + b"\n" if len(line) < 1000 else b"(listing)")
             line = b""
         line = (line + pieces[-1])[:1000]
     status = program.wait(PATIENCE)
-    want = [b"Hash Table - Random Probing (Drovix Start)",
-            dialogue_model.SIZE_PROMPT + b"Your hash function will create values from zero to 2147483646", b"",
-            b"Enter a key word to insert: Your key word hashed to 2147483646",
-            b"storing \xfd at location 2147483646", b"(listing)", b"Table load factor = 4.65661e-10", b"",
-            b"Enter a key word to insert: Your key word hashed to 2147483646",
-            b"COLLISION - \xfe\x00\x00\x80 collides with \xfd", b".... start probing ",
-            b"*** LINEAR probing after collision 1...", b"Possible probe location = 4",
-            b"Probe Succeeded: storing \xfe\x00\x00\x80 at location 4", b"(listing)",
-            b"Table load factor = 9.31323e-10", b"", b"Enter a key word to insert: "]
+    home, second = 2147483646, b"\xfe\x00\x00\x80"
+    want = [m.BANNER, m.SIZE_PROMPT + m.size_accepted(2147483647), b"\n",
+            m.KEY_PROMPT[1:] + m.hashed(home), m.stored(b"\xfd", home), b"(listing)",
+            m.load_factor(b"4.65661e-10"), b"\n",
+            m.KEY_PROMPT[1:] + m.hashed(home), m.collision(second, b"\xfd"), m.START_PROBING,
+            m.probing(1), m.probe_location(4), m.probe_stored(second, 4), b"(listing)",
+            m.load_factor(b"9.31323e-10"), b"\n", m.KEY_PROMPT[1:] + b"\n"]
     c.expect("2147483647 slots", short_lines, want)
     c.expect("2147483647 slots: the end", line, b"")
     c.expect("2147483647 slots: exit status", status, 0)
 
 
+QUICK = [check_full_device, check_reader_gone_at_start, check_reader_gone_midway, check_unreadable_input,
+         check_long_word]
+# Each needs rlimits, or a table that takes tens of seconds to list.
+SLOW = [check_table_out_of_memory, check_word_too_long_for_memory, check_large_table_in_little_memory,
+        check_largest_table]
+
+
 def main():
-    binary = sys.argv[1]
+    options = arguments(__doc__, lambda parser: parser.add_argument(
+        "--group", choices=["quick", "slow", "all"], default="all", help="which checks to run"))
+    checks = {"quick": QUICK, "slow": SLOW, "all": QUICK + SLOW}[options.group]
+    if SANITIZED or not ON_LINUX:
+        checks = [check for check in checks if check not in SLOW]
     c = Checker()
-    check_full_device(binary, c)
-    check_reader_gone_at_start(binary, c)
-    check_reader_gone_midway(binary, c)
-    check_unreadable_input(binary, c)
-    check_long_word(binary, c)
-    if not SANITIZED:
-        check_word_too_long_for_memory(binary, c)
-        check_large_table_in_little_memory(binary, c)
-        check_largest_table(binary, c)
+    for check in checks:
+        check(options.command, c)
     return c.finish()
 
 

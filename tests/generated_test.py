@@ -7,16 +7,18 @@ bytes, NUL bytes and control bytes, every kind of white space between them,
 repeated words, tables filled until a walk ends in the abort, and random
 bytes of every value after a size.
 
-  generated_test.py PATH/TO/hashprobe [COUNT]
+  generated_test.py [--count COUNT] COMMAND...
 """
+import concurrent.futures
 import random
-import subprocess
 import sys
 
 import dialogue_model
-from checker import first_difference
+from checker import Checker, arguments, run_program
 
 WHITE_SPACE = [b" ", b"\t", b"\n", b"\v", b"\f", b"\r"]
+# Any byte but white space: NUL, control bytes, high bytes.
+WORD_BYTES = [b for b in range(256) if bytes([b]) not in WHITE_SPACE]
 
 
 def separator(rng):
@@ -28,8 +30,7 @@ def word(rng):
     length = rng.choice([1, 1, 2, 3, 4, 5, 8, 13])
     if kind < 0.6:
         return bytes(rng.choice(b"abcdefghij") for _ in range(length))
-    # Any byte but white space: NUL, control bytes, high bytes.
-    return bytes(rng.choice([b for b in range(256) if bytes([b]) not in WHITE_SPACE]) for _ in range(length))
+    return bytes(rng.choice(WORD_BYTES) for _ in range(length))
 
 
 def size_text(rng):
@@ -60,22 +61,20 @@ def generated_input(rng):
 
 
 def main():
-    binary = sys.argv[1]
-    count = int(sys.argv[2]) if len(sys.argv) > 2 else 400
+    options = arguments(__doc__, lambda parser: parser.add_argument(
+        "--count", type=int, default=400, help="how many inputs to try"))
     rng = random.Random(20261220)
-    failures = 0
-    for n in range(count):
-        data = generated_input(rng)
-        chunks, status = dialogue_model.transcript(data)
-        want = b"".join(chunks)
-        result = subprocess.run([binary], input=data, stdout=subprocess.PIPE, timeout=60)
-        if result.stdout != want or result.returncode != status:
-            failures += 1
-            at = first_difference(result.stdout, want)
-            print("FAIL input %d %r: status %d, want %d; first difference at byte %d: want %r, got %r"
-                  % (n, data[:120], result.returncode, status, at, want[at:at + 80], result.stdout[at:at + 80]))
-    print("%d passed, %d failed" % (count - failures, failures))
-    return 1 if failures else 0
+    inputs = [generated_input(rng) for _ in range(options.count)]
+    # A few runs at a time: under an emulator, starting the program is most of the time.
+    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        results = pool.map(lambda data: run_program(options.command, data), inputs)
+        c = Checker()
+        for n, (data, result) in enumerate(zip(inputs, results)):
+            chunks, status = dialogue_model.transcript(data)
+            name = "input %d %r" % (n, data[:120])
+            c.expect(name, result.stdout, b"".join(chunks))
+            c.expect(name + ": exit status", result.returncode, status)
+    return c.finish()
 
 
 if __name__ == "__main__":

@@ -5,7 +5,7 @@ Standard output is a sequenced-packet socket, which keeps the boundary of
 every write(2) as a message of its own; so the test also sees that each
 flush point is exactly one write, neither split nor merged with the next.
 
-  interactive_test.py PATH/TO/hashprobe
+  interactive_test.py COMMAND...
 """
 import os
 import select
@@ -14,6 +14,7 @@ import subprocess
 import sys
 
 import dialogue_model
+from checker import Checker, arguments
 
 LINES = [b"10\n", b"cat\n", b"act\n", b"dog pig\n", b"cat\n", b"\n", b"  elephant  \n"]
 PATIENCE = 10  # seconds to wait for output that must come
@@ -32,14 +33,14 @@ def receive(sock, timeout):
 
 
 def main():
-    binary = sys.argv[1]
+    command = arguments(__doc__).command
     input_read, input_write = os.pipe()
     ours, theirs = socket.socketpair(socket.AF_UNIX, socket.SOCK_SEQPACKET)
-    program = subprocess.Popen([binary], stdin=input_read, stdout=theirs.fileno())
+    program = subprocess.Popen(command, stdin=input_read, stdout=theirs.fileno())
     os.close(input_read)
     theirs.close()
 
-    failures, steps, received, sent = 0, 0, [], b""
+    c, received, sent = Checker(), [], b""
     for line in [b""] + LINES:
         os.write(input_write, line)
         sent += line
@@ -52,24 +53,16 @@ def main():
         extra = receive(ours, QUIET)
         if extra:
             received.append(extra)
-        steps += 1
-        if received != want:
-            failures += 1
-            print("FAIL after sending %r:" % sent)
-            print("  want writes: %r" % want[len(want) - 4:])
-            print("  got writes:  %r" % received[len(want) - 4:])
+        if not c.expect("writes after sending %r" % sent, received, want):
             break
 
     os.close(input_write)
     last = receive(ours, PATIENCE)
     end = receive(ours, PATIENCE)
-    status = program.wait(PATIENCE)
-    steps += 1
-    if last != b"\n" or end != b"" or status != 0:
-        failures += 1
-        print("FAIL at the end of input: last write %r, then %r, exit status %d" % (last, end, status))
-    print("%d passed, %d failed" % (steps - failures, failures))
-    return 1 if failures else 0
+    c.expect("the last write, at the end of input", last, dialogue_model.transcript(sent)[0][-1])
+    c.expect("then the end of output", end, b"")
+    c.expect("exit status at the end of input", program.wait(PATIENCE), 0)
+    return c.finish()
 
 
 if __name__ == "__main__":

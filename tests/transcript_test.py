@@ -7,20 +7,16 @@ for the long ones (walks of 999 probes) the dialogue model writes it. Every
 hand-written transcript is checked against the model as well, so the model
 the long cases rely on is itself held to the hand-written ones.
 
-  transcript_test.py PATH/TO/hashprobe
+  transcript_test.py COMMAND...
 """
-import os
 import pathlib
-import subprocess
 import sys
 
 import dialogue_model
-from checker import SANITIZED, Checker, address_space
+from checker import Checker, arguments, run_program
 
 HERE = pathlib.Path(__file__).resolve().parent
 CASES = HERE / "cases"
-
-BANNER_AND_PROMPT = dialogue_model.BANNER + dialogue_model.SIZE_PROMPT
 
 # Load factors worked by hand: the store count over M, both as 32-bit floats,
 # printed in the stream's default format.
@@ -35,12 +31,7 @@ LOAD_FACTORS = [
 ]
 
 
-def run(binary, data, **options):
-    result = subprocess.run([binary], input=data, stdout=subprocess.PIPE, timeout=60, **options)
-    return result.stdout, result.returncode
-
-
-def check_cases(binary, checker):
+def check_cases(command, checker):
     for case in sorted(CASES.glob("*.in")):
         data = case.read_bytes()
         status = int(case.with_suffix(".status").read_text())
@@ -53,54 +44,28 @@ def check_cases(binary, checker):
         else:
             want = model_output
         checker.expect(case.stem + " (exit status, model)", model_status, status)
-        output, code = run(binary, data)
-        checker.expect(case.stem, output, want)
-        checker.expect(case.stem + " (exit status)", code, status)
+        result = run_program(command, data)
+        checker.expect(case.stem, result.stdout, want)
+        checker.expect(case.stem + " (exit status)", result.returncode, status)
+        checker.expect(case.stem + " (standard error)", result.stderr, b"")
 
 
-def check_load_factors(binary, checker):
+def check_load_factors(command, checker):
+    prefix = dialogue_model.load_factor(b"")[:-1]
     for data, figures in LOAD_FACTORS:
-        output, _ = run(binary, data)
-        lines = [line[len(b"Table load factor = "):] for line in output.split(b"\n")
-                 if line.startswith(b"Table load factor = ")]
+        output = run_program(command, data).stdout
+        lines = [line[len(prefix):] for line in output.split(b"\n") if line.startswith(prefix)]
         checker.expect("load factors of %r" % data[:20], len(lines), len(figures))
         for got, want in zip(lines, figures):
             if want is not None:
                 checker.expect("load factor of %r" % data[:20], got, want)
 
 
-def check_unreadable_input(binary, checker):
-    # A directory opens for reading, but read(2) on it fails.
-    directory = os.open("/", os.O_RDONLY)
-    try:
-        result = subprocess.run([binary], stdin=directory, stdout=subprocess.PIPE, timeout=60)
-    finally:
-        os.close(directory)
-    checker.expect("directory as standard input", result.stdout, BANNER_AND_PROMPT)
-    checker.expect("directory as standard input (exit status)", result.returncode, 2)
-
-
-def check_table_out_of_memory(binary, checker):
-    if SANITIZED:
-        return
-    data = b"2147483647 rest of line\n900000000\n2\n"
-    range_line = b"Your hash function will create values from zero to %d\n"
-    want = (BANNER_AND_PROMPT + range_line % 2147483646 +
-            b"Not enough memory for a table of size 2147483647.\n" + dialogue_model.SIZE_PROMPT +
-            range_line % 899999999 + b"Not enough memory for a table of size 900000000.\n" +
-            dialogue_model.SIZE_PROMPT + range_line % 1 + dialogue_model.KEY_PROMPT + b"\n")
-    output, code = run(binary, data, preexec_fn=address_space(1 << 30))
-    checker.expect("tables too big for a 1 GiB address space", output, want)
-    checker.expect("tables too big for a 1 GiB address space (exit status)", code, 0)
-
-
 def main():
-    binary = sys.argv[1]
+    command = arguments(__doc__).command
     checker = Checker()
-    check_cases(binary, checker)
-    check_load_factors(binary, checker)
-    check_unreadable_input(binary, checker)
-    check_table_out_of_memory(binary, checker)
+    check_cases(command, checker)
+    check_load_factors(command, checker)
     return checker.finish()
 
 
