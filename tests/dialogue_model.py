@@ -190,3 +190,19 @@ def transcript(data):
         buckets_used = float32(buckets_used + 1.0)
         out.line(listing(keys))
         out.line(load_factor(b"%g" % float32(buckets_used / float32(M))))
+
+
+def words_with_slots(slots, M):
+    """Short distinct words, one with each of the given home slots."""
+    found, wanted = {}, set(slots)
+    alphabet = range(0x61, 0x7B)
+    for a in alphabet:
+        for b in alphabet:
+            for c in alphabet:
+                word = bytes((a, b, c))
+                slot = my_hash(word, M)
+                if slot in wanted and slot not in found:
+                    found[slot] = word
+                    if len(found) == len(wanted):
+                        return [found[s] for s in slots]
+    raise ValueError("no word for some slot")

@@ -5,6 +5,7 @@ byte, breaks transcripts in the ways a hand edit would, and checks the command
 line and that -o never leaves a partial file.
 
   view_reader_test.py PATH/TO/hashprobe-view
+  view_reader_test.py wine64 PATH/TO/hashprobe-view.exe
 """
 import json
 import os
@@ -16,17 +17,28 @@ import sys
 import tempfile
 
 import dialogue_model
-from checker import Checker
+from checker import ON_LINUX, ON_WINDOWS, Checker, arguments
 
-VIEW = sys.argv[1]
+VIEW = arguments(__doc__).command
 HERE = pathlib.Path(__file__).resolve().parent
 DATA = re.compile(rb'<script type="application/json" id="session">(.*?)</script>', re.S)
 
 
 def run(arguments, data=b"", **options):
-    result = subprocess.run([VIEW] + arguments, input=data, stdout=subprocess.PIPE,
+    result = subprocess.run(VIEW + arguments, input=data, stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE, timeout=120, **options)
     return result.returncode, result.stdout, result.stderr
+
+
+def native(path):
+    """A path as the program takes it: under Wine the root folder is drive Z:."""
+    return "Z:" + path.replace("/", "\\") if ON_WINDOWS else path
+
+
+def reason(text):
+    """What the system says of an error, as it must read on Linux; elsewhere
+    the words differ, so only the line's start is held to them."""
+    return text if ON_LINUX else ""
 
 
 def session_of(page):
@@ -145,6 +157,8 @@ def check_cuts(check):
     ends = step_ends(full)
     short = full[:ends[3] + 40]  # four steps and into the fifth: every byte
     cuts = list(range(len(short) + 1))
+    if ON_WINDOWS:  # each run under Wine costs far more: every third byte
+        cuts = cuts[::3]
     rng = random.Random(7)  # and through the abort's 999 probes, here and there
     cuts += sorted(rng.sample(range(len(short), len(full)), 150)) + list(range(len(full) - 120, len(full)))
     wrong = 0
@@ -162,7 +176,7 @@ def check_cuts(check):
         if got != want:
             wrong += 1
             if wrong <= 5:
-                check.expect("cut at byte %d of %d" % (cut, len(full)), got, want)
+                check.expect("cut at byte %d of %d" % (cut, len(full)), got + (err,), want + (b"",))
     check.expect("cuts that gave the wrong page", wrong, 0)
 
 
@@ -227,7 +241,7 @@ def check_broken(check):
             # With -o the file that was there stays as it was, and nothing is left beside it.
             with open(target, "wb") as f:
                 f.write(b"old page")
-            code, _, _ = run(["-o", target], data)
+            code, _, _ = run(["-o", native(target)], data)
             with open(target, "rb") as f:
                 check.expect(name + ", with -o", (code, f.read(), sorted(os.listdir(folder))),
                              (1, b"old page", ["table.html"]))
@@ -250,45 +264,52 @@ def check_command_line(check):
         path = os.path.join(folder, "session.txt")
         with open(path, "wb") as f:
             f.write(transcript)
-        code, from_file, err = run([path])
+        code, from_file, err = run([native(path)])
         code2, from_pipe, _ = run(["-"], transcript)
         code3, from_stdin, _ = run([], transcript)
         check.expect("file, - and standard input give one page", (code, code2, code3, from_file == from_pipe == from_stdin),
                      (0, 0, 0, True))
         target = os.path.join(folder, "out", "table.html")
         os.mkdir(os.path.dirname(target))
-        code, out, err = run(["-o", target, path])
+        code, out, err = run(["-o", native(target), native(path)])
         with open(target, "rb") as f:
             check.expect("-o writes the page", (code, out, err, f.read() == from_file), (0, b"", b"", True))
         check.expect("-o leaves nothing beside the page", os.listdir(os.path.dirname(target)), ["table.html"])
-        mask = os.umask(0)
-        os.umask(mask)
-        check.expect("a new page has the usual permissions", os.stat(target).st_mode & 0o777, 0o666 & ~mask)
-        os.chmod(target, 0o640)
-        run(["-o", target, path])
-        check.expect("a page replaced keeps its permissions", os.stat(target).st_mode & 0o777, 0o640)
+        if not ON_WINDOWS:
+            mask = os.umask(0)
+            os.umask(mask)
+            check.expect("a new page has the usual permissions", os.stat(target).st_mode & 0o777, 0o666 & ~mask)
+            os.chmod(target, 0o640)
+            run(["-o", target, path])
+            check.expect("a page replaced keeps its permissions", os.stat(target).st_mode & 0o777, 0o640)
+
+        def failure(name, arguments, about, why):
+            """Status 2, nothing on standard output, and one line naming about."""
+            code, out, err = run(arguments)
+            lines = err.splitlines(keepends=True)
+            head = b"hashprobe-view: %s: " % native(about).encode()
+            ok = len(lines) == 1 and err.startswith(head) and err.endswith(reason(why).encode() + b"\n")
+            check.expect(name, (code, out, err if not ok else b"one line"),
+                         (2, b"", b"one line" if ok else head + reason(why).encode() + b"\n"))
 
         missing = os.path.join(folder, "missing.txt")
-        check.expect("an input that is not there", run([missing]),
-                     (2, b"", b"hashprobe-view: %s: No such file or directory\n" % missing.encode()))
-        check.expect("an input that is a folder", run([folder]),
-                     (2, b"", b"hashprobe-view: %s: Is a directory\n" % folder.encode()))
+        failure("an input that is not there", [native(missing)], missing, "No such file or directory")
+        failure("an input that is a folder", [native(folder)], folder, "Is a directory")
         nowhere = os.path.join(folder, "no", "table.html")
-        check.expect("an output in a folder that is not there", run(["-o", nowhere, path]),
-                     (2, b"", b"hashprobe-view: %s: No such file or directory\n" % nowhere.encode()))
-        if os.path.exists("/dev/full"):
+        failure("an output in a folder that is not there", ["-o", native(nowhere), native(path)], nowhere,
+                "No such file or directory")
+        if ON_LINUX and os.path.exists("/dev/full"):
             with open("/dev/full", "wb") as full:
-                result = subprocess.run([VIEW, path], stdout=full, stderr=subprocess.PIPE, timeout=60)
+                result = subprocess.run(VIEW + [path], stdout=full, stderr=subprocess.PIPE, timeout=60)
             check.expect("standard output on a full device", (result.returncode, result.stderr),
                          (2, b"hashprobe-view: standard output: No space left on device\n"))
-        # A page that cannot be finished leaves no file: the folder of -o is
-        # replaced by a file between the checks by making the target a folder.
+        # A page that cannot be finished leaves no file: the target is a folder.
         blocked = os.path.join(folder, "blocked")
         os.mkdir(blocked)
-        code, out, err = run(["-o", blocked, path])
+        code, out, err = run(["-o", native(blocked), native(path)])
         check.expect("-o onto a folder fails whole", (code, sorted(os.listdir(folder)), os.listdir(blocked)),
                      (2, sorted(["session.txt", "out", "blocked"]), []))
-        check.expect("-o onto a folder says so", err.startswith(b"hashprobe-view: %s: " % blocked.encode()), True)
+        check.expect("-o onto a folder says so", err.startswith(b"hashprobe-view: %s: " % native(blocked).encode()), True)
 
 
 def check_huge_table(check):
