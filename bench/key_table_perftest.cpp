@@ -28,7 +28,7 @@ void BM_StoreWords(benchmark::State& state) {
     for (std::int32_t i = 0; i < stores; ++i) {
       storeWord(keys, static_cast<std::int32_t>((std::int64_t{i} * 7919) % M), "word" + std::to_string(i));
     }
-    benchmark::DoNotOptimize(keys.listing.data());
+    benchmark::DoNotOptimize(keys.listing().data());
   }
   state.SetItemsProcessed(state.iterations() * stores);
 }

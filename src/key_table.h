@@ -1,30 +1,109 @@
 // The key table: M slots, each free or holding one key word.
 //
-// The table is kept as the very line that lists it, each slot's word followed
-// by ", ", so the listing printed after every store is never rebuilt from the
-// slots: storing a word inserts its bytes in place. A Fenwick tree over the
-// slots' word lengths finds where a slot's word lies in that line. A table
-// costs about 10 bytes a slot of address space, of which only the listing's
-// 2 are touched up front.
+// The table is kept as the very line that lists it, "w0, w1, ..., w(M-1), "
+// (a free slot's word is empty), cut into blocks: each block is a run of whole
+// slots and the bytes of the line that list them, so the listing printed after
+// every store goes out as the blocks' bytes, one piece each, never rebuilt.
+//
+// Invariant: the blocks cover slots 0..M-1 in order, without gap or overlap;
+// a block's bytes are its slots' words each followed by ", "; a block with
+// no word (a free block) is not spelled out but views the first bytes of one
+// run of ", " shared by the whole table, so free slots cost no memory and a
+// table of any size starts at once. A spelled block keeps a small sorted index
+// of its words (slot, offset in the block, length).
+//
+// Costs: finding a slot's word is a binary search over the blocks' first
+// slots, then one in that block's index: O(log M). A store is that search
+// plus moving the bytes of its one block; a word stored into a long free
+// block spells out only a few KiB around it.
+//
+// The block limit is the larger of 64 KiB and the line's length / 250. A
+// block longer than that is one slot; a store that takes a block past it
+// splits the block in two halves, or, when a half would still be too long,
+// in three: the slots before the stored one, that slot, the slots after. So
+// a store adds at most 2 blocks. When a store leaves more than 1000 blocks,
+// neighbours are merged from the left while their sum stays within the
+// limit; after that any two neighbours together pass the limit, so there are
+// at most 2 * length / limit + 1 <= 501 blocks, and at least 250 stores come
+// before the next merge: its copy of the line costs each of them at most
+// 1/250 of the line, which the store writes anyway. So the listing is never
+// more than 1000 pieces, and any line one writev(2) may carry goes out in one
+// call with the output pending before it and its line break.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
-struct KeyTable {
-  struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
+// How the listing is cut; the defaults are the program's, tests shrink them.
+struct BlockLimits {
+  std::size_t leastLimit = 64 * 1024;  // a block's limit is at least this many bytes,
+  std::size_t lineShare = 250;         // and at least the line's length / this
+  std::size_t window = 4096;           // bytes spelled out around a word stored into a free block
+  std::size_t maxBlocks = 1000;        // more after a store, and neighbours are merged
+};
+
+class KeyTable {
+ public:
+  // Makes this a table of M >= 1 free slots; false if the memory for its
+  // bookkeeping cannot be had, leaving it as it was.
+  // REQUIRES: limits.maxBlocks > 2 * limits.lineShare + 1, window >= 2.
+  bool create(std::int32_t M, const BlockLimits& limits = BlockLimits{});
+
+  std::int32_t size() const { return size_; }
+
+  // The word in slot, or the empty string for a free slot. The view lasts
+  // until the next store.
+  // REQUIRES: 0 <= slot < size().
+  std::string_view word(std::int32_t slot) const;
+
+  // Stores word in slot; nothing changes if it holds that word already.
+  // REQUIRES: word is not empty (an empty word means free), slot is free or
+  // holds word, 0 <= slot < size().
+  void store(std::int32_t slot, std::string_view word);
+
+  // The listing line without its line break, as pieces to write in order:
+  // at most limits.maxBlocks of them. They last until the next store.
+  const std::vector<std::string_view>& listing() const { return pieces_; }
+
+  // The listing's length in bytes.
+  std::uint64_t length() const { return length_; }
+
+ private:
+  struct Word {
+    std::int64_t slot;
+    std::size_t offset;  // in its block's bytes
+    std::size_t length;
+  };
+  struct Spelled {
+    std::string bytes;
+    std::vector<Word> words;  // by slot
+  };
+  struct Block {
+    std::int64_t first;  // its first slot
+    std::int64_t count;  // its number of slots
+    std::size_t length;  // its bytes in the line
+    std::unique_ptr<Spelled> spelled;  // null for a free block
   };
 
-  std::int32_t size = 0;
-  // "w0, w1, ..., w(M-1), ": the listing line without its line break.
-  std::string listing;
-  // Fenwick tree over the slots' word lengths, 1-based, size + 1 entries.
-  // Zeroed lazily by the kernel, so a large table starts at once.
-  std::unique_ptr<std::uint64_t[], FreeDeleter> lengthTree;
+  std::size_t limit() const;
+  std::size_t blockAt(std::int64_t slot) const;
+  std::size_t carveWindow(std::size_t at, std::int64_t slot, std::size_t wordLength);
+  void spellOut(Block& block) const;
+  void split(std::size_t at, std::int64_t slot);
+  void coalesce();
+  void growSeparators(std::size_t length);
+  void makePieces();
+
+  std::int32_t size_ = 0;
+  BlockLimits limits_;
+  std::uint64_t length_ = 0;
+  std::vector<char> separators_;  // ", , , ...": the bytes of every free block
+  std::vector<Block> blocks_;
+  std::vector<std::string_view> pieces_;
 };
 
 // Makes keys a table of M >= 1 free slots; false if the memory for it cannot
@@ -33,7 +112,8 @@ bool createKeyTable(KeyTable& keys, std::int32_t M);
 
 // The word in slot, or the empty string for a free slot. The view lasts
 // until the next store.
-std::string_view slotWord(const KeyTable& keys, std::int32_t slot);
+inline std::string_view slotWord(const KeyTable& keys, std::int32_t slot) { return keys.word(slot); }
 
-// Stores word in slot, which must be free or hold that word already.
-void storeWord(KeyTable& keys, std::int32_t slot, std::string_view word);
+// Stores word in slot.
+// REQUIRES: word is not empty; slot is free or holds word already.
+inline void storeWord(KeyTable& keys, std::int32_t slot, std::string_view word) { keys.store(slot, word); }
