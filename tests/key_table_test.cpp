@@ -132,15 +132,15 @@ TEST(KeyTableTest, AgreesWithPlainSlotsThroughManySplitsAndMerges) {
   // are longer than any limit these lines reach.
   const BlockLimits tiny{64, 16, 8, 40};
   for (std::int32_t M : {1, 2, 7, 64, 97, 500}) checkAgainstPlainSlots(M, tiny, 3 * M + 20, 100, 1);
-  EXPECT_GE(checkAgainstPlainSlots(5000, tiny, 1500, 100, 1), 3);
-  EXPECT_GE(checkAgainstPlainSlots(5000, tiny, 1500, 2000, 1), 3);
+  EXPECT_GE(checkAgainstPlainSlots(5000, tiny, 1500, 100, 7), 3);
+  EXPECT_GE(checkAgainstPlainSlots(5000, tiny, 1500, 2000, 7), 3);
 }
 
 TEST(KeyTableTest, AgreesWithPlainSlotsUnderTheProgramsLimits) {
   // 3000000 slots start as 92 blocks; a store into free slots carves two
   // more, so blocks are merged after a few hundred stores. Some words are
   // longer than the least limit.
-  EXPECT_GE(checkAgainstPlainSlots(3000000, BlockLimits{}, 2500, 70000, 500), 1);
+  EXPECT_GE(checkAgainstPlainSlots(3000000, BlockLimits{}, 2500, 70000, 1000), 1);
 }
 
 TEST(KeyTableTest, LargestTableStartsFreeAndCostsLittle) {
