@@ -33,7 +33,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,7 +40,8 @@
 // How the listing is cut; the defaults are the program's, tests shrink them.
 struct BlockLimits {
   std::size_t leastLimit = 64 * 1024;  // a block's limit is at least this many bytes,
-  std::size_t lineShare = 250;         // and at least the line's length / this
+  std::size_t leastWords = 64;         // and this many words,
+  std::size_t share = 200;             // and at least the line's length and its words / this
   std::size_t window = 4096;           // bytes spelled out around a word stored into a free block
   std::size_t maxBlocks = 1000;        // more after a store, and neighbours are merged
 };
@@ -50,7 +50,8 @@ class KeyTable {
  public:
   // Makes this a table of M >= 1 free slots; false if the memory for its
   // bookkeeping cannot be had, leaving it as it was.
-  // REQUIRES: limits.maxBlocks > 2 * limits.lineShare + 1, window >= 2.
+  // REQUIRES: limits.maxBlocks > 4 * limits.share + 1, window >= 2,
+  // leastWords >= 1.
   bool create(std::int32_t M, const BlockLimits& limits = BlockLimits{});
 
   std::int32_t size() const { return size_; }
@@ -72,25 +73,33 @@ class KeyTable {
   // The listing's length in bytes.
   std::uint64_t length() const { return length_; }
 
+  // How many times a block was split, and neighbours merged, so far: for
+  // tests and benchmarks.
+  std::int64_t splits() const { return splits_; }
+  std::int64_t merges() const { return merges_; }
+
  private:
   struct Word {
     std::int64_t slot;
     std::size_t offset;  // in its block's bytes
     std::size_t length;
   };
-  struct Spelled {
-    std::string bytes;
-    std::vector<Word> words;  // by slot
-  };
   struct Block {
+    Block(std::int64_t firstSlot, std::int64_t slots, std::size_t bytesInLine)
+        : first(firstSlot), count(slots), length(bytesInLine) {}
+
     std::int64_t first;  // its first slot
     std::int64_t count;  // its number of slots
     std::size_t length;  // its bytes in the line
-    std::unique_ptr<Spelled> spelled;  // null for a free block
+    bool spelled = false;  // false: free, its bytes are the shared separators'
+    std::string bytes;  // when spelled
+    std::vector<Word> words;  // when spelled: by slot
   };
 
   std::size_t limit() const;
+  std::size_t wordLimit() const;
   std::size_t blockAt(std::int64_t slot) const;
+  static std::size_t wordsBefore(const std::vector<Word>& words, std::int64_t slot);
   std::size_t carveWindow(std::size_t at, std::int64_t slot, std::size_t wordLength);
   void spellOut(Block& block) const;
   void split(std::size_t at, std::int64_t slot);
@@ -101,6 +110,9 @@ class KeyTable {
   std::int32_t size_ = 0;
   BlockLimits limits_;
   std::uint64_t length_ = 0;
+  std::size_t words_ = 0;
+  std::int64_t splits_ = 0;
+  std::int64_t merges_ = 0;
   std::vector<char> separators_;  // ", , , ...": the bytes of every free block
   std::vector<Block> blocks_;
   std::vector<std::string_view> pieces_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 #include <random>
 #include <string>
 #include <vector>
@@ -63,19 +64,31 @@ TEST(KeyTableTest, MovedTableKeepsItsListing) {
   EXPECT_EQ(joined(again), "x, ");
 }
 
-// Every piece is whole slots, within the block limit unless it is one slot,
+// Every piece is whole slots, within both block limits unless it is one slot,
 // and there are no more pieces than the limits allow. The words here are
-// letters, so a piece's slots are its separators.
+// letters, so a piece's slots are what its separators end.
 void expectPiecesWithinLimits(const KeyTable& keys, const BlockLimits& limits) {
-  const std::uint64_t limit = std::max<std::uint64_t>(limits.leastLimit,
-                                                      (keys.length() + limits.lineShare - 1) / limits.lineShare);
   EXPECT_LE(keys.listing().size(), limits.maxBlocks);
+  std::vector<std::pair<std::size_t, std::size_t>> slotsAndWords;
+  std::size_t allWords = 0;
   for (std::string_view piece : keys.listing()) {
     ASSERT_GE(piece.size(), 2u);
     EXPECT_EQ(piece.substr(piece.size() - 2), ", ");
-    std::size_t slots = 0;
-    for (std::size_t at = piece.find(", "); at != std::string_view::npos; at = piece.find(", ", at + 2)) ++slots;
-    EXPECT_TRUE(piece.size() <= limit || slots == 1) << piece.size() << " bytes, " << slots << " slots";
+    std::size_t slots = 0, words = 0;
+    for (std::size_t from = 0, at; (at = piece.find(", ", from)) != std::string_view::npos; from = at + 2) {
+      ++slots;
+      words += at > from;
+    }
+    slotsAndWords.emplace_back(slots, words);
+    allWords += words;
+  }
+  const std::uint64_t limit = std::max<std::uint64_t>(limits.leastLimit,
+                                                      (keys.length() + limits.share - 1) / limits.share);
+  const std::size_t wordLimit = std::max(limits.leastWords, (allWords + limits.share - 1) / limits.share);
+  for (std::size_t i = 0; i < slotsAndWords.size(); ++i) {
+    const auto [slots, words] = slotsAndWords[i];
+    EXPECT_TRUE(slots == 1 || (keys.listing()[i].size() <= limit && words <= wordLimit))
+        << keys.listing()[i].size() << " bytes, " << slots << " slots, " << words << " words";
   }
 }
 
@@ -83,15 +96,13 @@ void expectPiecesWithinLimits(const KeyTable& keys, const BlockLimits& limits) {
 // slots and often at the first and last, some of them again; after every
 // store compares the stored slot and its neighbours with plain slots and
 // checks the pieces, and every checkEvery stores the whole line and every
-// slot. Returns how often a store left fewer pieces than before, which only
-// a merge of neighbours does.
-int checkAgainstPlainSlots(std::int32_t M, const BlockLimits& limits, int stores, std::size_t longWord,
+// slot. Returns the table's splits and merges.
+std::pair<std::int64_t, std::int64_t> checkAgainstPlainSlots(std::int32_t M, const BlockLimits& limits, int stores, std::size_t longWord,
                            int checkEvery) {
   std::mt19937 random(20261221u + static_cast<unsigned>(M));
   KeyTable keys;
   EXPECT_TRUE(keys.create(M, limits));
   std::vector<std::string> slots(M);
-  int merges = 0;
   for (int store = 0; store < stores; ++store) {
     std::int32_t slot = static_cast<std::int32_t>(random() % M);
     if (store % 97 == 0) slot = 0;
@@ -105,7 +116,6 @@ int checkAgainstPlainSlots(std::int32_t M, const BlockLimits& limits, int stores
     const std::size_t piecesBefore = keys.listing().size();
     storeWord(keys, slot, word);
     slots[slot] = word;
-    if (keys.listing().size() < piecesBefore) ++merges;
     EXPECT_LE(keys.listing().size(), piecesBefore + 2) << store;
     EXPECT_LE(keys.listing().size(), limits.maxBlocks) << store;
     for (std::int32_t s = std::max(0, slot - 1); s <= std::min(M - 1, slot + 1); ++s) {
@@ -117,30 +127,44 @@ int checkAgainstPlainSlots(std::int32_t M, const BlockLimits& limits, int stores
       for (std::int32_t s = 0; s < M; ++s) {
         if (slotWord(keys, s) != slots[s]) {
           ADD_FAILURE() << "M " << M << " store " << store << " slot " << s;
-          return merges;
+          return {keys.splits(), keys.merges()};
         }
       }
     }
   }
-  return merges;
+  return {keys.splits(), keys.merges()};
 }
 
 TEST(KeyTableTest, AgreesWithPlainSlotsThroughManySplitsAndMerges) {
   // Tiny limits, so that a few thousand slots split and merge their blocks
-  // again and again: the least limit 64 bytes or a 16th of the line, words
-  // spelled out 4 slots at a time, merges past 40 blocks. The long words
-  // are longer than any limit these lines reach.
-  const BlockLimits tiny{64, 16, 8, 40};
-  for (std::int32_t M : {1, 2, 7, 64, 97, 500}) checkAgainstPlainSlots(M, tiny, 3 * M + 20, 100, 1);
-  EXPECT_GE(checkAgainstPlainSlots(5000, tiny, 1500, 100, 7), 3);
-  EXPECT_GE(checkAgainstPlainSlots(5000, tiny, 1500, 2000, 7), 3);
+  // again and again. Smallest first: at least 16 bytes and 2 words or a 4th
+  // of the line and its words, words spelled out 2 slots at a time, merges
+  // past 20 blocks. The long words are longer than most limits these lines
+  // reach.
+  std::int64_t splits = 0, merges = 0;
+  for (const BlockLimits& tiny : {BlockLimits{16, 2, 4, 4, 20}, BlockLimits{64, 4, 8, 8, 40}}) {
+    for (std::int32_t M : {1, 2, 7, 64, 97, 500}) {
+      const auto [split, merged] = checkAgainstPlainSlots(M, tiny, 3 * M + 20, 100, 1);
+      splits += split;
+      merges += merged;
+    }
+    for (std::size_t longWord : {100, 2000}) {
+      const auto [split, merged] = checkAgainstPlainSlots(5000, tiny, 1500, longWord, 7);
+      splits += split;
+      merges += merged;
+    }
+  }
+  EXPECT_GE(splits, 60);
+  EXPECT_GE(merges, 10);
 }
 
 TEST(KeyTableTest, AgreesWithPlainSlotsUnderTheProgramsLimits) {
   // 3000000 slots start as 92 blocks; a store into free slots carves two
   // more, so blocks are merged after a few hundred stores. Some words are
   // longer than the least limit.
-  EXPECT_GE(checkAgainstPlainSlots(3000000, BlockLimits{}, 2500, 70000, 1000), 1);
+  const auto [splits, merges] = checkAgainstPlainSlots(3000000, BlockLimits{}, 2500, 70000, 1000);
+  EXPECT_GE(splits, 50);
+  EXPECT_GE(merges, 1);
 }
 
 TEST(KeyTableTest, LargestTableStartsFreeAndCostsLittle) {
