@@ -1,7 +1,9 @@
 #include "key_table.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -9,13 +11,18 @@ namespace {
 
 constexpr std::string_view kSeparator = ", ";
 
-// Fills bytes, of even length, with separators from its first from bytes on.
-void fillSeparators(std::vector<char>& bytes, std::size_t from) {
-  for (std::size_t i = from; i < bytes.size(); i += kSeparator.size()) {
-    bytes[i] = kSeparator[0];
-    bytes[i + 1] = kSeparator[1];
+// Separators enough for the free blocks of any table of up to 6.5 million
+// slots, made by the compiler: pages of the program file, which cost a
+// fresh table nothing.
+constexpr std::size_t kBuiltInSeparators = 64 * 1024;
+constexpr std::array<char, kBuiltInSeparators> kSeparators = [] {
+  std::array<char, kBuiltInSeparators> run{};
+  for (std::size_t i = 0; i < run.size(); i += kSeparator.size()) {
+    run[i] = kSeparator[0];
+    run[i + 1] = kSeparator[1];
   }
-}
+  return run;
+}();
 
 }  // namespace
 
@@ -140,7 +147,7 @@ std::size_t KeyTable::carveWindow(std::size_t at, std::int64_t slot, std::size_t
 }
 
 void KeyTable::spellOut(Block& block) const {
-  block.bytes.assign(separators_.data(), block.length);
+  block.bytes.assign(separators_, block.length);
   block.spelled = true;
 }
 
@@ -238,7 +245,7 @@ void KeyTable::coalesce() {
         for (std::size_t k = i; k < j; ++k) {
           const std::size_t base = group.bytes.size();
           if (!blocks_[k].spelled) {
-            group.bytes.append(separators_.data(), blocks_[k].length);
+            group.bytes.append(separators_, blocks_[k].length);
             continue;
           }
           group.bytes += blocks_[k].bytes;
@@ -257,17 +264,24 @@ void KeyTable::coalesce() {
 
 // Makes the shared separators at least length bytes (an even number).
 void KeyTable::growSeparators(std::size_t length) {
-  if (separators_.size() >= length) return;
-  const std::size_t from = separators_.size();
-  separators_.resize(length);
-  fillSeparators(separators_, from);
+  if (length <= separatorsLength_) return;
+  if (length <= kSeparators.size()) {
+    separators_ = kSeparators.data();
+    separatorsLength_ = kSeparators.size();
+    return;
+  }
+  std::vector<char> run(length);
+  for (std::size_t i = 0; i < length; i += kSeparator.size()) std::memcpy(&run[i], kSeparator.data(), kSeparator.size());
+  ownSeparators_ = std::move(run);
+  separators_ = ownSeparators_.data();
+  separatorsLength_ = length;
 }
 
 void KeyTable::makePieces() {
   pieces_.clear();
   for (const Block& block : blocks_) {
     pieces_.push_back(block.spelled ? std::string_view(block.bytes)
-                                    : std::string_view(separators_.data(), block.length));
+                                    : std::string_view(separators_, block.length));
   }
 }
 

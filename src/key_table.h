@@ -42,7 +42,7 @@ struct BlockLimits {
   std::size_t leastLimit = 64 * 1024;  // a block's limit is at least this many bytes,
   std::size_t leastWords = 64;         // and this many words,
   std::size_t share = 200;             // and at least the line's length and its words / this
-  std::size_t window = 4096;           // bytes spelled out around a word stored into a free block
+  std::size_t window = 1024;           // bytes spelled out around a word stored into a free block
   std::size_t maxBlocks = 1000;        // more after a store, and neighbours are merged
 };
 
@@ -113,7 +113,10 @@ class KeyTable {
   std::size_t words_ = 0;
   std::int64_t splits_ = 0;
   std::int64_t merges_ = 0;
-  std::vector<char> separators_;  // ", , , ...": the bytes of every free block
+  // ", , , ...": the bytes of every free block, built in or ownSeparators_.
+  const char* separators_ = nullptr;
+  std::size_t separatorsLength_ = 0;
+  std::vector<char> ownSeparators_;
   std::vector<Block> blocks_;
   std::vector<std::string_view> pieces_;
 };
