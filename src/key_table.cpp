@@ -53,12 +53,19 @@ bool KeyTable::create(std::int32_t M, const BlockLimits& limits) {
 
 std::string_view KeyTable::word(std::int32_t slot) const {
   assert(slot >= 0 && slot < size_);
+  if (slot == lastSlot_) return lastWord_;
   const Block& block = blocks_[blockAt(slot)];
-  if (!block.spelled) return {};
-  const std::vector<Word>& words = block.words;
-  const std::size_t at = wordsBefore(words, slot);
-  if (at == words.size() || words[at].slot != slot) return {};
-  return std::string_view(block.bytes.data() + words[at].offset, words[at].length);
+  std::string_view found;
+  if (block.spelled) {
+    const std::vector<Word>& words = block.words;
+    const std::size_t at = wordsBefore(block.slots, slot);
+    if (at != words.size() && words[at].slot == slot) {
+      found = std::string_view(block.bytes.data() + words[at].offset, words[at].length);
+    }
+  }
+  lastSlot_ = slot;
+  lastWord_ = found;
+  return found;
 }
 
 void KeyTable::store(std::int32_t slot, std::string_view word) {
@@ -66,6 +73,7 @@ void KeyTable::store(std::int32_t slot, std::string_view word) {
   const std::string_view held = this->word(slot);
   assert(held.empty() || held == word);
   if (!held.empty()) return;
+  lastSlot_ = -1;
 
   std::size_t at = blockAt(slot);
   if (!blocks_[at].spelled) {
@@ -73,7 +81,8 @@ void KeyTable::store(std::int32_t slot, std::string_view word) {
     spellOut(blocks_[at]);
   }
   Block& block = blocks_[at];
-  const auto next = block.words.begin() + static_cast<std::ptrdiff_t>(wordsBefore(block.words, slot));
+  const std::size_t nextAt = wordsBefore(block.slots, slot);
+  const auto next = block.words.begin() + static_cast<std::ptrdiff_t>(nextAt);
   std::size_t offset = kSeparator.size() * static_cast<std::size_t>(slot - block.first);
   if (next != block.words.begin()) {
     const Word& before = *(next - 1);
@@ -82,6 +91,7 @@ void KeyTable::store(std::int32_t slot, std::string_view word) {
   block.bytes.insert(offset, word);
   for (auto later = next; later != block.words.end(); ++later) later->offset += word.size();
   block.words.insert(next, Word{slot, offset, word.size()});
+  block.slots.insert(block.slots.begin() + static_cast<std::ptrdiff_t>(nextAt), slot);
   block.length += word.size();
   length_ += word.size();
 
@@ -113,15 +123,21 @@ std::size_t KeyTable::blockAt(std::int64_t slot) const {
   return static_cast<std::size_t>(base - blocks_.data());
 }
 
-std::size_t KeyTable::wordsBefore(const std::vector<Word>& words, std::int64_t slot) {
-  if (words.empty()) return 0;
-  const Word* base = words.data();
-  for (std::size_t left = words.size(); left > 1;) {
+std::size_t KeyTable::wordsBefore(const std::vector<std::int32_t>& slots, std::int64_t slot) {
+  if (slots.empty()) return 0;
+  const std::int32_t* base = slots.data();
+  for (std::size_t left = slots.size(); left > 1;) {
     const std::size_t half = left / 2;
-    base += static_cast<std::size_t>(base[half - 1].slot < slot) * half;
+    base += static_cast<std::size_t>(base[half - 1] < slot) * half;
     left -= half;
   }
-  return static_cast<std::size_t>(base - words.data()) + (base->slot < slot ? 1 : 0);
+  return static_cast<std::size_t>(base - slots.data()) + (*base < slot ? 1 : 0);
+}
+
+void KeyTable::indexSlots(Block& block) {
+  block.slots.clear();
+  block.slots.reserve(block.words.size());
+  for (const Word& w : block.words) block.slots.push_back(static_cast<std::int32_t>(w.slot));
 }
 
 // Cuts the free block at `at` into free blocks around a free one of a few
@@ -210,6 +226,7 @@ void KeyTable::split(std::size_t at, std::int64_t slot) {
       part.spelled = true;
       part.bytes.assign(block.bytes, from, to - from);
       for (auto w = wordsFrom; w != wordsTo; ++w) part.words.push_back(Word{w->slot, w->offset - from, w->length});
+      indexSlots(part);
     }
     parts.push_back(std::move(part));
   }
@@ -253,6 +270,7 @@ void KeyTable::coalesce() {
             group.words.push_back(Word{w.slot, w.offset + base, w.length});
           }
         }
+        indexSlots(group);
       }
       merged.push_back(std::move(group));
     }

@@ -94,12 +94,14 @@ class KeyTable {
     bool spelled = false;  // false: free, its bytes are the shared separators'
     std::string bytes;  // when spelled
     std::vector<Word> words;  // when spelled: by slot
+    std::vector<std::int32_t> slots;  // words' slots, packed for the search
   };
 
   std::size_t limit() const;
   std::size_t wordLimit() const;
   std::size_t blockAt(std::int64_t slot) const;
-  static std::size_t wordsBefore(const std::vector<Word>& words, std::int64_t slot);
+  static std::size_t wordsBefore(const std::vector<std::int32_t>& slots, std::int64_t slot);
+  static void indexSlots(Block& block);
   std::size_t carveWindow(std::size_t at, std::int64_t slot, std::size_t wordLength);
   void spellOut(Block& block) const;
   void split(std::size_t at, std::int64_t slot);
@@ -119,6 +121,10 @@ class KeyTable {
   std::vector<char> ownSeparators_;
   std::vector<Block> blocks_;
   std::vector<std::string_view> pieces_;
+  // The slot looked up last and its word, until the next store: a probe
+  // walk looks at its home slot three times before it moves on.
+  mutable std::int64_t lastSlot_ = -1;
+  mutable std::string_view lastWord_;
 };
 
 // Makes keys a table of M >= 1 free slots; false if the memory for it cannot
