@@ -6,29 +6,34 @@
 // every store goes out as the blocks' bytes, one piece each, never rebuilt.
 //
 // Invariant: the blocks cover slots 0..M-1 in order, without gap or overlap;
-// a block's bytes are its slots' words each followed by ", "; a block with
-// no word (a free block) is not spelled out but views the first bytes of one
-// run of ", " shared by the whole table, so free slots cost no memory and a
-// table of any size starts at once. A spelled block keeps a small sorted index
-// of its words (slot, offset in the block, length).
+// a block's bytes are its slots' words each followed by ", ". A block with no
+// word (a free block) is not spelled out: it views the first bytes of one
+// read-only run of ", " that all free blocks share (built into the program,
+// or owned by the table once its blocks outgrow that), so free slots cost no
+// memory and a table of any size starts at once. A spelled block keeps a
+// small index of its words sorted by slot (slot, offset in the block, length).
+// An empty word cannot be stored: length 0 is what marks a slot free.
 //
 // Costs: finding a slot's word is a binary search over the blocks' first
 // slots, then one in that block's index: O(log M). A store is that search
-// plus moving the bytes of its one block; a word stored into a long free
-// block spells out only a few KiB around it.
+// plus moving the bytes and index entries of its one block; a word stored
+// into a long free block spells out only 1 KiB around it, so memory grows
+// with the words stored, not with M.
 //
-// The block limit is the larger of 64 KiB and the line's length / 250. A
-// block longer than that is one slot; a store that takes a block past it
-// splits the block in two halves, or, when a half would still be too long,
-// in three: the slots before the stored one, that slot, the slots after. So
-// a store adds at most 2 blocks. When a store leaves more than 1000 blocks,
-// neighbours are merged from the left while their sum stays within the
-// limit; after that any two neighbours together pass the limit, so there are
-// at most 2 * length / limit + 1 <= 501 blocks, and at least 250 stores come
-// before the next merge: its copy of the line costs each of them at most
-// 1/250 of the line, which the store writes anyway. So the listing is never
-// more than 1000 pieces, and any line one writev(2) may carry goes out in one
-// call with the output pending before it and its line break.
+// Limits: a block holds at most the larger of 64 KiB and the line's length /
+// 200, and at most the larger of 64 words and the table's words / 200, unless
+// it is one slot. A store that takes a block past a limit splits it in two
+// halves or, when a half would still be past one (a long word), in three: the
+// slots before the stored one, that slot, the slots after. So a store adds at
+// most 2 blocks. When a store leaves more than 1000 blocks, neighbours are
+// merged from the left while their sums stay within both limits. Then any two
+// neighbours together pass one of them, so of the pairs (1st, 2nd), (3rd,
+// 4th), ... fewer than 200 pass the byte limit and fewer than 200 the word
+// limit: at most 801 blocks, and at least 100 stores before the next merge.
+// A merge copies at most the line, which each of those stores writes anyway.
+// So the listing is never more than 1000 pieces, and any line one writev(2)
+// may carry goes out in one call with the output pending before it and its
+// line break.
 #pragma once
 
 #include <cstddef>
