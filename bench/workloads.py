@@ -9,7 +9,7 @@ memory; then what large tables cost, standard output to /dev/null:
   dictionary  97 slots, 20000 words of text from a vocabulary of 90
   large       20000000 slots and 2 words: peak memory a slot
   largest     2147483647 slots and no word: the CPU to make the table
-  huge        400000000 slots with 0, 1 and 5 words: the CPU of each store
+  huge        400000000 slots with 0, 1 and 41 words: the CPU of each store
               beyond the first against the time to make the table
 
   bench/workloads.py BUILD/hashprobe [--rounds N] [--only NAME,...]
@@ -47,7 +47,7 @@ TABLES = [
     ("largest", b"2147483647\n"),
     ("huge", b"400000000\n"),
     ("huge", b"400000000\nfirst\n"),
-    ("huge", b"400000000\nfirst\nsecond\nthird\nfourth\nfifth\n"),
+    ("huge", b"400000000\nfirst\n" + b"".join(b"word%d\n" % i for i in range(40))),
 ]
 
 
@@ -105,8 +105,10 @@ def main():
             if name == "huge":
                 huge.append(cpu)
         if len(huge) == 3:
-            print("huge: making the table %.4fs of CPU; each store beyond the first %.4fs, its 800 MB line written to /dev/null" %
-                  (huge[0], (huge[2] - huge[1]) / 4))
+            # A store costs microseconds, below what one run's CPU time can
+            # resolve; key_table_perftest's BM_StoreIntoHugeTable times one.
+            print("huge: making the table %.1f ms of CPU; the 40 stores beyond the first, with their 800 MB lines "
+                  "to /dev/null, %.1f ms in all" % (huge[0] * 1e3, (huge[2] - huge[1]) * 1e3))
 
 
 if __name__ == "__main__":
