@@ -298,6 +298,9 @@ void KeyTable::growSeparators(std::size_t length) {
 void KeyTable::makePieces() {
   pieces_.clear();
   for (const Block& block : blocks_) {
+    // A free stretch is never longer than the block it was first part of,
+    // and the separators were made as long as blocks could be then.
+    assert(block.spelled || block.length <= separatorsLength_);
     pieces_.push_back(block.spelled ? std::string_view(block.bytes)
                                     : std::string_view(separators_, block.length));
   }

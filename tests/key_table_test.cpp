@@ -154,6 +154,11 @@ TEST(KeyTableTest, AgreesWithPlainSlotsThroughManySplitsAndMerges) {
       merges += merged;
     }
   }
+  // A line long enough that the table makes its own separators, and grows
+  // them as merges make longer blocks.
+  const auto [split, merged] = checkAgainstPlainSlots(400000, BlockLimits{64, 4, 8, 8, 40}, 600, 100, 200);
+  splits += split;
+  merges += merged;
   EXPECT_GE(splits, 60);
   EXPECT_GE(merges, 10);
 }
