@@ -117,7 +117,9 @@ std::pair<std::int64_t, std::int64_t> checkAgainstPlainSlots(std::int32_t M, con
     const std::int64_t mergesBefore = keys.merges();
     storeWord(keys, slot, word);
     slots[slot] = word;
-    if (keys.merges() != mergesBefore) EXPECT_LE(keys.listing().size(), 4 * limits.share + 1) << store;
+    if (keys.merges() != mergesBefore) {
+      EXPECT_LE(keys.listing().size(), 4 * limits.share + 1) << store;
+    }
     EXPECT_LE(keys.listing().size(), piecesBefore + 2) << store;
     EXPECT_LE(keys.listing().size(), limits.maxBlocks) << store;
     for (std::int32_t s = std::max(0, slot - 1); s <= std::min(M - 1, slot + 1); ++s) {
