@@ -21,7 +21,7 @@
 // with the words stored, not with M.
 //
 // Limits: a block holds at most the larger of 64 KiB and the line's length /
-// 200, and at most the larger of 64 words and the table's words / 200, unless
+// 200, and at most the larger of 256 words and the table's words / 200, unless
 // it is one slot. A store that takes a block past a limit splits it in two
 // halves or, when a half would still be past one (a long word), in three: the
 // slots before the stored one, that slot, the slots after. So a store adds at
@@ -45,7 +45,7 @@
 // How the listing is cut; the defaults are the program's, tests shrink them.
 struct BlockLimits {
   std::size_t leastLimit = 64 * 1024;  // a block's limit is at least this many bytes,
-  std::size_t leastWords = 64;         // and this many words,
+  std::size_t leastWords = 256;        // and this many words,
   std::size_t share = 200;             // and at least the line's length and its words / this
   std::size_t window = 1024;           // bytes spelled out around a word stored into a free block
   std::size_t maxBlocks = 1000;        // more after a store, and neighbours are merged
