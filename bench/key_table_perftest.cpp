@@ -14,7 +14,8 @@ void BM_CreateTable(benchmark::State& state) {
     benchmark::DoNotOptimize(createKeyTable(keys, M));
   }
 }
-BENCHMARK(BM_CreateTable)->Arg(97)->Arg(1000003)->Arg(20000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateTable)->Arg(97)->Arg(1000003)->Arg(20000000)->Arg(400000000)->Arg(2147483647)
+    ->Unit(benchmark::kMillisecond);
 
 // Stores distinct words spread over the table, as a filling table sees them.
 void BM_StoreWords(benchmark::State& state) {
@@ -28,11 +29,34 @@ void BM_StoreWords(benchmark::State& state) {
     for (std::int32_t i = 0; i < stores; ++i) {
       storeWord(keys, static_cast<std::int32_t>((std::int64_t{i} * 7919) % M), "word" + std::to_string(i));
     }
-    benchmark::DoNotOptimize(keys.listing.data());
+    benchmark::DoNotOptimize(keys.listing().data());
   }
   state.SetItemsProcessed(state.iterations() * stores);
 }
 BENCHMARK(BM_StoreWords)->Arg(97)->Arg(2003)->Arg(1000003);
+
+// A few stores into a table of 400000000 slots, each into a stretch of free
+// slots of its own: every store beyond the first, against the time to make
+// the table (BM_CreateTable/400000000). Lines of 800 MB are not written here.
+void BM_StoreIntoHugeTable(benchmark::State& state) {
+  constexpr std::int32_t M = 400000000;
+  constexpr int kStores = 40;
+  for (auto _ : state) {
+    state.PauseTiming();
+    KeyTable keys;
+    createKeyTable(keys, M);
+    storeWord(keys, 12345, "first");
+    state.ResumeTiming();
+    for (int i = 1; i < kStores; ++i) {
+      storeWord(keys, static_cast<std::int32_t>(std::int64_t{i} * 9999991 % M), "word" + std::to_string(i));
+    }
+    benchmark::DoNotOptimize(keys.listing().data());
+  }
+  state.SetItemsProcessed(state.iterations() * (kStores - 1));
+  state.counters["per_store"] = benchmark::Counter(static_cast<double>(state.iterations() * (kStores - 1)),
+                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_StoreIntoHugeTable)->Unit(benchmark::kMicrosecond);
 
 // Looks at every slot of a full table, as long probe walks do.
 void BM_SlotWord(benchmark::State& state) {

@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
 """Runs hashprobe on four workloads made from a fixed seed and reports, for
 each, the CPU time (median of the rounds), the output rate and the peak
-memory; then the memory and start-up time of a table of 20000000 slots.
+memory; then what large tables cost, standard output to /dev/null:
 
   wide        a table of 1000003 slots and 40 words: the listing dominates
   probe       2003 slots filled with 1950 distinct words: long probe walks
   chatty      one slot and the same word 150000 times: many short lines
   dictionary  97 slots, 20000 words of text from a vocabulary of 90
+  large       20000000 slots and 2 words: peak memory a slot
+  largest     2147483647 slots and no word: the CPU to make the table
+  huge        400000000 slots with 0, 1 and 41 words: the CPU of each store
+              beyond the first against the time to make the table
 
   bench/workloads.py BUILD/hashprobe [--rounds N] [--only NAME,...]
 
@@ -34,8 +38,17 @@ def workloads():
     made["chatty"] = b"1\n" + b"x\n" * 150000
     vocabulary = list(dict.fromkeys(words(rng, 200, 2, 9)))[:90]
     made["dictionary"] = b"97\n" + b" ".join(rng.choice(vocabulary) for _ in range(20000)) + b"\n"
-    made["large"] = b"20000000\ncat\ndog\n"
     return made
+
+
+# (name, input) of the large tables; their listings are not read back.
+TABLES = [
+    ("large", b"20000000\ncat\ndog\n"),
+    ("largest", b"2147483647\n"),
+    ("huge", b"400000000\n"),
+    ("huge", b"400000000\nfirst\n"),
+    ("huge", b"400000000\nfirst\n" + b"".join(b"word%d\n" % i for i in range(40))),
+]
 
 
 def measure(runner, binary, input_path):
@@ -59,7 +72,7 @@ def main():
     runner = os.path.join(os.path.dirname(binary), "bench", "run_measured")
     chosen = workloads()
     if args.only:
-        chosen = {name: chosen[name] for name in args.only.split(",")}
+        chosen = {name: chosen[name] for name in args.only.split(",") if name in chosen}
     print("%-10s %9s %9s %10s %10s" % ("workload", "output", "cpu", "rate", "peak rss"))
     with tempfile.TemporaryDirectory() as work:
         for name, data in chosen.items():
@@ -73,8 +86,29 @@ def main():
             rss = max(run[1] for run in runs)
             print("%-10s %7.1fMB %8.3fs %7.0fMB/s %8.1fMB" % (name, output / 1e6, cpu, output / 1e6 / max(cpu, 1e-6),
                                                               rss / 1e6))
-            if name == "large":
-                print("%-10s %.2f bytes of peak memory a slot" % ("", rss / 20000000))
+        print()
+        print("%-10s %10s %9s %10s" % ("table", "size", "cpu", "peak rss"))
+        huge = []
+        for name, data in TABLES:
+            if args.only and name not in args.only.split(","):
+                continue
+            path = os.path.join(work, name)
+            with open(path, "wb") as f:
+                f.write(data)
+            runs = [measure(runner, binary, path) for _ in range(args.rounds)]
+            cpu = statistics.median(run[0] for run in runs)
+            rss = max(run[1] for run in runs)
+            size = int(data.split()[0])
+            words = len(data.split()) - 1
+            print("%-10s %10d %8.3fs %8.1fMB  %d words, %.3f bytes of peak memory a slot" %
+                  (name, size, cpu, rss / 1e6, words, rss / size))
+            if name == "huge":
+                huge.append(cpu)
+        if len(huge) == 3:
+            # A store costs microseconds, below what one run's CPU time can
+            # resolve; key_table_perftest's BM_StoreIntoHugeTable times one.
+            print("huge: making the table %.1f ms of CPU; the 40 stores beyond the first, with their 800 MB lines "
+                  "to /dev/null, %.1f ms in all" % (huge[0] * 1e3, (huge[2] - huge[1]) * 1e3))
 
 
 if __name__ == "__main__":

@@ -72,7 +72,10 @@ std::optional<std::int32_t> probeForSlot(const KeyTable& keys, std::string_view 
   }
 }
 
-void printKeys(const KeyTable& keys) { putLine(keys.listing); }
+void printKeys(const KeyTable& keys) {
+  const std::vector<std::string_view>& pieces = keys.listing();
+  putLine(pieces.data(), pieces.size());
+}
 
 void printLoadFactor(float bucketsUsed, std::int32_t M) {
   const float loadFactor = bucketsUsed / static_cast<float>(M);

@@ -126,17 +126,26 @@ def check_long_word(command, c):
 
 
 def check_table_out_of_memory(binary, checker):
+    # A table's bookkeeping grows with its size, about 8 bytes for every
+    # 1000 slots: under 12 MiB of address space the two large tables cannot
+    # have theirs, and the size is asked for again; a small one can.
     if SANITIZED:
         return
-    data = b"2147483647 rest of line\n900000000\n2\n"
+    data = b"2147483647 rest of line\n1500000000\n2\n"
     range_line = b"Your hash function will create values from zero to %d\n"
     want = (BANNER_AND_PROMPT + range_line % 2147483646 +
             b"Not enough memory for a table of size 2147483647.\n" + dialogue_model.SIZE_PROMPT +
-            range_line % 899999999 + b"Not enough memory for a table of size 900000000.\n" +
+            range_line % 1499999999 + b"Not enough memory for a table of size 1500000000.\n" +
             dialogue_model.SIZE_PROMPT + range_line % 1 + dialogue_model.KEY_PROMPT + b"\n")
-    output, code = run(binary, data, preexec_fn=address_space(1 << 30))
-    checker.expect("tables too big for a 1 GiB address space", output, want)
-    checker.expect("tables too big for a 1 GiB address space (exit status)", code, 0)
+    output, code = run(binary, data, preexec_fn=address_space(12 << 20))
+    checker.expect("tables too big for 12 MiB of address space", output, want)
+    checker.expect("tables too big for 12 MiB of address space (exit status)", code, 0)
+    # Free slots cost nothing, so the largest table starts at once in 1 GiB.
+    for size in (2147483647, 900000000):
+        output, code = run(binary, b"%d\n" % size, preexec_fn=address_space(1 << 30))
+        checker.expect("a table of %d slots in 1 GiB of address space" % size, output,
+                       BANNER_AND_PROMPT + range_line % (size - 1) + dialogue_model.KEY_PROMPT + b"\n")
+        checker.expect("a table of %d slots in 1 GiB of address space (exit status)" % size, code, 0)
 
 
 def check_word_too_long_for_memory(command, c):
