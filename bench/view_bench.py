@@ -22,10 +22,7 @@ import subprocess
 import sys
 import tempfile
 
-
-def words(rng, count, shortest, longest):
-    letters = b"abcdefghijklmnopqrstuvwxyz"
-    return [bytes(rng.choice(letters) for _ in range(rng.randint(shortest, longest))) for _ in range(count)]
+from workloads import words
 
 
 def sessions():

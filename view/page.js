@@ -19,6 +19,15 @@
   const $ = (id) => document.getElementById(id);
   const SVG = 'http://www.w3.org/2000/svg';
 
+  // Appends an SVG element with these attributes (and text) to parent.
+  function svgChild(parent, tag, attributes, text) {
+    const element = document.createElementNS(SVG, tag);
+    for (const [k, v] of Object.entries(attributes)) element.setAttribute(k, v);
+    if (text !== undefined) element.textContent = text;
+    parent.appendChild(element);
+    return element;
+  }
+
   // ---- The session replayed ------------------------------------------------
 
   // Step i (1-based): word, home slot, probe locations written.
@@ -532,13 +541,7 @@
     for (let i = 1; i <= stepCount; ++i) chartTop = Math.max(chartTop, loadAfter[i]);
     const x = (i) => chart.left + (stepCount ? i / stepCount : 0) * (chart.right - chart.left);
     const y = (v) => chart.bottom - v / chartTop * (chart.bottom - chart.top);
-    const add = (tag, attributes, text) => {
-      const element = document.createElementNS(SVG, tag);
-      for (const [k, v] of Object.entries(attributes)) element.setAttribute(k, v);
-      if (text !== undefined) element.textContent = text;
-      svg.appendChild(element);
-      return element;
-    };
+    const add = (tag, attributes, text) => svgChild(svg, tag, attributes, text);
     for (const v of [0, chartTop / 2, chartTop]) {
       add('line', { class: 'grid', x1: chart.left, x2: chart.right, y1: y(v), y2: y(v) });
       add('text', { x: chart.left - 8, y: y(v) + 7, 'text-anchor': 'end' }, formatG(Math.fround(v)));
@@ -622,13 +625,7 @@
     const top = Math.max(1, ...counts);
     const left = 110, right = 990, base = 215, height = 190;
     const width = (right - left) / Math.max(1, bins.length);
-    const add = (tag, attributes, text) => {
-      const element = document.createElementNS(SVG, tag);
-      for (const [k, v] of Object.entries(attributes)) element.setAttribute(k, v);
-      if (text !== undefined) element.textContent = text;
-      svg.appendChild(element);
-      return element;
-    };
+    const add = (tag, attributes, text) => svgChild(svg, tag, attributes, text);
     add('line', { class: 'grid', x1: left, x2: right, y1: base, y2: base });
     add('text', { x: left - 8, y: base - height + 8, 'text-anchor': 'end' }, number(top));
     add('text', { x: left - 8, y: base + 7, 'text-anchor': 'end' }, '0');
