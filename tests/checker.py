@@ -34,13 +34,28 @@ def arguments(description, configure=None):
     return options
 
 
+# Under a loaded machine Wine now and then fails to start a program at all:
+# a failure status with not a byte written, which neither program ever gives
+# (each writes its banner or a message first). Such a run is tried again.
+EMULATOR_TRIES = 3
+
+
+def emulated_run(command, **options):
+    """subprocess.run, with a run that Wine could not start tried again."""
+    for _ in range(EMULATOR_TRIES if ON_WINDOWS else 1):
+        result = subprocess.run(command, timeout=PATIENCE, **options)
+        if result.returncode == 0 or result.stdout != b"" or result.stderr != b"":
+            break
+    return result
+
+
 def run_program(command, data=b"", **options):
     """Runs the program with data on standard input; its output and status."""
     options.setdefault("stdout", subprocess.PIPE)
     options.setdefault("stderr", subprocess.PIPE)
     if "stdin" not in options:
         options["input"] = data
-    return subprocess.run(command, timeout=PATIENCE, **options)
+    return emulated_run(command, **options)
 
 
 def address_space(limit):

@@ -17,7 +17,7 @@ import sys
 import tempfile
 
 import dialogue_model
-from checker import ON_LINUX, ON_WINDOWS, Checker, arguments
+from checker import ON_LINUX, ON_WINDOWS, Checker, arguments, emulated_run
 
 VIEW = arguments(__doc__).command
 HERE = pathlib.Path(__file__).resolve().parent
@@ -25,8 +25,8 @@ DATA = re.compile(rb'<script type="application/json" id="session">(.*?)</script>
 
 
 def run(arguments, data=b"", **options):
-    result = subprocess.run(VIEW + arguments, input=data, stdout=subprocess.PIPE,
-                            stderr=subprocess.PIPE, timeout=120, **options)
+    result = emulated_run(VIEW + arguments, input=data, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, **options)
     return result.returncode, result.stdout, result.stderr
 
 
