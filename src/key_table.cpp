@@ -83,11 +83,7 @@ void KeyTable::store(std::int32_t slot, std::string_view word) {
   Block& block = blocks_[at];
   const std::size_t nextAt = wordsBefore(block.slots, slot);
   const auto next = block.words.begin() + static_cast<std::ptrdiff_t>(nextAt);
-  std::size_t offset = kSeparator.size() * static_cast<std::size_t>(slot - block.first);
-  if (next != block.words.begin()) {
-    const Word& before = *(next - 1);
-    offset = before.offset + before.length + kSeparator.size() * static_cast<std::size_t>(slot - before.slot);
-  }
+  const std::size_t offset = startOf(block, nextAt, slot);
   block.bytes.insert(offset, word);
   for (auto later = next; later != block.words.end(); ++later) later->offset += word.size();
   block.words.insert(next, Word{slot, offset, word.size()});
@@ -134,6 +130,12 @@ std::size_t KeyTable::wordsBefore(const std::vector<std::int32_t>& slots, std::i
   return static_cast<std::size_t>(base - slots.data()) + (*base < slot ? 1 : 0);
 }
 
+std::size_t KeyTable::startOf(const Block& block, std::size_t wordsBeforeSlot, std::int64_t slot) {
+  if (wordsBeforeSlot == 0) return kSeparator.size() * static_cast<std::size_t>(slot - block.first);
+  const Word& before = block.words[wordsBeforeSlot - 1];
+  return before.offset + before.length + kSeparator.size() * static_cast<std::size_t>(slot - before.slot);
+}
+
 void KeyTable::indexSlots(Block& block) {
   block.slots.clear();
   block.slots.reserve(block.words.size());
@@ -172,19 +174,8 @@ void KeyTable::spellOut(Block& block) const {
 void KeyTable::split(std::size_t at, std::int64_t slot) {
   Block& block = blocks_[at];
   const std::vector<Word>& words = block.words;
-  // Where a slot starts in the block's bytes.
-  auto offsetOf = [&](std::int64_t s) {
-    const auto next = std::lower_bound(words.begin(), words.end(), s,
-                                       [](const Word& w, std::int64_t v) { return w.slot < v; });
-    if (next == words.begin()) return kSeparator.size() * static_cast<std::size_t>(s - block.first);
-    const Word& before = *(next - 1);
-    return before.offset + before.length + kSeparator.size() * static_cast<std::size_t>(s - before.slot);
-  };
-  auto wordsBefore = [&](std::int64_t s) {
-    return static_cast<std::size_t>(std::lower_bound(words.begin(), words.end(), s,
-                                                     [](const Word& w, std::int64_t v) { return w.slot < v; }) -
-                                    words.begin());
-  };
+  auto wordsBeforeSlot = [&](std::int64_t s) { return wordsBefore(block.slots, s); };
+  auto offsetOf = [&](std::int64_t s) { return startOf(block, wordsBeforeSlot(s), s); };
   const std::int64_t end = block.first + block.count;
   std::int64_t cut = words[words.size() / 2].slot;  // too many words: half of them each side
   if (block.length > limit()) {
@@ -201,7 +192,7 @@ void KeyTable::split(std::size_t at, std::int64_t slot) {
     cut = low;
   }
   std::vector<std::int64_t> cuts{block.first, cut, end};
-  const std::size_t cutOffset = offsetOf(cut), cutWords = wordsBefore(cut);
+  const std::size_t cutOffset = offsetOf(cut), cutWords = wordsBeforeSlot(cut);
   if (std::max(cutOffset, block.length - cutOffset) > limit() ||
       std::max(cutWords, words.size() - cutWords) > wordLimit()) {
     // A half would still be too much, which only a long stored word does:
@@ -218,10 +209,8 @@ void KeyTable::split(std::size_t at, std::int64_t slot) {
     const std::int64_t first = cuts[i], last = cuts[i + 1];
     const std::size_t from = offsetOf(first), to = last == end ? block.length : offsetOf(last);
     Block part{first, last - first, to - from};
-    auto wordsFrom = std::lower_bound(words.begin(), words.end(), first,
-                                      [](const Word& w, std::int64_t v) { return w.slot < v; });
-    auto wordsTo = std::lower_bound(wordsFrom, words.end(), last,
-                                    [](const Word& w, std::int64_t v) { return w.slot < v; });
+    const auto wordsFrom = words.begin() + static_cast<std::ptrdiff_t>(wordsBeforeSlot(first));
+    const auto wordsTo = words.begin() + static_cast<std::ptrdiff_t>(wordsBeforeSlot(last));
     if (wordsFrom != wordsTo) {
       part.spelled = true;
       part.bytes.assign(block.bytes, from, to - from);

@@ -106,6 +106,8 @@ class KeyTable {
   std::size_t wordLimit() const;
   std::size_t blockAt(std::int64_t slot) const;
   static std::size_t wordsBefore(const std::vector<std::int32_t>& slots, std::int64_t slot);
+  // Where slot starts in block's bytes, given how many of its words lie before slot.
+  static std::size_t startOf(const Block& block, std::size_t wordsBeforeSlot, std::int64_t slot);
   static void indexSlots(Block& block);
   std::size_t carveWindow(std::size_t at, std::int64_t slot, std::size_t wordLength);
   void spellOut(Block& block) const;
