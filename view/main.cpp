@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,45 +44,43 @@ int usageError() {
   return kSystemFailure;
 }
 
-// The options, or a status to end with at once.
-int parseArguments(int argc, char** argv, Options& options, bool& done) {
-  done = false;
+// Fills options from the command line; a status to end with at once when
+// there is nothing more to do (help, version) or the line is wrong.
+std::optional<int> parseArguments(int argc, char** argv, Options& options) {
   bool haveInput = false, haveOutput = false, optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (!optionsEnded && (argument == "-h" || argument == "--help")) {
       std::fputs(kUsage, stdout);
       std::fputs(kHelp, stdout);
-      done = true;
       return std::fflush(stdout) == 0 ? kWritten : kSystemFailure;
     }
     if (!optionsEnded && argument == "--version") {
       std::fputs("hashprobe-view " HASHPROBE_VIEW_VERSION "\n", stdout);
-      done = true;
       return std::fflush(stdout) == 0 ? kWritten : kSystemFailure;
     }
     if (!optionsEnded && argument == "--") {
       optionsEnded = true;
     } else if (!optionsEnded && argument.substr(0, 2) == "-o") {
-      if (haveOutput) return done = true, usageError();
+      if (haveOutput) return usageError();
       if (argument.size() > 2) {
         options.output = std::string(argument.substr(2));
       } else if (i + 1 < argc) {
         options.output = argv[++i];
       } else {
-        return done = true, usageError();
+        return usageError();
       }
-      if (options.output.empty()) return done = true, usageError();
+      if (options.output.empty()) return usageError();
       haveOutput = true;
     } else if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
-      return done = true, usageError();
+      return usageError();
     } else {
-      if (haveInput) return done = true, usageError();
+      if (haveInput) return usageError();
       options.input = std::string(argument);
       haveInput = true;
     }
   }
-  return kWritten;
+  return std::nullopt;
 }
 
 int systemFailure(const std::string& name, const std::string& reason) {
@@ -163,9 +162,7 @@ int run(const Options& options) {
 int main(int argc, char** argv) {
   prepareStandardStreams();
   Options options;
-  bool done = false;
-  const int status = parseArguments(argc, argv, options, done);
-  if (done) return status;
+  if (const std::optional<int> status = parseArguments(argc, argv, options)) return *status;
   try {
     return run(options);
   } catch (const std::bad_alloc&) {
