@@ -501,7 +501,11 @@
     const held = heldAtHome[i];
     if (isAbort(i)) {
       outcome.className = 'aborted';
-      outcome.textContent = 'Aborted: ' + number(probes) + ' probe locations written and none free, so the word was not saved and the program ended.';
+      // The last location written is never looked at: the limit comes first,
+      // so in a large table it may well be free.
+      outcome.textContent = 'Aborted: the home slot and the first ' + number(probes - 1) +
+          ' probe locations held other words; the limit of 1000 collisions came before location ' +
+          number(probes) + ' was looked at, so the word was not saved and the program ended.';
     } else if (held < 0) {
       outcome.textContent = 'Stored in its home slot ' + number(home) + ', which was free.';
     } else if (held === wordOf(i) && probes === 0) {
