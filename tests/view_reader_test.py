@@ -12,9 +12,11 @@ import os
 import pathlib
 import random
 import re
+import stat
 import subprocess
 import sys
 import tempfile
+import threading
 
 import dialogue_model
 from checker import ON_LINUX, ON_WINDOWS, Checker, arguments, emulated_run
@@ -156,7 +158,7 @@ def check_cuts(check):
     table_made = full.index(b"zero to 9\n") + len(b"zero to 9\n")
     ends = step_ends(full)
     short = full[:ends[3] + 40]  # four steps and into the fifth: every byte
-    cuts = list(range(len(short) + 1))
+    cuts = list(range(1, len(short) + 1))  # byte 0, the empty input, is no transcript: see check_broken
     if ON_WINDOWS:  # each run under Wine costs far more: every third byte
         cuts = cuts[::3]
     rng = random.Random(7)  # and through the abort's 999 probes, here and there
@@ -197,6 +199,9 @@ def check_broken(check):
     listing = b", , act, , , , , cat, , , \n"
     cases = [
         ("not a transcript", b"hello\n", 1),
+        # Every transcript starts with the banner: nothing at all is no
+        # session, and most likely the program before in a pipeline failed.
+        ("an empty input", b"", 1),
         ("the banner with its capitals changed", base.replace(b"Random", b"random", 1), 1),
         ("a listing that disagrees with the stores",
          replace_once(base, listing, b", , , , , , , act, , , \n"), line_of(base, listing)),
@@ -209,6 +214,14 @@ def check_broken(check):
          transcript_of(b"202 a\n").replace(b"0.00495049", b"0.0049505"),
          line_of(transcript_of(b"202 a\n"), b"0.00495049")),
         ("a wrong hash", replace_once(base, b"hashed to 7", b"hashed to 3", second - 40),
+         line_of(base, b"hashed to 7", second - 40)),
+        # A word edited where it is first named: the line of the edit, not
+        # the hash line before it, which is as the program wrote it.
+        ("a word edited on its store line", replace_once(base, b"storing cat at location 7", b"storing dog at location 7"),
+         line_of(base, b"storing cat")),
+        ("a word edited on its collision line", replace_once(base, b"COLLISION - act", b"COLLISION - axt"),
+         line_of(base, b"COLLISION - act")),
+        ("a hash edited before a collision", replace_once(base, b"hashed to 7", b"hashed to 4", second - 40),
          line_of(base, b"hashed to 7", second - 40)),
         ("a hash outside the table", replace_once(base, b"hashed to 7", b"hashed to 10"), 4),
         ("a hash outside a table of one slot", transcript_of(b"1 a").replace(b"hashed to 0", b"hashed to 5"), 4),
@@ -310,6 +323,97 @@ def check_command_line(check):
         check.expect("-o onto a folder fails whole", (code, sorted(os.listdir(folder)), os.listdir(blocked)),
                      (2, sorted(["session.txt", "out", "blocked"]), []))
         check.expect("-o onto a folder says so", err.startswith(b"hashprobe-view: %s: " % native(blocked).encode()), True)
+        check_special_outputs(check, transcript, from_file)
+
+
+def check_special_outputs(check, transcript, page):
+    """-o into what is not a regular file: a device, a FIFO, a terminal and
+    a descriptor are written straight into and stay what they are; a
+    symbolic link is written through, its target replaced whole."""
+    with tempfile.TemporaryDirectory() as folder:
+        transcript_path = os.path.join(folder, "session.txt")
+        with open(transcript_path, "wb") as f:
+            f.write(transcript)
+
+        def written(name, target, want_code=0, want_err=b"", **options):
+            code, out, err = run(["-o", native(target), native(transcript_path)], **options)
+            check.expect(name, (code, err), (want_code, want_err))
+            return out
+
+        if ON_WINDOWS:
+            # NUL is a device in every folder: no file of that name is made.
+            written("-o NUL", "NUL", cwd=folder)
+            check.expect("-o NUL makes no file", sorted(os.listdir(folder)), ["session.txt"])
+            return
+        # Devices: nodes of their own, so that a fault replaces no device of
+        # the system's; as root only, where replacing one would succeed.
+        devices = []
+        if os.geteuid() == 0:
+            for name, minor in (("null", 3), ("full", 7)):
+                node = os.path.join(folder, name)
+                os.mknod(node, 0o666 | stat.S_IFCHR, os.makedev(1, minor))
+                devices.append(node)
+        else:
+            devices = ["/dev/null", "/dev/full"]
+        null, full = devices
+        written("-o a null device", null)
+        written("-o a full device", full, 2, b"hashprobe-view: %s: No space left on device\n" % full.encode())
+        check.expect("devices stay devices", [stat.S_ISCHR(os.stat(d).st_mode) for d in devices], [True, True])
+
+        for name in ("/dev/stdout", "/dev/fd/1"):
+            out = written("-o " + name, name)
+            check.expect("-o %s writes the page on standard output" % name, out == page, True)
+
+        fifo = os.path.join(folder, "fifo")
+        os.mkfifo(fifo)
+        received = []
+        reader = threading.Thread(target=lambda: received.append(open(fifo, "rb").read()))
+        reader.start()
+        written("-o a FIFO", fifo)
+        reader.join(timeout=60)
+        check.expect("the FIFO's reader gets the page, and it stays a FIFO",
+                     (received == [page], stat.S_ISFIFO(os.stat(fifo).st_mode)), (True, True))
+
+        if ON_LINUX:
+            master, slave = os.openpty()
+            terminal = os.ttyname(slave)
+            drained = threading.Thread(target=lambda: drain(master))
+            drained.start()
+            written("-o a terminal", terminal)
+            check.expect("a terminal stays a terminal", stat.S_ISCHR(os.stat(terminal).st_mode), True)
+            os.close(slave)
+            drained.join(timeout=60)
+
+        # Links: to a page that is there, to a name that is not yet, to a link to a device.
+        target = os.path.join(folder, "page.html")
+        with open(target, "wb") as f:
+            f.write(b"old page")
+        link = os.path.join(folder, "link.html")
+        os.symlink("page.html", link)
+        written("-o a link to a page", link)
+        with open(target, "rb") as f:
+            check.expect("the link stays, its target is the page", (os.path.islink(link), f.read() == page), (True, True))
+        dangling = os.path.join(folder, "dangling.html")
+        os.symlink("new.html", dangling)
+        written("-o a link to a name not there yet", dangling)
+        new = os.path.join(folder, "new.html")
+        check.expect("the link's target is made", (os.path.islink(dangling), os.path.isfile(new) and
+                                                    open(new, "rb").read() == page), (True, True))
+        chain = os.path.join(folder, "chain")
+        os.symlink(null, chain)
+        written("-o a link to a null device", chain)
+        check.expect("the device behind the link stays", stat.S_ISCHR(os.stat(null).st_mode), True)
+        leftovers = [n for n in os.listdir(folder) if n.startswith(".")]
+        check.expect("no temporary file left", leftovers, [])
+
+
+def drain(descriptor):
+    try:
+        while os.read(descriptor, 65536):
+            pass
+    except OSError:  # the terminal's other end closed
+        pass
+    os.close(descriptor)
 
 
 def check_huge_table(check):

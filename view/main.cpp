@@ -148,7 +148,7 @@ int run(const Options& options) {
     if (!writePage(session, stdout, &error)) return systemFailure("standard output", std::strerror(error));
     return kWritten;
   }
-  ReplacementFile file(options.output);
+  OutputFile file(options.output);
   std::FILE* output = file.open();
   if (!output) return systemFailure(options.output, std::strerror(errno));
   if (!writePage(session, output, &error)) return systemFailure(options.output, std::strerror(error));

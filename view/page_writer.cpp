@@ -94,6 +94,27 @@ void appendQuoted(std::string& out, std::string_view bytes) {
   out += '"';
 }
 
+// A word into the page in pieces of at most kPiece bytes, each put out as it
+// is made, so a word of many megabytes never sits in the buffer whole. A
+// piece ends before a byte that can start a character: the escapes do not
+// depend on where the word is cut.
+void putQuoted(PageOutput& page, std::string_view bytes) {
+  constexpr std::size_t kPiece = 1 << 15;
+  const auto continues = [&](std::size_t i) { return (static_cast<unsigned char>(bytes[i]) & 0xC0) == 0x80; };
+  page.buffer() += '"';
+  while (bytes.size() > kPiece) {
+    std::size_t cut = kPiece;
+    while (cut > kPiece - 3 && continues(cut)) --cut;
+    if (continues(cut)) cut = kPiece;  // four in a row: no character spans the cut
+    appendJsonString(page.buffer(), bytes.substr(0, cut));
+    page.flushIfFull();
+    bytes.remove_prefix(cut);
+  }
+  appendJsonString(page.buffer(), bytes);
+  page.buffer() += '"';
+  page.flushIfFull();
+}
+
 const char* endingName(Ending ending) {
   switch (ending) {
     case Ending::noTableSize: return "noTableSize";
@@ -161,8 +182,7 @@ void writeData(const Session& session, PageOutput& page) {
   out += ",\"words\":[";
   for (std::size_t i = 0; i < session.words.size(); ++i) {
     if (i) out += ',';
-    appendQuoted(out, session.words[i]);
-    page.flushIfFull();
+    putQuoted(page, session.words[i]);
   }
   // Each step as three numbers: word, home slot, probe locations written.
   out += "],\"steps\":[";

@@ -298,6 +298,13 @@ constexpr std::int32_t kWalkEverySlot = 1 << 16;
 
 std::string decimal(std::int64_t n) { return std::to_string(n); }
 
+// A word as an error names it: whole when short, else its first bytes and
+// its length, so that a message stays one readable line whatever the word.
+std::string shortWord(const std::string& word) {
+  if (word.size() <= kQuoted) return word;
+  return word.substr(0, kQuoted - 16) + "[... " + decimal(static_cast<std::int64_t>(word.size())) + " bytes]";
+}
+
 // The listing line of table from the byte `skip` of slot `slot` on, as far as
 // an error quotes it.
 std::string listingFrom(const Table& table, const std::vector<std::string>& words,
@@ -309,7 +316,7 @@ std::string listingFrom(const Table& table, const std::vector<std::string>& word
     text += texts::kSeparator;
   }
   if (text.size() < kQuoted + skip) text += '\n';
-  return text.substr(std::min(skip, text.size()));
+  return text.substr(std::min(skip, text.size()), kQuoted);
 }
 
 class Reader {
@@ -330,6 +337,9 @@ class Reader {
 
  private:
   void readAll() {
+    // Every transcript starts with the banner, so an empty input is none:
+    // most likely the program before this one in a pipeline failed.
+    if (in_.atEnd()) Input::failAt(1, quote(texts::kBanner), "an empty input");
     in_.expect(texts::kBanner);
     if (!sizeDialogue()) return;
     table_ = std::make_unique<Table>(session_.M);
@@ -417,32 +427,41 @@ class Reader {
     in_.word(word_);
     const std::int32_t hash = myHash(word_, M);
     if (hash != home) {
+      // The hash line and the word disagree, and either may be what was
+      // edited: when the rest of the word's line agrees with the hash line,
+      // the word is the odd one out.
+      if (restOfLineAgrees(collisionLine, held, home)) {
+        Input::failAt(formLine,
+                      "a key word that hashes to " + decimal(home) + " in " + decimal(M) + " slots",
+                      quote(std::string(form) + shortWord(word_)) + ", which hashes to " + decimal(hash));
+      }
       Input::failAt(hashLine,
                     quote(std::string(texts::kHashed) + decimal(hash)) + " (the hash of " +
-                        quote(word_) + " in " + decimal(M) + " slots)",
+                        quote(shortWord(word_)) + " in " + decimal(M) + " slots)",
                     quote(std::string(texts::kHashed) + decimal(home)));
     }
     if (collisionLine != (held != Table::kEmpty)) {
       const std::string wanted =
           held == Table::kEmpty
-              ? std::string(texts::kStoring) + word_ + std::string(texts::kAtLocation) + decimal(home)
-              : std::string(texts::kCollision) + word_ + std::string(texts::kCollidesWith) +
-                    session_.words[static_cast<std::size_t>(held)];
+              ? std::string(texts::kStoring) + shortWord(word_) + std::string(texts::kAtLocation) + decimal(home)
+              : std::string(texts::kCollision) + shortWord(word_) + std::string(texts::kCollidesWith) +
+                    shortWord(session_.words[static_cast<std::size_t>(held)]);
       Input::failAt(formLine, quote(wanted) + " (slot " + decimal(home) + (held == Table::kEmpty ? " is free)" : " is taken)"),
-                    quote(std::string(form) + word_ + "..."));
+                    quote(std::string(form) + shortWord(word_) + "..."));
     }
     const std::int32_t word = wordIndex();
+    const std::string& text = session_.words[static_cast<std::size_t>(word)];
 
     std::int32_t slot = home;
     std::int32_t probes = 0;
     if (held == Table::kEmpty) {
       expectLine(texts::kAtLocation, home);
     } else {
-      line_.assign(texts::kCollidesWith);
-      line_ += session_.words[static_cast<std::size_t>(held)];
-      line_ += '\n';
-      line_ += texts::kStartProbing;
-      in_.expect(line_);
+      // In pieces: the word held may be long, and is not copied.
+      in_.expect(texts::kCollidesWith);
+      in_.expect(session_.words[static_cast<std::size_t>(held)]);
+      in_.expect("\n");
+      in_.expect(texts::kStartProbing);
       for (std::int32_t collisions = 1;; ++collisions) {
         const std::int32_t there = table.at(slot);
         if (there == Table::kEmpty || there == word) break;
@@ -452,13 +471,15 @@ class Reader {
         expectLine(texts::kLocation, slot);
         probes = collisions;
         if (collisions + 1 == kCollisionLimit) {
-          in_.expect(std::string(texts::kAbort) + word_ + std::string(texts::kAbortEnd));
+          in_.expect(texts::kAbort);
+          in_.expect(text);
+          in_.expect(texts::kAbortEnd);
           session_.steps.push_back({word, home, probes});
           return false;
         }
       }
       in_.expect(texts::kSucceeded);
-      in_.expect(word_);
+      in_.expect(text);
       expectLine(texts::kAtLocation, slot);
     }
     table_->store(slot, word);
@@ -469,14 +490,38 @@ class Reader {
     return true;
   }
 
+  // The index of the word just read, which joins the words when new. Words
+  // are kept once, in session_.words; the index holds only their hashes, so
+  // a long word costs its length once and not again for each copy.
   std::int32_t wordIndex() {
-    const auto [where, added] =
-        index_.emplace(word_, static_cast<std::int32_t>(session_.words.size()));
-    if (added) {
-      session_.words.push_back(word_);
-      entries_.push_back(word_ + std::string(texts::kSeparator));
+    const std::size_t key = std::hash<std::string_view>{}(word_);
+    const auto [first, last] = index_.equal_range(key);
+    for (auto it = first; it != last; ++it) {
+      if (session_.words[static_cast<std::size_t>(it->second)] == word_) return it->second;
     }
-    return where->second;
+    const auto index = static_cast<std::int32_t>(session_.words.size());
+    index_.emplace(key, index);
+    session_.words.push_back(std::move(word_));
+    word_ = std::string();
+    return index;
+  }
+
+  // After a hash line that disagrees with the word on the next line: true
+  // when the rest of that line is what the hash line's slot makes it (the
+  // slot itself on a store, the word it holds on a collision).
+  bool restOfLineAgrees(bool collisionLine, std::int32_t held, std::int32_t home) {
+    try {
+      if (!collisionLine) {
+        const std::string rest = std::string(texts::kAtLocation) + decimal(home) + "\n";
+        return in_.match(rest) == rest.size();
+      }
+      if (held == Table::kEmpty) return false;
+      const std::string& heldWord = session_.words[static_cast<std::size_t>(held)];
+      return in_.match(texts::kCollidesWith) == texts::kCollidesWith.size() &&
+             in_.match(heldWord) == heldWord.size() && in_.match("\n") == 1;
+    } catch (const TranscriptCut&) {
+      return false;  // cut inside the line: nothing more to go by
+    }
   }
 
   // Expects text, then n in decimal, then end (a line break unless given).
@@ -509,9 +554,11 @@ class Reader {
     };
     auto taken = [&](std::int32_t at, std::int32_t word) {
       empties(at);
-      const std::string& entry = entries_[static_cast<std::size_t>(word)];
-      const std::size_t same = in_.matchInLine(entry);
-      if (same < entry.size()) listingFailure(at, same);
+      const std::string& text = session_.words[static_cast<std::size_t>(word)];
+      const std::size_t same = in_.matchInLine(text);
+      if (same < text.size()) listingFailure(at, same);
+      const std::size_t separator = in_.matchInLine(texts::kSeparator);
+      if (separator < texts::kSeparator.size()) listingFailure(at, text.size() + separator);
       slot = at + 1;
     };
     // A small table is walked slot by slot; in a large one only the taken
@@ -536,7 +583,7 @@ class Reader {
       expected += " (slot " + decimal(slot) +
                   (word == Table::kEmpty
                        ? std::string(" empty")
-                       : " holding " + quote(session_.words[static_cast<std::size_t>(word)])) +
+                       : " holding " + quote(shortWord(session_.words[static_cast<std::size_t>(word)]))) +
                   " in the table listing)";
     } else {
       expected += " (the end of the table listing)";
@@ -557,9 +604,7 @@ class Reader {
   Input in_;
   Session session_;
   std::unique_ptr<Table> table_;
-  std::unordered_map<std::string, std::int32_t> index_;
-  // Each word followed by the listing's separator, as a taken slot shows it.
-  std::vector<std::string> entries_;
+  std::unordered_multimap<std::size_t, std::int32_t> index_;  // a word's hash -> its index
   float bucketsUsed_ = 0;
   std::string word_;
   std::string line_;
