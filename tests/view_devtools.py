@@ -123,6 +123,11 @@ class Browser:
             time.sleep(0.05)
         raise RuntimeError("the page did not get ready: " + url)
 
+    def viewport(self, width, height):
+        """Lays the page out as in a window of width x height CSS pixels."""
+        self.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1,
+                  mobile=False)
+
     KEYS = {"ArrowLeft": 37, "ArrowRight": 39, "Home": 36, "End": 35, " ": 32}
 
     def press(self, key):

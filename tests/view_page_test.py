@@ -9,6 +9,7 @@ large table's map drawn.
 Without a browser the test is skipped (status 77), except in CI.
 """
 import html.parser
+import itertools
 import os
 import re
 import shutil
@@ -16,6 +17,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import unicodedata
 
 import dialogue_model
 import view_devtools
@@ -244,7 +246,7 @@ def check_endings(check, folder):
     full = transcript_of(b"10\ncat act cat\n")
     third = full.index(b"COLLISION - cat")
     cases = [
-        ("the empty transcript", b"", "ends before the table was made"),
+        ("only the banner", dialogue_model.BANNER, "ends before the table was made"),
         ("no table size", transcript_of(b""), "before any table size was given"),
         ("a cut in step 3", full[:third + 5], "ends during step 3"),
         ("a cut between steps", full[:third - len(b"Your key word hashed to 7\n") - len(dialogue_model.KEY_PROMPT)],
@@ -388,6 +390,348 @@ def check_map_of_many_slots_a_pixel(check, folder):
                  ([], "1000", str(len(pixels))))
 
 
+# ---- Words shown as they are -------------------------------------------------
+
+# Shown as \\uNNNN besides the C1 controls and the format characters (Cf):
+# the spaces other than the blank and the invisible fillers.
+INVISIBLE = {0x00A0, 0x1680, *range(0x2000, 0x200B), 0x2028, 0x2029, 0x202F, 0x205F, 0x3000,
+             0x034F, 0x115F, 0x1160, 0x3164, 0xFFA0}
+
+
+def shown(word):
+    """A word as the page must show it, from its bytes: each byte that is not
+    part of valid UTF-8 and each C0 control or DEL as \\xNN, each C1 control
+    and each invisible or direction-steering character as \\uNNNN, a
+    backslash doubled, every other character as itself."""
+    out = []
+    for c in word.decode("utf-8", "surrogateescape"):
+        code = ord(c)
+        if 0xDC80 <= code <= 0xDCFF:
+            out.append("\\x%02X" % (code - 0xDC00))
+        elif code < 0x20 or code == 0x7F:
+            out.append("\\x%02X" % code)
+        elif c == "\\":
+            out.append("\\\\")
+        elif 0x80 <= code <= 0x9F or unicodedata.category(c) == "Cf" or code in INVISIBLE:
+            out.append("\\u%04X" % code if code <= 0xFFFF else "\\u{%05X}" % code)
+        else:
+            out.append(c)
+    return "".join(out)
+
+
+def word_for_slot(M, slot):
+    """An eight-byte word of letters and digits whose home slot in M slots is
+    slot: four bytes chosen, four worked out from the folding hash."""
+    letters = b"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+    allowed = set(letters)
+    for head in itertools.product(letters, repeat=4):
+        first = bytes(head)
+        for total in range(slot, 2**32, M):
+            rest = ((total - dialogue_model.fold(first)) % 2**32).to_bytes(4, "little")
+            if set(rest) <= allowed:
+                assert dialogue_model.my_hash(first + rest, M) == slot
+                return first + rest
+    raise ValueError("no word for slot %d" % slot)
+
+
+def word_with_home(M, home, other_than=()):
+    """A short word of letters whose home slot in M slots is home."""
+    for length in (3, 4):
+        for letters in itertools.product(range(0x61, 0x7B), repeat=length):
+            word = bytes(letters)
+            if word not in other_than and dialogue_model.my_hash(word, M) == home:
+                return word
+    raise ValueError("no word for slot %d" % home)
+
+
+# Everything the page shows of step i: each taken cell's word and title, the
+# step's word line and outcome, the ending, and the step's transcript lines.
+PLACES = """(() => {
+  const text = (id) => document.getElementById(id).textContent;
+  const cells = [...document.querySelectorAll('#cells .cell.taken')].map(
+      (c) => [Number(c.dataset.slot), c.querySelector('.word').textContent, c.title]);
+  const lines = [...document.getElementById('transcript').children].map((l) => l.textContent);
+  const isolated = [...document.querySelectorAll('.word')].every((w) => getComputedStyle(w).unicodeBidi === 'isolate');
+  return { cells, word: text('step-word'), outcome: text('step-outcome'), ending: text('ending'), lines, isolated };
+})()"""
+
+HOSTILE_WORDS = [
+    # Past U+FFFF: among them the emoji whose second half is U+DC80..U+DCFF.
+    "\U0001F480", "\U0001F4A9", "\U0001F4AF", "\U0001F4A1", "\U0001F4BB", "\U0001F4F1", "a\U0001F4FFb",
+    "\U0001D49C\U0001D4CD", "\U00020000\U000200CC", "\U0001F600",
+    # What steers the direction of text, or hides.
+    "ab\u202ecd", "\u2067x\u2069", "a\u200fb", "a\u061cb", "a\u200bb", "a\u200db", "a\u00adb", "\ufeffab",
+    "a\u2060b", "a\u00a0b", "a\u3000b", "\u3164",
+    # The C1 controls, and bytes that are no UTF-8 beside words that spell escapes.
+    "a\u0085b", "\u009bz", "\u0080", "\\xFF", "\\\\", "a\\u0041",
+]
+
+
+def step_state(browser, path, step):
+    browser.open("file://" + path + "#step=%d" % step)
+    return browser.evaluate(PLACES)
+
+
+def check_words_shown_as_they_are(check, folder, browser):
+    """Every word shows as exactly its characters, escapes apart, wherever
+    the page shows a word, and each is isolated from the text around it."""
+    M = 5  # every probe location is the home slot: the second word aborts
+    words = [w.encode() for w in HOSTILE_WORDS] + [b"\xff", b"\xed\xa0\x80", b"\xf0\x9f\x92"]
+    wrong = []
+    for k, word in enumerate(words):
+        want = shown(word)
+        other = word_with_home(M, dialogue_model.my_hash(word, M), (word,))
+        home = dialogue_model.my_hash(word, M)
+        # The word stored, then another colliding with it.
+        first = transcript_of(b"5\n" + word + b" " + other + b"\n")
+        path = page_for(folder, "word-first-%d" % k, first)
+        state = step_state(browser, path, 1)
+        got = (state["cells"], state["word"], state["lines"][2], state["lines"][3], state["isolated"])
+        expected = ([[home, want, "slot %d: \u2068%s\u2069" % (home, want)]], "Word %s \u2014 home slot %d" % (want, home),
+                    "storing %s at location %d" % (want, home), ", " * home + want + ", " * (M - home), True)
+        if got != expected:
+            wrong.append((word, "stored", got, expected))
+        state = step_state(browser, path, 2)
+        if state["lines"][2] != "COLLISION - %s collides with %s" % (other.decode(), want):
+            wrong.append((word, "collided with", state["lines"][2]))
+        # Another word stored, then this one aborting at it.
+        second = transcript_of(b"5\n" + other + b" " + word + b"\n")
+        state = step_state(browser, page_for(folder, "word-second-%d" % k, second), 2)
+        got = (state["word"], state["lines"][2], state["lines"][-1], state["ending"], state["isolated"])
+        expected = ("Word %s \u2014 home slot %d" % (want, home), "COLLISION - %s collides with %s" % (want, other.decode()),
+                    "Key %s not saved ***" % want,
+                    "Step 2 met 1000 collisions: the word %s was not saved and the program ended (status 1)." % want, True)
+        if got != expected:
+            wrong.append((word, "aborted", got, expected))
+    check.expect("words shown as exactly their characters", wrong, [])
+
+    # A large table: the map's window and its caption.
+    M = 200003
+    words = words[:12] + words[-6:]
+    path = page_for(folder, "words-map", transcript_of(b"%d\n" % M + b" ".join(words) + b"\n"))
+    wrong = []
+    for step, word in enumerate(words, 1):
+        state = step_state(browser, path, step)
+        stored = [c for c in state["cells"] if c[1] == shown(word)]
+        if not stored or state["word"] != "Word %s \u2014 home slot {:,}".format(dialogue_model.my_hash(word, M)) % shown(word):
+            wrong.append((word, state["cells"], state["word"]))
+            continue
+        caption = browser.evaluate(HOVER % stored[0][0])
+        if caption != "slot {:,}: %s \u2014 click to read the words there".format(stored[0][0]) % shown(word):
+            wrong.append((word, caption))
+    check.expect("words in a large table's window and the map's caption", wrong, [])
+
+
+# Moves the mouse over the map's pixel of slot %d (or clicks it, with
+# CLICK): the caption it then shows.
+HOVER = """((slot, kind) => {
+  const canvas = document.getElementById('map');
+  const box = canvas.getBoundingClientRect();
+  const perPixel = Math.max(1, Math.ceil(Number(document.getElementById('session') &&
+      JSON.parse(document.getElementById('session').textContent).M) / 1e6));
+  const pixel = Math.floor(slot / perPixel);
+  // A mouse event's position is in whole CSS pixels: the first one on the map pixel.
+  const inside = (start, index, count, size) => Math.ceil(start + index / count * size + 1e-6);
+  const x = inside(box.left, pixel %% canvas.width, canvas.width, box.width);
+  const y = inside(box.top, Math.floor(pixel / canvas.width), canvas.height, box.height);
+  canvas.dispatchEvent(new MouseEvent(kind || 'mousemove', { clientX: x, clientY: y, bubbles: true }));
+  return document.getElementById('map-caption').textContent;
+})(%d)"""
+
+
+def click_map(browser, slot):
+    browser.evaluate(HOVER.replace("})(%d)", "})(%d, 'click')") % slot)
+    return browser.evaluate("[...document.querySelectorAll('#cells .cell')].map("
+                            "(c) => [Number(c.dataset.slot), c.querySelector('.word').textContent.trim()])")
+
+
+def stores_transcript(M, words):
+    """The transcript of words that all land in free home slots of M slots,
+    written from the rules without replaying each listing slot by slot."""
+    out = [dialogue_model.BANNER, dialogue_model.SIZE_PROMPT,
+           b"Your hash function will create values from zero to %d\n" % (M - 1)]
+    taken = {}
+    for count, word in enumerate(words, 1):
+        home = dialogue_model.my_hash(word, M)
+        assert home not in taken
+        taken[home] = word
+        listing, previous = [], 0
+        for slot in sorted(taken):
+            listing += [b", " * (slot - previous), taken[slot], b", "]
+            previous = slot + 1
+        listing.append(b", " * (M - previous))
+        out += [dialogue_model.KEY_PROMPT, b"Your key word hashed to %d\n" % home,
+                b"storing " + word + b" at location %d\n" % home, b"".join(listing) + b"\n",
+                b"Table load factor = %g\n" % dialogue_model.float32(count / dialogue_model.float32(M))]
+    out += [dialogue_model.KEY_PROMPT, b"\n"]
+    return b"".join(out)
+
+
+def check_map_of_a_huge_table(check, folder, browser):
+    """Tables of many slots a pixel: a click on a pixel shows its taken
+    slots, near or far apart, and a tiny share taken is not 0%."""
+    # 29 slots a pixel: a word in the last slot of its pixel.
+    M = 28000001
+    per_pixel = -(-M // 1000000)
+    word = next(w for w in (b"w%d" % k for k in range(1000)) if dialogue_model.my_hash(w, M) % per_pixel == per_pixel - 1)
+    slot = dialogue_model.my_hash(word, M)
+    path = page_for(folder, "huge", stores_transcript(M, [word]))
+    browser.open("file://" + path)
+    cells = click_map(browser, slot)
+    check.expect("a click on a pixel of 29 slots shows its word", [c for c in cells if c[1]], [[slot, word.decode()]])
+
+    # 42 slots a pixel: two words at its two ends, too far apart for one window.
+    M = 41000011
+    per_pixel = -(-M // 1000000)
+    slots = [123456 * per_pixel, 123456 * per_pixel + per_pixel - 1]
+    words = [word_for_slot(M, slot) for slot in slots]
+    path = page_for(folder, "huge-apart", stores_transcript(M, words))
+    browser.open("file://" + path)
+    cells = click_map(browser, slots[0])
+    check.expect("a click on a pixel whose words are far apart lists them",
+                 [c for c in cells if c[1]], [[slots[0], words[0].decode()], [slots[1], words[1].decode()]])
+    taken = browser.evaluate("[...document.querySelectorAll('#figures div')].find("
+                             "(d) => d.firstChild.textContent === 'Slots taken at the end').lastChild.textContent")
+    check.expect("2 slots of 41000011 taken is not 0%", bool(re.fullmatch(r"2 \((4\.9e-6|0\.0000049)%\)", taken)), True)
+
+
+def check_map_walks(check, folder, browser):
+    """A walk drawn over the map never crosses it: each piece stays in one
+    row of pixels, a walk past a row's end or past the last slot continuing
+    from the other edge."""
+    M = 1031  # one slot a pixel, 100 a row
+    home = M - 60
+    chain = [(home + 5 * k) % M for k in range(25)]  # the walk passes slot 1030, on to slot 0
+    words = dialogue_model.words_with_slots(chain, M)
+    walker = word_with_home(M, home, set(words))
+    path = page_for(folder, "walks", transcript_of(b"%d\n" % M + b" ".join(words + [walker]) + b"\n"))
+    browser.open("file://" + path)
+    pieces = browser.evaluate("[...document.querySelectorAll('#map-path polyline')].map("
+                              "(p) => p.getAttribute('points').split(' ').map((xy) => xy.split(',').map(Number)))")
+    rows = [sorted({y for _, y in piece}) for piece in pieces]
+    check.expect("each piece of the walk in one row", [r for r in rows if len(r) != 1], [])
+    stored = (home + 5 * 25) % M
+    check.expect("the walk from its home slot to where it stored",
+                 (pieces[0][0] if pieces else None, pieces[-1][-1] if pieces else None),
+                 ([home % 100 + 0.5, home // 100 + 0.5], [stored % 100 + 0.5, stored // 100 + 0.5]))
+    check.expect("the walk wraps from the last row to the first", len({r[0] for r in rows} & {0.5, 10.5}), 2)
+
+
+def check_long_words(check, folder, browser):
+    """Words of a megabyte show shortened everywhere, whole when asked for."""
+    long_word = b"x" * 1000000 + "\U0001F480".encode()   # ends with a character past U+FFFF
+    M = 5
+    other = b"y" * 300000 + b"\xff"
+    while dialogue_model.my_hash(other, M) == dialogue_model.my_hash(long_word, M):
+        other += b"z"
+    filler = word_with_home(M, dialogue_model.my_hash(long_word, M))
+    transcript = transcript_of(b"5\n" + long_word + b" " + other + b" " + filler + b"\n")
+    path = page_for(folder, "long", transcript)
+    short = "x" * 32 + "\u2026" + "x" * 10 + "\U0001F480" + " (1,000,004 bytes)"
+    browser.open("file://" + path + "#step=1")
+    state = browser.evaluate(PLACES)
+    check.expect("a long word shortened in its cell, title and step", (
+        [c[1] for c in state["cells"]], [c[2] for c in state["cells"]], state["word"]),
+        ([short], ["slot %d: \u2068%s\u2069" % (state["cells"][0][0], short)] if state["cells"] else [],
+         "Word %s \u2014 home slot %d" % (short, dialogue_model.my_hash(long_word, M))))
+    browser.open("file://" + path)
+    state = browser.evaluate(PLACES)
+    longest = max(len(t) for t in [state["word"], state["outcome"], state["ending"]] + state["lines"] +
+                  [c[1] for c in state["cells"]] + [c[2] for c in state["cells"]])
+    check.expect("no line or cell holds a long word whole", longest < 400, True)
+    check.expect("the collision names it shortened", short in state["lines"][2], True)
+    height = browser.evaluate("document.documentElement.scrollHeight")
+    check.expect("the page stays short", height < 6000, True)
+    whole = browser.evaluate("(() => { document.querySelector('#cells .cell[data-slot=\"%d\"] .word.long').click();"
+                             " const box = document.getElementById('whole-word');"
+                             " return [box.hidden, document.getElementById('whole-word-text').textContent.length]; })()"
+                             % dialogue_model.my_hash(long_word, M))
+    check.expect("the whole word on demand", whole, [False, 1000002])
+
+
+def check_layout(check, folder, browser):
+    """What a person sees: labels that neither overlap nor are cut off, the
+    legend's colours and marks as the table and the map show them, the
+    store line of a long walk in view."""
+    overlaps = """((selector) => {
+      const boxes = [...document.querySelectorAll(selector)].map((t) => t.getBoundingClientRect());
+      const pairs = [];
+      boxes.forEach((a, i) => boxes.slice(i + 1).forEach((b, j) => {
+        if (a.left < b.right - 0.5 && b.left < a.right - 0.5 && a.top < b.bottom - 0.5 && b.top < a.bottom - 0.5) pairs.push([i, i + 1 + j]);
+      }));
+      return pairs;
+    })"""
+    outside = """((id) => {
+      const frame = document.getElementById(id).getBoundingClientRect();
+      return [...document.querySelectorAll('#' + id + ' text')].filter((t) => {
+        const box = t.getBoundingClientRect();
+        return box.width > 0 && (box.left < frame.left - 1 || box.right > frame.right + 1 ||
+                                 box.top < frame.top - 1 || box.bottom > frame.bottom + 1);
+      }).map((t) => t.textContent);
+    })"""
+    abort_page = page_for(folder, "layout-abort", transcript_of(b"10\ncat act cat tac\n"))
+    load_page = page_for(folder, "layout-load", transcript_of(b"29 " + b" ".join(b"w%02d" % k for k in range(27)) + b"\n"))
+    for width in (1280, 500, 360):
+        browser.viewport(width, 900)
+        browser.open("file://" + abort_page)
+        check.expect("histogram labels apart at %dpx" % width, browser.evaluate(overlaps + "('#histogram text')"), [])
+        check.expect("histogram labels inside it at %dpx" % width, browser.evaluate(outside + "('histogram')"), [])
+        for step in ("", "#step=13", "#step=27"):
+            browser.open("file://" + load_page + step)
+            check.expect("load chart labels inside it at %dpx%s" % (width, step), browser.evaluate(outside + "('chart')"), [])
+
+    browser.viewport(1280, 900)
+    browser.open("file://" + abort_page)
+    colours = browser.evaluate("""(() => {
+      const style = (selector, property) => getComputedStyle(document.querySelector(selector))[property];
+      return [style('.cell.home', 'borderTopColor'), style('.legend .key.home', 'borderTopColor'),
+              style('.cell.abort-last', 'borderTopStyle'), style('.legend .key.abort-last', 'borderTopStyle')];
+    })()""")
+    check.expect("at the abort the home cell keeps its border, and the dashed cell is in the legend",
+                 (colours[0] == colours[1], colours[2], colours[3]), (True, "dashed", "dashed"))
+
+    # The map paints a taken slot in the legend's colour for taken.
+    M = 200003
+    path = page_for(folder, "layout-map", transcript_of(b"%d\ncat\n" % M))
+    browser.open("file://" + path)
+    slot = dialogue_model.my_hash(b"cat", M)
+    paint = browser.evaluate("""((slot) => {
+      const canvas = document.getElementById('map');
+      const [r, g, b] = canvas.getContext('2d').getImageData(slot %% canvas.width, Math.floor(slot / canvas.width), 1, 1).data;
+      return ['rgb(' + r + ', ' + g + ', ' + b + ')', getComputedStyle(document.querySelector('.legend .key.taken')).backgroundColor];
+    })(%d)""" % slot)
+    check.expect("the map's taken colour is the legend's", paint[0], paint[1])
+
+    # A walk of 5 probes in 11 slots: its store line in view in the step's transcript.
+    M = 11
+    chain = [(3 + 5 * k) % M for k in range(5)]
+    words = dialogue_model.words_with_slots(chain, M)
+    words.append(word_with_home(M, 3, set(words)))
+    browser.open("file://" + page_for(folder, "layout-walk", transcript_of(b"11\n" + b" ".join(words) + b"\n")))
+    seen = browser.evaluate("""(() => {
+      const box = document.getElementById('transcript').getBoundingClientRect();
+      const line = [...document.querySelectorAll('#transcript .l-store')].pop().getBoundingClientRect();
+      return [line.top >= box.top - 1 && line.bottom <= box.bottom + 1, line.bottom <= window.innerHeight || 'below the window'];
+    })()""")
+    check.expect("the store line of a walk of 5 probes in view at 1280 x 900", seen, [True, True])
+
+    browser.open("file://" + page_for(folder, "layout-no-table", transcript_of(b"")))
+    check.expect("the page of no table is not headed as if one was made",
+                 "made" in browser.evaluate("document.getElementById('step-title').textContent"), False)
+
+
+def check_browser_pages(check, folder):
+    browser = view_devtools.Browser(BROWSER)
+    try:
+        check_words_shown_as_they_are(check, folder, browser)
+        check_map_of_a_huge_table(check, folder, browser)
+        check_map_walks(check, folder, browser)
+        check_long_words(check, folder, browser)
+        check_layout(check, folder, browser)
+    finally:
+        browser.close()
+
+
 def main():
     if BROWSER is None:
         if os.environ.get("CI", "") not in ("", "false"):
@@ -406,6 +750,7 @@ def main():
         check_large(check, folder)
         check_map_of_many_slots_a_pixel(check, folder)
         check_figures(check, folder)
+        check_browser_pages(check, folder)
     return check.finish()
 
 

@@ -127,36 +127,127 @@
     return '0.' + '0'.repeat(-exponent10 - 1) + s;
   }
 
-  // Appends text to parent as text nodes, with each byte that is not valid
-  // UTF-8 (carried as U+DC80..U+DCFF) and each control character shown as \xNN.
+  // A word is bytes. The data carries each byte that is not part of valid
+  // UTF-8 as a lone low surrogate, U+DC80..U+DCFF: valid text never holds a
+  // lone surrogate (the second half of a character past U+FFFF always follows
+  // its first half), so the two cannot be taken for each other. What a word
+  // holds that would not show as itself is shown as an escape: such a byte
+  // and the C0 controls and DEL as \xNN; the C1 controls and the characters
+  // that are invisible or steer the text's direction (format characters such
+  // as U+202E, U+200B, U+00AD, U+FEFF; spaces other than the blank, which no
+  // word holds; the Hangul fillers) as \uNNNN. A backslash of the word's own
+  // shows doubled, so that no word reads as an escape.
+  const ESCAPED = /[\\\u0000-\u001f\u007f-\u009f\p{Cf}\u00a0\u1680\u2000-\u200a\u2028\u2029\u202f\u205f\u3000\u034f\u115f\u1160\u3164\uffa0]|[\udc80-\udcff]/gu;
+  function escapeOf(c) {
+    if (c === '\\') return '\\\\';
+    const code = c.codePointAt(0);
+    const hex = (n, width) => n.toString(16).toUpperCase().padStart(width, '0');
+    if (code >= 0xdc80 && code <= 0xdcff) return '\\x' + hex(code - 0xdc00, 2);
+    if (code < 0x20 || code === 0x7f) return '\\x' + hex(code, 2);
+    return code > 0xffff ? '\\u{' + hex(code, 5) + '}' : '\\u' + hex(code, 4);
+  }
+  // Appends text to parent as text nodes, with escapes as above, each in an
+  // element of its own so that it can be told apart by colour as well.
   function appendText(parent, text) {
-    let run = '';
-    for (let k = 0; k < text.length; ++k) {
-      const code = text.charCodeAt(k);
-      let escaped = -1;
-      if (code >= 0xdc80 && code <= 0xdcff) escaped = code - 0xdc00;
-      else if (code < 0x20 || code === 0x7f) escaped = code;
-      if (escaped < 0) { run += text[k]; continue; }
-      if (run) { parent.appendChild(document.createTextNode(run)); run = ''; }
+    let last = 0;
+    for (const match of text.matchAll(ESCAPED)) {
+      const c = match[0];
+      if (match.index > last) parent.appendChild(document.createTextNode(text.slice(last, match.index)));
+      last = match.index + c.length;
+      if (c === '\\') { parent.appendChild(document.createTextNode('\\\\')); continue; }
       const span = document.createElement('span');
       span.className = 'byte';
-      span.textContent = '\\x' + escaped.toString(16).toUpperCase().padStart(2, '0');
+      span.textContent = escapeOf(c);
       parent.appendChild(span);
     }
-    if (run) parent.appendChild(document.createTextNode(run));
+    if (last < text.length) parent.appendChild(document.createTextNode(last ? text.slice(last) : text));
   }
-  // The same as a plain string, for titles and captions.
-  function shown(text) {
-    return text.replace(/[\udc80-\udcff\u0000-\u001f\u007f]/g, (c) => {
-      const code = c.charCodeAt(0);
-      return '\\x' + (code >= 0xdc80 ? code - 0xdc00 : code).toString(16).toUpperCase().padStart(2, '0');
-    });
+  // The same as a plain string, for titles.
+  const shown = (text) => text.replace(ESCAPED, escapeOf);
+
+  // A word longer than this (in UTF-16 units) is shown shortened: its first
+  // and last characters and its length, the whole of it only when asked for.
+  // So a word of megabytes costs a step no more than a short one.
+  const LONG_WORD = 60, HEAD = 32, TAIL = 12;
+  const wordViews = [];  // word index -> { head, tail, bytes }, made when first shown
+  const isHigh = (code) => code >= 0xd800 && code <= 0xdbff;
+  function utf8Length(text) {
+    let bytes = 0;
+    for (let k = 0; k < text.length; ++k) {
+      const code = text.charCodeAt(k);
+      if (code < 0x80 || (code >= 0xdc80 && code <= 0xdcff)) bytes += 1;  // ASCII, or a byte carried alone
+      else if (code < 0x800) bytes += 2;
+      else if (isHigh(code)) { bytes += 4; ++k; }
+      else bytes += 3;
+    }
+    return bytes;
   }
+  function viewOf(index) {
+    let view = wordViews[index];
+    if (view) return view;
+    const text = words[index];
+    if (text.length <= LONG_WORD) view = { head: text, tail: '', bytes: -1 };
+    else {
+      // Never between the two halves of one character.
+      let head = HEAD, tail = text.length - TAIL;
+      if (isHigh(text.charCodeAt(head - 1))) --head;
+      if (isHigh(text.charCodeAt(tail - 1))) --tail;
+      view = { head: text.slice(0, head), tail: text.slice(tail), bytes: utf8Length(text) };
+    }
+    wordViews[index] = view;
+    return view;
+  }
+  const isLong = (index) => viewOf(index).bytes >= 0;
+  // A word as an element of its own: isolated from the text around it, so
+  // that a word in a right-to-left script cannot reorder its neighbours.
   function wordElement(index, tag) {
-    const element = document.createElement(tag || 'span');
+    const element = document.createElement(tag || 'bdi');
     element.className = 'word';
-    appendText(element, words[index]);
+    const view = viewOf(index);
+    appendText(element, view.head);
+    if (view.bytes >= 0) {
+      const cut = document.createElement('span');
+      cut.className = 'cut';
+      cut.textContent = '\u2026';
+      element.appendChild(cut);
+      appendText(element, view.tail);
+      const length = document.createElement('span');
+      length.className = 'length';
+      length.textContent = ' (' + plural(view.bytes, 'byte', 'bytes') + ')';
+      element.appendChild(length);
+      element.classList.add('long');
+      element.dataset.word = index;
+      element.tabIndex = 0;
+      element.setAttribute('role', 'button');
+      element.title = 'A long word, shortened: click to see the whole of it';
+    }
     return element;
+  }
+  // A word as a plain string, shortened the same way, between the isolates
+  // FSI and PDI: for titles, which cannot hold elements.
+  function shownWord(index) {
+    const view = viewOf(index);
+    const text = view.bytes < 0 ? shown(view.head)
+      : shown(view.head) + '\u2026' + shown(view.tail) + ' (' + plural(view.bytes, 'byte', 'bytes') + ')';
+    return '\u2068' + text + '\u2069';
+  }
+  // Appends pieces to parent: strings as text, numbers as the word of that index.
+  function appendPieces(parent, ...pieces) {
+    for (const piece of pieces) {
+      if (typeof piece === 'number') parent.appendChild(wordElement(piece));
+      else parent.appendChild(document.createTextNode(piece));
+    }
+  }
+  // The whole word, when asked for, in a box of its own.
+  function showWholeWord(index) {
+    const box = $('whole-word');
+    $('whole-word-length').textContent = plural(viewOf(index).bytes, 'byte', 'bytes') + ', with the same escapes as everywhere on the page:';
+    const text = $('whole-word-text');
+    text.textContent = '';
+    appendText(text, words[index]);
+    box.hidden = false;
+    box.dataset.word = index;
+    $('whole-word-close').focus();
   }
   const plural = (n, one, many) => n.toLocaleString('en') + ' ' + (n === 1 ? one : many);
   const number = (n) => n.toLocaleString('en');
@@ -199,7 +290,8 @@
   // ---- The transcript lines of a step --------------------------------------------
 
   // The lines step i wrote, from its prompt on: [text, kind] pairs, where
-  // text is a string or, for a listing, an array of strings and elided runs.
+  // text is a string or an array of pieces: strings, words (their index, a
+  // number) and, in a listing, elided runs.
   function transcriptOf(i) {
     const lines = [];
     if (i === 0) {
@@ -218,24 +310,27 @@
       if (lines.length && lines[lines.length - 1][0] === '') lines.pop();
       return lines;
     }
-    const word = words[wordOf(i)], home = homeOf(i), probes = probesOf(i);
+    const word = wordOf(i), home = homeOf(i), probes = probesOf(i);
     lines.push(['', '']);
     lines.push([T.keyPrompt.slice(1) + T.hashed + home, '']);
     const held = heldAtHome[i];
     if (held < 0) {
-      lines.push([T.storing + word + T.atLocation + home, 'l-store']);
+      lines.push([[T.storing, word, T.atLocation + home], 'l-store']);
     } else {
-      lines.push([T.collision + word + T.collidesWith + words[held], 'l-probe']);
+      lines.push([[T.collision, word, T.collidesWith, held], 'l-probe']);
       lines.push([T.startProbing.slice(0, -1), '']);
       for (let c = 1; c <= probes; ++c) {
         lines.push([T.probe + c + T.probeEnd.slice(0, -1), 'l-probe']);
         lines.push([T.location + probeLocation(home, c), 'l-probe']);
       }
       if (isAbort(i)) {
-        for (const line of (T.abort + word + T.abortEnd.slice(0, -1)).split('\n')) lines.push([line, 'l-abort']);
+        // The abort text's lines, the word in the last of them.
+        const before = T.abort.split('\n');
+        for (const line of before.slice(0, -1)) lines.push([line, 'l-abort']);
+        lines.push([[before[before.length - 1], word, T.abortEnd.slice(0, -1)], 'l-abort']);
         return lines;
       }
-      lines.push([T.succeeded + word + T.atLocation + slotOf(i), 'l-store']);
+      lines.push([[T.succeeded, word, T.atLocation + slotOf(i)], 'l-store']);
     }
     lines.push([listingOf(i), 'l-listing']);
     lines.push([T.loadFactor + formatG(loadAfter[i]), '']);
@@ -257,16 +352,19 @@
     if (M <= FULL_LISTING) {
       for (let slot = 0; slot < M; ++slot) {
         const w = wordAt(slot, i);
-        text += (w >= 0 ? words[w] : '') + T.separator;
+        if (w >= 0) { pieces.push(text, w); text = ''; }
+        text += T.separator;
       }
-      return [text];
+      pieces.push(text);
+      return pieces;
     }
     let next = 0;
     for (const slot of takenSlots) {
       if (filledAt.get(slot) > i) continue;
       free = slot - next;
       flushFree();
-      text += words[occupant.get(slot)] + T.separator;
+      pieces.push(text, occupant.get(slot));
+      text = T.separator;
       next = slot + 1;
     }
     free = M - next;
@@ -278,11 +376,14 @@
   function showTranscript(i) {
     const box = $('transcript');
     box.textContent = '';
+    let end = null;  // the store line, or the abort's first line
     for (const [text, kind] of transcriptOf(i)) {
       const line = document.createElement('div');
       if (kind) line.className = kind;
+      if (kind === 'l-store' || (kind === 'l-abort' && !end)) end = line;
       for (const piece of Array.isArray(text) ? text : [text]) {
         if (typeof piece === 'string') appendText(line, piece);
+        else if (typeof piece === 'number') line.appendChild(wordElement(piece));
         else {
           const elided = document.createElement('span');
           elided.className = 'elided';
@@ -293,16 +394,34 @@
       if (!line.firstChild) line.appendChild(document.createTextNode('\u200b'));
       box.appendChild(line);
     }
+    // A long walk's lines do not fit the box: the step's end, where the word
+    // went, is what it must show. Scrolled to the end of the lines when they
+    // fit from the store line on, else to the store line.
+    box.scrollTop = 0;
+    if (end && box.scrollHeight > box.clientHeight) {
+      const below = end.getBoundingClientRect().top - box.getBoundingClientRect().top - box.clientTop;
+      box.scrollTop = Math.min(below - 4, box.scrollHeight - box.clientHeight);
+    }
   }
 
   // ---- The table: cells ---------------------------------------------------------------
 
-  // Cells for slots from..to-1 at step i, into container.
-  function fillCells(container, from, to, i, focus) {
+  // Cells for the given slots (in order) at step i, into container; the
+  // slots from focusFirst to focusLast are marked as picked.
+  function fillCells(container, slots, i, focusFirst = -1, focusLast = -1) {
     container.textContent = '';
     const roles = rolesOf(i);
     const fragment = document.createDocumentFragment();
-    for (let slot = from; slot < to; ++slot) {
+    let previous = -1;
+    for (const slot of slots) {
+      // Slots that are not neighbours: a mark between them says so.
+      if (previous >= 0 && slot !== previous + 1) {
+        const gap = document.createElement('div');
+        gap.className = 'gap';
+        gap.textContent = '\u2026 ' + plural(slot - previous - 1, 'slot', 'slots') + ' \u2026';
+        fragment.appendChild(gap);
+      }
+      previous = slot;
       const cell = document.createElement('div');
       cell.className = 'cell';
       cell.dataset.slot = slot;
@@ -315,7 +434,7 @@
         cell.classList.add('taken');
         if (filledAt.get(slot) === i) cell.classList.add('new');
         cell.appendChild(wordElement(w));
-        cell.title = 'slot ' + slot + ': ' + shown(words[w]);
+        cell.title = 'slot ' + slot + ': ' + shownWord(w);
       } else {
         const empty = document.createElement('span');
         empty.className = 'word';
@@ -332,17 +451,41 @@
         badge.textContent = role.orders[0] === 0 && role.orders.length === 1 ? 'home' : ordersText(role.orders);
         cell.appendChild(badge);
       }
-      if (slot === focus) cell.classList.add('focus');
+      if (slot >= focusFirst && slot <= focusLast) cell.classList.add('focus');
       fragment.appendChild(cell);
     }
     container.appendChild(fragment);
   }
+  // The slots from..to-1.
+  const slotRange = (from, to) => Array.from({ length: Math.max(0, to - from) }, (_, k) => from + k);
+
+  // The taken slots from first to last at step i, in order.
+  function takenBetween(first, last, i) {
+    let low = 0, high = takenSlots.length;
+    while (low < high) {
+      const middle = (low + high) >> 1;
+      if (takenSlots[middle] < first) low = middle + 1; else high = middle;
+    }
+    const found = [];
+    for (let k = low; k < takenSlots.length && takenSlots[k] <= last; ++k) {
+      if (filledAt.get(takenSlots[k]) <= i) found.push(takenSlots[k]);
+    }
+    return found;
+  }
 
   // ---- The table: a map for large tables ----------------------------------------------
 
+  // The page's colours, as [r, g, b], from the style sheet: the map paints
+  // with the legend's own colours.
+  function colourOf(name) {
+    const hex = getComputedStyle(document.documentElement).getPropertyValue(name).trim();
+    return [1, 3, 5].map((k) => parseInt(hex.slice(k, k + 2), 16));
+  }
+  const rgbaWord = ([r, g, b]) => (0xff000000 | (b << 16) | (g << 8) | r) >>> 0;  // little-endian RGBA
+
   const largeTable = M > CELL_LIMIT;
   let map = null;
-  let focusSlot = -1;       // the slot the word window is centred on; -1 follows the step
+  let picked = null;        // the slots of the map pixel picked, { first, last }; null follows the step
   if (largeTable) {
     const slotsPerPixel = Math.max(1, Math.ceil(M / 1e6));
     const pixels = Math.ceil(M / slotsPerPixel);
@@ -355,31 +498,34 @@
     $('map-path').setAttribute('viewBox', '0 0 ' + columns + ' ' + rows);
     $('map-path').setAttribute('preserveAspectRatio', 'none');
     $('map-box').hidden = false;
+    $('map-key').hidden = slotsPerPixel === 1;
     $('map-scale').textContent = (slotsPerPixel > 1 ? 'Each pixel is ' + number(slotsPerPixel) + ' slots, darker the more are taken; '
         : 'Each pixel is one slot; ') + 'slot 0 is at the top left, rows run left to right. Point at the map to see a region, click to read its words below.';
-    const slotAt = (event) => {
+    // The slots of the pixel under the mouse.
+    const pixelAt = (event) => {
       const box = canvas.getBoundingClientRect();
-      const x = Math.floor((event.clientX - box.left) / box.width * columns);
-      const y = Math.floor((event.clientY - box.top) / box.height * rows);
-      const pixel = Math.min(pixels - 1, Math.max(0, y * columns + x));
-      return Math.min(M - 1, pixel * slotsPerPixel);
+      const x = Math.min(columns - 1, Math.max(0, Math.floor((event.clientX - box.left) / box.width * columns)));
+      const y = Math.min(rows - 1, Math.max(0, Math.floor((event.clientY - box.top) / box.height * rows)));
+      const pixel = Math.min(pixels - 1, y * columns + x);
+      return { first: pixel * slotsPerPixel, last: Math.min(M - 1, (pixel + 1) * slotsPerPixel - 1) };
     };
     canvas.addEventListener('mousemove', (event) => {
-      const slot = slotAt(event);
-      const last = Math.min(M - 1, slot + slotsPerPixel - 1);
-      let taken = 0;
-      for (let s = slot; s <= last; ++s) if (wordAt(s, current) >= 0) ++taken;
-      $('map-caption').textContent = (slotsPerPixel > 1 ? 'slots ' + number(slot) + '\u2013' + number(last) : 'slot ' + number(slot)) +
-          ': ' + (taken ? (slotsPerPixel > 1 ? taken + ' taken' : shown(words[wordAt(slot, current)])) : 'free') +
-          ' \u2014 click to read the words there';
+      const { first, last } = pixelAt(event);
+      const taken = takenBetween(first, last, current);
+      const caption = $('map-caption');
+      caption.textContent = '';
+      appendPieces(caption, (first < last ? 'slots ' + number(first) + '\u2013' + number(last) : 'slot ' + number(first)) + ': ');
+      if (taken.length === 1) appendPieces(caption, wordAt(taken[0], current), first < last ? ' in slot ' + number(taken[0]) : '');
+      else appendPieces(caption, taken.length ? taken.length + ' taken' : 'free');
+      appendPieces(caption, ' \u2014 click to read the words there');
     });
     canvas.addEventListener('click', (event) => {
-      focusSlot = slotAt(event);
+      picked = pixelAt(event);
       $('follow').hidden = false;
       render();
     });
     $('follow').addEventListener('click', () => {
-      focusSlot = -1;
+      picked = null;
       $('follow').hidden = true;
       render();
     });
@@ -391,9 +537,10 @@
     const context = canvas.getContext('2d');
     const image = context.createImageData(columns, rows);
     const rgba = new Uint32Array(image.data.buffer);
-    // Colours as little-endian RGBA words: free, and taken.
-    const free = 0xfff5f0ed, takenColour = [0x17, 0x40, 0x7f];
-    const freeColour = [0xed, 0xf0, 0xf5];
+    // One taken slot in a pixel shows in the legend's colour for taken, a
+    // pixel whose every slot is taken in the taken cells' ink.
+    const freeColour = colourOf('--free'), takenColour = colourOf('--taken'), fullColour = colourOf('--taken-ink');
+    const free = rgbaWord(freeColour);
     rgba.fill(free, 0, pixels);
     const counts = slotsPerPixel > 1 ? new Uint16Array(pixels) : null;
     let takenPixels = 0;
@@ -401,22 +548,20 @@
       if (filledAt.get(slot) > i) continue;
       const pixel = Math.floor(slot / slotsPerPixel);
       if (counts) ++counts[pixel];
-      else rgba[pixel] = 0xff000000 | (takenColour[2] << 16) | (takenColour[1] << 8) | takenColour[0];
+      else rgba[pixel] = rgbaWord(takenColour);
     }
     if (counts) {
       for (let p = 0; p < pixels; ++p) {
         if (!counts[p]) continue;
-        // Even one taken slot shows clearly; a full pixel is darkest.
-        const share = 0.45 + 0.55 * counts[p] / slotsPerPixel;
-        const mix = (k) => Math.round(freeColour[k] + (takenColour[k] - freeColour[k]) * share);
-        rgba[p] = 0xff000000 | (mix(2) << 16) | (mix(1) << 8) | mix(0);
+        const share = (counts[p] - 1) / (slotsPerPixel - 1);
+        rgba[p] = rgbaWord([0, 1, 2].map((k) => Math.round(takenColour[k] + (fullColour[k] - takenColour[k]) * share)));
       }
     }
     for (let p = 0; p < pixels; ++p) if (rgba[p] !== free) ++takenPixels;
     // In a sparse map a single taken pixel is hard to find: a faint halo
     // around each marks where it is, leaving the pixel itself as it is.
     if (takenPixels * 50 < pixels) {
-      const halo = 0xffe0b8a0;
+      const halo = rgbaWord(colourOf('--line'));
       for (let p = 0; p < pixels; ++p) {
         if (rgba[p] === free || rgba[p] === halo) continue;
         const x = p % columns;
@@ -433,55 +578,93 @@
     canvas.dataset.drawn = String(i);
     canvas.dataset.takenPixels = String(takenPixels);
 
-    // The walk over the map, as a line through its slots in order.
+    // The walk over the map, as lines through its slots in order. A walk
+    // moves forward, 5 slots at a time: a move past the end of a row, or
+    // past the last slot back to slot 0, is drawn as two pieces, to the
+    // edge and on from the other edge, so no line ever crosses the map. A
+    // long walk is a band along the rows it passes.
     const overlay = $('map-path');
     overlay.textContent = '';
     if (i < 1) return;
     const path = walkOf(i);
-    const point = (slot) => {
-      const pixel = Math.floor(slot / slotsPerPixel);
-      return [(pixel % columns) + 0.5, Math.floor(pixel / columns) + 0.5];
-    };
+    const colour = isAbort(i) ? '#d42a2a' : '#e07b00';
     const radius = Math.max(1.2, columns / 90);
-    const line = document.createElementNS(SVG, 'polyline');
-    line.setAttribute('points', path.map((slot) => point(slot).join(',')).join(' '));
-    line.setAttribute('fill', 'none');
-    line.setAttribute('stroke', isAbort(i) ? '#d42a2a' : '#e07b00');
-    line.setAttribute('stroke-width', String(radius / 2.5));
-    line.setAttribute('stroke-linejoin', 'round');
-    overlay.appendChild(line);
-    const mark = (slot, colour, r) => {
-      const [x, y] = point(slot);
-      const circle = document.createElementNS(SVG, 'ellipse');
-      circle.setAttribute('cx', x);
-      circle.setAttribute('cy', y);
+    const pixelOf = (slot) => Math.floor(slot / slotsPerPixel);
+    const rowEnd = (row) => (row === rows - 1 ? (pixels - 1) % columns + 1 : columns);
+    const pieces = [];
+    let piece = [], previous = -1;
+    for (const slot of path) {
+      const pixel = pixelOf(slot), x = pixel % columns, y = Math.floor(pixel / columns);
+      if (previous >= 0) {
+        const px = previous % columns, py = Math.floor(previous / columns);
+        const nextRow = py === rows - 1 ? 0 : py + 1;
+        if (y !== py || x < px) {
+          if (y === nextRow) {
+            piece.push(rowEnd(py) + ',' + (py + 0.5));
+            pieces.push(piece);
+            piece = ['0,' + (y + 0.5)];
+          } else {  // a jump of more than a row: each side stands alone
+            pieces.push(piece);
+            piece = [];
+          }
+        }
+      }
+      piece.push((x + 0.5) + ',' + (y + 0.5));
+      previous = pixel;
+    }
+    pieces.push(piece);
+    for (const points of pieces) {
+      if (points.length < 2) continue;
+      svgChild(overlay, 'polyline', { points: points.join(' '), fill: 'none', stroke: colour,
+        'stroke-width': String(radius / 2.5), 'stroke-linejoin': 'round', 'stroke-linecap': 'round' });
+    }
+    const mark = (slot, stroke, r) => {
+      const pixel = pixelOf(slot);
       // The overlay stretches with the canvas; keep the marks round.
-      circle.setAttribute('rx', r);
-      circle.setAttribute('ry', r);
-      circle.setAttribute('fill', 'none');
-      circle.setAttribute('stroke', colour);
-      circle.setAttribute('stroke-width', String(r / 2.5));
-      overlay.appendChild(circle);
+      svgChild(overlay, 'ellipse', { cx: pixel % columns + 0.5, cy: Math.floor(pixel / columns) + 0.5, rx: r, ry: r,
+        fill: 'none', stroke, 'stroke-width': String(r / 2.5) });
     };
     mark(path[0], '#e07b00', radius * 1.6);
     mark(path[path.length - 1], isAbort(i) ? '#d42a2a' : '#1f9d55', radius * 2.2);
   }
 
+  // The cells below the map: around the step's slot, or around what was
+  // picked on the map. A pixel of many slots is read by its taken slots:
+  // the window centres on them, or lists them when they are too far apart
+  // for one window.
   function showWindow(i) {
-    const follow = focusSlot < 0;
-    let centre = focusSlot;
-    if (follow) centre = i >= 1 ? (isAbort(i) ? homeOf(i) : slotOf(i)) : 0;
-    const from = Math.max(0, Math.min(M - WINDOW_SLOTS, centre - Math.floor(WINDOW_SLOTS / 3)));
-    const to = Math.min(M, from + WINDOW_SLOTS);
-    $('window-title').textContent = 'Slots ' + number(from) + ' to ' + number(to - 1) +
-        (follow ? ', around this step' : ', around the slot picked on the map');
-    fillCells($('cells'), from, to, i, follow ? -1 : centre);
+    let centre, title, slots = null;
+    if (picked) {
+      const { first, last } = picked;
+      const taken = takenBetween(first, last, i);
+      const where = first < last ? 'slots ' + number(first) + ' to ' + number(last) : 'slot ' + number(first);
+      if (taken.length && taken[taken.length - 1] - taken[0] >= WINDOW_SLOTS) {
+        slots = taken.slice(0, WINDOW_SLOTS);
+        title = (taken.length > WINDOW_SLOTS ? 'The first ' + WINDOW_SLOTS + ' of the ' : 'The ') +
+            plural(taken.length, 'taken slot', 'taken slots') + ' of ' + where + ', picked on the map';
+      } else {
+        centre = taken.length ? Math.floor((taken[0] + taken[taken.length - 1]) / 2) : Math.floor((first + last) / 2);
+        title = ', around ' + where + ', picked on the map';
+      }
+    } else {
+      centre = i >= 1 ? (isAbort(i) ? homeOf(i) : slotOf(i)) : 0;
+      title = ', around this step';
+    }
+    if (!slots) {
+      const from = Math.max(0, Math.min(M - WINDOW_SLOTS, centre - Math.floor(WINDOW_SLOTS / (picked ? 2 : 3))));
+      const to = Math.min(M, from + WINDOW_SLOTS);
+      slots = slotRange(from, to);
+      title = 'Slots ' + number(from) + ' to ' + number(to - 1) + title;
+    }
+    $('window-title').textContent = title;
+    fillCells($('cells'), slots, i, picked ? picked.first : -1, picked ? picked.last : -1);
   }
 
   // ---- The current step ----------------------------------------------------------------
 
   function showStep(i) {
-    $('step-title').textContent = i === 0 ? 'Start: the table is made' : 'Step ' + number(i) + ' of ' + number(stepCount);
+    $('step-title').textContent = i > 0 ? 'Step ' + number(i) + ' of ' + number(stepCount)
+      : M > 0 ? 'Start: the table is made' : 'Start: no table';
     const wordLine = $('step-word');
     const outcome = $('step-outcome');
     const pathList = $('path');
@@ -495,9 +678,7 @@
       return;
     }
     const home = homeOf(i), probes = probesOf(i);
-    wordLine.appendChild(document.createTextNode('Word '));
-    wordLine.appendChild(wordElement(wordOf(i), 'strong'));
-    wordLine.appendChild(document.createTextNode(' \u2014 home slot ' + number(home)));
+    appendPieces(wordLine, 'Word ', wordOf(i), ' \u2014 home slot ' + number(home));
     const held = heldAtHome[i];
     if (isAbort(i)) {
       outcome.className = 'aborted';
@@ -514,8 +695,8 @@
       outcome.textContent = 'Stored in slot ' + number(home) + '.';
     } else {
       const again = wordAt(slotOf(i), i - 1) === wordOf(i);
-      outcome.textContent = 'The home slot holds ' + shown(words[held]) + ': ' + plural(probes, 'probe', 'probes') +
-          (again ? ' led back to where the word already was, slot ' : ', then stored in slot ') + number(slotOf(i)) + '.';
+      appendPieces(outcome, 'The home slot holds ', held, ': ' + plural(probes, 'probe', 'probes') +
+          (again ? ' led back to where the word already was, slot ' : ', then stored in slot ') + number(slotOf(i)) + '.');
     }
     const path = walkOf(i);
     // A path of 999 locations is listed whole; each item is a few characters.
@@ -537,9 +718,40 @@
 
   // ---- The load factor chart and the figures -----------------------------------------------
 
-  const chart = { left: 120, right: 985, top: 15, bottom: 215 };
+  const CHART = { left: 120, right: 985, top: 15, bottom: 215, labels: 242 };
+  const chart = Object.assign({}, CHART);
   let chartTop = 1;
+  // The labels of a drawing in its own units, as laid out.
+  const extentOf = (elements) => {
+    const box = { left: Infinity, right: -Infinity, top: Infinity, bottom: -Infinity };
+    for (const element of elements) {
+      const b = element.getBBox();
+      if (!b.width) continue;  // not laid out: nothing to go by
+      box.left = Math.min(box.left, b.x);
+      box.right = Math.max(box.right, b.x + b.width);
+      box.top = Math.min(box.top, b.y);
+      box.bottom = Math.max(box.bottom, b.y + b.height);
+    }
+    return box;
+  };
+  // The chart with margins wide enough for its labels at the font size of
+  // the moment: drawn, its labels measured, and drawn again when they stick out.
   function drawChart() {
+    Object.assign(chart, CHART);
+    drawChartOnce();
+    const labels = extentOf($('chart').querySelectorAll('text.axis'));
+    const height = 250;  // of the viewBox
+    const left = Math.max(0, 4 - labels.left), top = Math.max(0, 4 - labels.top);
+    const below = Math.max(0, labels.bottom - (height - 2));
+    if (left || top || below) {
+      chart.left += left;
+      chart.top += top;
+      chart.bottom -= below;
+      chart.labels -= below;
+      drawChartOnce();
+    }
+  }
+  function drawChartOnce() {
     const svg = $('chart');
     svg.textContent = '';
     for (let i = 1; i <= stepCount; ++i) chartTop = Math.max(chartTop, loadAfter[i]);
@@ -548,11 +760,12 @@
     const add = (tag, attributes, text) => svgChild(svg, tag, attributes, text);
     for (const v of [0, chartTop / 2, chartTop]) {
       add('line', { class: 'grid', x1: chart.left, x2: chart.right, y1: y(v), y2: y(v) });
-      add('text', { x: chart.left - 8, y: y(v) + 7, 'text-anchor': 'end' }, formatG(Math.fround(v)));
+      add('text', { class: 'axis', x: chart.left - 8, y: y(v), 'dominant-baseline': 'middle', 'text-anchor': 'end' },
+          formatG(Math.fround(v)));
     }
     if (chartTop > 1) add('line', { class: 'grid', x1: chart.left, x2: chart.right, y1: y(1), y2: y(1), 'stroke-dasharray': '4 4' });
-    add('text', { x: chart.left, y: 242 }, 'step 0');
-    add('text', { x: chart.right, y: 242, 'text-anchor': 'end' }, 'step ' + number(stepCount));
+    add('text', { class: 'axis', x: chart.left, y: chart.labels }, 'step 0');
+    add('text', { class: 'axis', x: chart.right, y: chart.labels, 'text-anchor': 'end' }, 'step ' + number(stepCount));
     // At most a couple of thousand points: the lines only rise, so a sample keeps their shape.
     const every = Math.max(1, Math.ceil(stepCount / 2000));
     const points = (values) => {
@@ -565,7 +778,7 @@
     add('polyline', { class: 'load', points: points((i) => loadAfter[i]) });
     chart.now = add('line', { class: 'now', x1: 0, x2: 0, y1: chart.top, y2: chart.bottom });
     chart.dot = add('circle', { class: 'dot', r: 7, cx: 0, cy: 0 });
-    chart.label = add('text', { x: 0, y: chart.top + 18 }, '');
+    chart.label = add('text', { x: 0, y: chart.top, 'dominant-baseline': 'hanging' }, '');
     chart.x = x;
     chart.y = y;
   }
@@ -576,9 +789,19 @@
     chart.dot.setAttribute('cx', xi);
     chart.dot.setAttribute('cy', chart.y(loadAfter[i]));
     chart.label.textContent = formatG(loadAfter[i]);
-    const right = xi > 800;
+    // Right of the mark, or left of it when it would stick out there.
+    const width = chart.label.getComputedTextLength();
+    const right = xi + 10 + width > 996;
     chart.label.setAttribute('x', xi + (right ? -10 : 10));
     chart.label.setAttribute('text-anchor', right ? 'end' : 'start');
+  }
+
+  // n of all as a percentage that is never 0 for n > 0: two significant
+  // digits below 0.1%, in exponent form below 0.0001%.
+  function percent(n, all) {
+    const share = 100 * n / all;
+    if (share === 0 || share >= 0.1) return share.toFixed(1) + '%';
+    return (share < 1e-4 ? share.toExponential(1) : String(Number(share.toPrecision(2)))) + '%';
   }
 
   const bins = [];  // [first, last] walk lengths of each histogram bar
@@ -591,7 +814,7 @@
       ['Words read (steps)', number(stepCount)],
       ['Stores', number(stores)],
       ['Distinct words', number(words.length)],
-      ['Slots taken at the end', number(occupant.size) + (M ? ' (' + (100 * occupant.size / M).toFixed(occupant.size * 1000 < M ? 3 : 1) + '%)' : '')],
+      ['Slots taken at the end', number(occupant.size) + (M ? ' (' + percent(occupant.size, M) + ')' : '')],
       ['Collisions (home slot taken)', number(collided)],
       ['Probe locations written', number(probeTotal)],
       ['Mean walk (probes per word)', mean.toFixed(2)],
@@ -617,7 +840,15 @@
           (M > 999 ? ', but a walk stops after 999 probe locations, so it sees at most 1,000 of them.' : '.');
     } else $('reach').hidden = true;
 
-    // Histogram of walk lengths: one bar per length up to 16, then bars that double.
+    drawHistogram();
+  }
+
+  // Histogram of walk lengths: one bar per length up to 16, then bars that
+  // double. Its labels are measured once drawn: when neighbours would run
+  // together every other one goes a row lower, and the drawing grows to
+  // hold them.
+  function drawHistogram() {
+    bins.length = 0;
     const longest = longestWalk;
     if (longest <= 16) for (let k = 0; k <= longest; ++k) bins.push([k, k]);
     else {
@@ -625,6 +856,7 @@
       for (let k = 1; k <= longest; k *= 2) bins.push([k, Math.min(longest, 2 * k - 1)]);
     }
     const svg = $('histogram');
+    svg.textContent = '';
     const counts = bins.map(([a, b]) => { let n = 0; for (let k = a; k <= b; ++k) n += walkCounts[k] || 0; return n; });
     const top = Math.max(1, ...counts);
     const left = 110, right = 990, base = 215, height = 190;
@@ -633,6 +865,7 @@
     add('line', { class: 'grid', x1: left, x2: right, y1: base, y2: base });
     add('text', { x: left - 8, y: base - height + 8, 'text-anchor': 'end' }, number(top));
     add('text', { x: left - 8, y: base + 7, 'text-anchor': 'end' }, '0');
+    const labels = [];
     bins.forEach(([a, b], k) => {
       const h = counts[k] / top * height;
       const bar = add('rect', { x: left + k * width + 3, y: base - h, width: Math.max(1, width - 6), height: h });
@@ -641,8 +874,21 @@
       bar.appendChild(title);
       bar.dataset.first = a;
       bar.dataset.last = b;
-      if (bins.length <= 24) add('text', { x: left + (k + 0.5) * width, y: base + 28, 'text-anchor': 'middle' }, a === b ? String(a) : a + '\u2013' + b);
+      if (bins.length <= 24) {
+        labels.push(add('text', { x: left + (k + 0.5) * width, y: base + 28, 'text-anchor': 'middle' },
+                        a === b ? String(a) : a + '\u2013' + b));
+      }
     });
+    const boxes = labels.map((label) => label.getBBox());
+    if (boxes.some((box, k) => k > 0 && box.width && boxes[k - 1].x + boxes[k - 1].width + 8 > box.x)) {
+      labels.forEach((label, k) => { if (k % 2) label.setAttribute('y', base + 28 + boxes[k].height); });
+    }
+    for (const [k, label] of labels.entries()) {  // none past the drawing's right edge
+      const past = boxes[k].x + boxes[k].width - 998;
+      if (boxes[k].width && past > 0) label.setAttribute('x', left + (k + 0.5) * width - past);
+    }
+    const extent = extentOf(svg.querySelectorAll('text'));
+    svg.setAttribute('viewBox', '0 0 1000 ' + Math.max(260, Math.ceil(extent.bottom + 4) || 0));
   }
   function markHistogram(i) {
     const probes = i >= 1 ? probesOf(i) : -1;
@@ -660,13 +906,16 @@
       ? 'A table of ' + plural(M, 'slot', 'slots') + ', ' + plural(stepCount, 'word', 'words') + ' read, ' +
         plural(stores, 'store', 'stores') + '; ' + number(data.bytes) + ' bytes of transcript.'
       : 'No table: ' + number(data.bytes) + ' bytes of transcript.';
+    document.title = M > 0 ? 'hashprobe: ' + plural(M, 'slot', 'slots') + ', ' + plural(stepCount, 'step', 'steps') : 'hashprobe session';
     const ending = $('ending');
     ending.className = data.ending;
     let text;
     switch (data.ending) {
       case 'inputEnded': text = 'The input ended at the prompt for word ' + number(stepCount + 1) + '.'; break;
-      case 'aborted': text = 'Step ' + number(stepCount) + ' met 1000 collisions: the word ' + shown(words[wordOf(stepCount)]) +
-        ' was not saved and the program ended (status 1).'; break;
+      case 'aborted':
+        appendPieces(ending, 'Step ' + number(stepCount) + ' met 1000 collisions: the word ', wordOf(stepCount),
+          ' was not saved and the program ended (status 1).');
+        return;
       case 'noTableSize': text = 'The input ended before any table size was given: there is no table.'; break;
       default:
         if (M === 0) text = 'The transcript ends before the table was made.';
@@ -676,7 +925,6 @@
         else text = 'The transcript ends after step ' + number(stepCount) + ', before the next prompt.';
     }
     ending.textContent = text;
-    document.title = M > 0 ? 'hashprobe: ' + plural(M, 'slot', 'slots') + ', ' + plural(stepCount, 'step', 'steps') : 'hashprobe session';
   }
 
   // ---- Stepping -------------------------------------------------------------------------
@@ -693,7 +941,7 @@
     showTranscript(i);
     if (M > 0) {
       if (largeTable) { drawMap(i); showWindow(i); }
-      else fillCells($('cells'), 0, M, i, -1);
+      else fillCells($('cells'), slotRange(0, M), i);
     }
     markChart(i);
     markHistogram(i);
@@ -731,6 +979,14 @@
   }
   const playing = () => timer !== 0;
 
+  // A long word shows whole when clicked, or on Enter.
+  const longWordAt = (target) => target.closest && target.closest('.word.long');
+  document.addEventListener('click', (event) => {
+    const word = longWordAt(event.target);
+    if (word) showWholeWord(Number(word.dataset.word));
+  });
+  $('whole-word-close').addEventListener('click', () => { $('whole-word').hidden = true; });
+
   $('slider').max = stepCount;
   $('slider').addEventListener('input', () => go(Number($('slider').value)));
   $('first').addEventListener('click', () => go(0));
@@ -741,6 +997,15 @@
   window.addEventListener('hashchange', () => { const i = fromAddress(); if (i >= 0) go(i, true); });
   document.addEventListener('keydown', (event) => {
     if (event.altKey || event.ctrlKey || event.metaKey) return;
+    if (event.key === 'Enter' && longWordAt(event.target)) {
+      showWholeWord(Number(longWordAt(event.target).dataset.word));
+      event.preventDefault();
+      return;
+    }
+    if (event.key === 'Escape' && !$('whole-word').hidden) {
+      $('whole-word').hidden = true;
+      return;
+    }
     const onSlider = event.target === $('slider');
     const inSelect = event.target.tagName === 'SELECT';
     let handled = true;
@@ -762,6 +1027,13 @@
   drawHeader();
   drawChart();
   drawFigures();
+  // The labels' font changes with the width of the window: the drawings follow.
+  window.matchMedia('(max-width: 36rem)').addEventListener('change', () => {
+    drawChart();
+    drawHistogram();
+    markChart(current);
+    markHistogram(current);
+  });
   const start = fromAddress();
   go(start >= 0 ? start : stepCount, start >= 0);
   document.body.dataset.ready = 'true';
