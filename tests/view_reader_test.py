@@ -360,8 +360,15 @@ def check_special_outputs(check, transcript, page):
         written("-o a full device", full, 2, b"hashprobe-view: %s: No space left on device\n" % full.encode())
         check.expect("devices stay devices", [stat.S_ISCHR(os.stat(d).st_mode) for d in devices], [True, True])
 
-        for name in ("/dev/stdout", "/dev/fd/1"):
-            out = written("-o " + name, name)
+        # The names of standard output. As root they are reached through
+        # links of the test's own, so that a fault replaces the link and not
+        # the system's /dev/stdout.
+        for name in ("/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"):
+            target = name
+            if os.geteuid() == 0:
+                target = os.path.join(folder, "to-" + name.replace("/", "-"))
+                os.symlink(name, target)
+            out = written("-o " + name, target)
             check.expect("-o %s writes the page on standard output" % name, out == page, True)
 
         fifo = os.path.join(folder, "fifo")
