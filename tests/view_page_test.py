@@ -627,7 +627,7 @@ def check_long_words(check, folder, browser):
     filler = word_with_home(M, dialogue_model.my_hash(long_word, M))
     transcript = transcript_of(b"5\n" + long_word + b" " + other + b" " + filler + b"\n")
     path = page_for(folder, "long", transcript)
-    short = "x" * 32 + "\u2026" + "x" * 10 + "\U0001F480" + " (1,000,004 bytes)"
+    short = "x" * 20 + "\u2026" + "x" * 6 + "\U0001F480" + " (1,000,004 bytes)"
     browser.open("file://" + path + "#step=1")
     state = browser.evaluate(PLACES)
     check.expect("a long word shortened in its cell, title and step", (

@@ -15,6 +15,7 @@
   const aborted = data.ending === 'aborted';
   const CELL_LIMIT = 1024;      // tables up to this size get one cell per slot
   const WINDOW_SLOTS = 40;      // cells shown around the focus of a large table's map
+  const LONG_WALK = 40;         // a walk past this many slots is drawn on the map as marks, not lines
   const FULL_LISTING = 4000;    // listings of larger tables are shown with the free runs elided
   const $ = (id) => document.getElementById(id);
   const SVG = 'http://www.w3.org/2000/svg';
@@ -168,7 +169,7 @@
   // A word longer than this (in UTF-16 units) is shown shortened: its first
   // and last characters and its length, the whole of it only when asked for.
   // So a word of megabytes costs a step no more than a short one.
-  const LONG_WORD = 60, HEAD = 32, TAIL = 12;
+  const LONG_WORD = 48, HEAD = 20, TAIL = 8;
   const wordViews = [];  // word index -> { head, tail, bytes }, made when first shown
   const isHigh = (code) => code >= 0xd800 && code <= 0xdbff;
   function utf8Length(text) {
@@ -613,10 +614,21 @@
       previous = pixel;
     }
     pieces.push(piece);
+    // A long walk (an abort passes 999 locations, in a small table the same
+    // ones again and again) is its locations, each pixel marked once, on a
+    // faint band: lines through all of them would cover the map.
+    const long = path.length > LONG_WALK;
     for (const points of pieces) {
       if (points.length < 2) continue;
       svgChild(overlay, 'polyline', { points: points.join(' '), fill: 'none', stroke: colour,
-        'stroke-width': String(radius / 2.5), 'stroke-linejoin': 'round', 'stroke-linecap': 'round' });
+        'stroke-width': String(radius / (long ? 6 : 2.5)), 'stroke-opacity': long ? '0.45' : '1',
+        'stroke-linejoin': 'round', 'stroke-linecap': 'round' });
+    }
+    if (long) {
+      const marked = new Set(path.slice(1).map(pixelOf));
+      const squares = [];
+      for (const pixel of marked) squares.push('M' + (pixel % columns + 0.15) + ' ' + (Math.floor(pixel / columns) + 0.15) + 'h0.7v0.7h-0.7z');
+      svgChild(overlay, 'path', { d: squares.join(''), fill: colour, 'fill-opacity': '0.8' });
     }
     const mark = (slot, stroke, r) => {
       const pixel = pixelOf(slot);
