@@ -7,6 +7,10 @@ performance.now() when it is done, in data-ready-ms).
 
   wide        1000003 slots, 40 words: an 80 MB transcript of listings
   dictionary  97 slots, 20000 stores from a vocabulary of 90 words
+  long words  7 slots, two words of 10 MB and a short one
+
+and, in the browser, the median time of a step (its drawing and layout),
+which must not grow with the words' lengths.
 
   bench/view_bench.py BUILD/hashprobe BUILD/view/hashprobe-view [--rounds N]
 
@@ -24,6 +28,9 @@ import tempfile
 
 from workloads import words
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
+import view_devtools  # noqa: E402  (the tests' DevTools helper)
+
 
 def sessions():
     rng = random.Random(2026)
@@ -31,6 +38,7 @@ def sessions():
     return {
         "wide": b"1000003\n" + b"\n".join(words(rng, 40, 3, 10)) + b"\n",
         "dictionary": b"97\n" + b" ".join(rng.choice(vocabulary) for _ in range(20000)) + b"\n",
+        "long words": b"7\n" + b"x" * 10000000 + b" abc " + b"y" * 10000000 + b"\n",
     }
 
 
@@ -69,6 +77,27 @@ def time_to_show(browser, page, rounds):
     return statistics.median(times)
 
 
+STEPS = """(() => { const times = [];
+  for (let k = 0; k < 20; ++k) {
+    const start = performance.now();
+    document.getElementById(k % 2 ? 'prev' : 'next').click();
+    void document.body.offsetHeight;  // the layout, as the next frame would need it
+    times.push(performance.now() - start);
+  }
+  times.sort((a, b) => a - b);
+  return times[10]; })()"""
+
+
+def time_of_a_step(browser, page):
+    """Median milliseconds of a step forward or back, from the first step."""
+    session = view_devtools.Browser(browser)
+    try:
+        session.open("file://" + page + "#step=1")
+        return session.evaluate(STEPS)
+    finally:
+        session.close()
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("hashprobe")
@@ -77,8 +106,8 @@ def main():
     args = parser.parse_args()
     browser = shutil.which("chromium") or shutil.which("chromium-browser")
     runner = os.path.join(os.path.dirname(os.path.abspath(args.hashprobe)), "bench", "run_measured")
-    print("%-10s %10s %9s %10s %10s %10s %10s" % ("session", "transcript", "cpu", "rate", "peak rss", "page",
-                                                  "shown in"))
+    print("%-10s %10s %9s %10s %10s %10s %10s %8s" % ("session", "transcript", "cpu", "rate", "peak rss", "page",
+                                                       "shown in", "step"))
     with tempfile.TemporaryDirectory() as work:
         for name, data in sessions().items():
             transcript = os.path.join(work, name + ".txt")
@@ -93,8 +122,10 @@ def main():
             page = os.path.join(work, name + ".html")
             subprocess.run([args.view, "-o", page, transcript], check=True)
             shown = "%.0f ms" % time_to_show(browser, page, 3) if browser else "no browser"
-            print("%-10s %8.1fMB %8.3fs %7.0fMB/s %8.1fMB %8.0fkB %10s" % (
-                name, size / 1e6, cpu, size / 1e6 / max(cpu, 1e-6), rss / 1e6, os.path.getsize(page) / 1e3, shown))
+            step = "%.0f ms" % time_of_a_step(browser, page) if browser else "-"
+            print("%-10s %8.1fMB %8.3fs %7.0fMB/s %8.1fMB %8.0fkB %10s %8s" % (
+                name, size / 1e6, cpu, size / 1e6 / max(cpu, 1e-6), rss / 1e6, os.path.getsize(page) / 1e3, shown,
+                step))
 
 
 if __name__ == "__main__":

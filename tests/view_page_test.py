@@ -708,6 +708,7 @@ def check_layout(check, folder, browser):
     words = dialogue_model.words_with_slots(chain, M)
     words.append(word_with_home(M, 3, set(words)))
     browser.open("file://" + page_for(folder, "layout-walk", transcript_of(b"11\n" + b" ".join(words) + b"\n")))
+    time.sleep(0.3)  # the box is scrolled at the next frame
     seen = browser.evaluate("""(() => {
       const box = document.getElementById('transcript').getBoundingClientRect();
       const line = [...document.querySelectorAll('#transcript .l-store')].pop().getBoundingClientRect();

@@ -395,12 +395,25 @@
       if (!line.firstChild) line.appendChild(document.createTextNode('\u200b'));
       box.appendChild(line);
     }
-    // A long walk's lines do not fit the box: the step's end, where the word
-    // went, is what it must show. Scrolled to the end of the lines when they
-    // fit from the store line on, else to the store line.
+    transcriptEnd = end;
+  }
+  // A long walk's lines do not fit the box: the step's end, where the word
+  // went, is what it must show. Scrolled to the end of the lines when they
+  // fit from the store line on, else to the store line. Done at the next
+  // frame, whose layout it then uses: a layout forced in the middle of a
+  // render would be done twice, and the page would open slower.
+  let transcriptEnd = null, scrollPending = false;
+  function scrollTranscript() {
+    if (scrollPending) return;
+    scrollPending = true;
+    requestAnimationFrame(scrollTranscriptNow);
+  }
+  function scrollTranscriptNow() {
+    scrollPending = false;
+    const box = $('transcript');
     box.scrollTop = 0;
-    if (end && box.scrollHeight > box.clientHeight) {
-      const below = end.getBoundingClientRect().top - box.getBoundingClientRect().top - box.clientTop;
+    if (transcriptEnd && box.scrollHeight > box.clientHeight) {
+      const below = transcriptEnd.getBoundingClientRect().top - box.getBoundingClientRect().top - box.clientTop;
       box.scrollTop = Math.min(below - 4, box.scrollHeight - box.clientHeight);
     }
   }
@@ -733,33 +746,37 @@
   const CHART = { left: 120, right: 985, top: 15, bottom: 215, labels: 242 };
   const chart = Object.assign({}, CHART);
   let chartTop = 1;
-  // The labels of a drawing in its own units, as laid out.
-  const extentOf = (elements) => {
-    const box = { left: Infinity, right: -Infinity, top: Infinity, bottom: -Infinity };
-    for (const element of elements) {
-      const b = element.getBBox();
-      if (!b.width) continue;  // not laid out: nothing to go by
-      box.left = Math.min(box.left, b.x);
-      box.right = Math.max(box.right, b.x + b.width);
-      box.top = Math.min(box.top, b.y);
-      box.bottom = Math.max(box.bottom, b.y + b.height);
-    }
-    return box;
-  };
-  // The chart with margins wide enough for its labels at the font size of
-  // the moment: drawn, its labels measured, and drawn again when they stick out.
+  // A drawing's labels are measured in the font the style sheet gives them
+  // (in the drawing's own units, one a CSS pixel of font), on a canvas: a
+  // measure that needs no layout, so nothing forces one before the page is
+  // drawn and the page opens as fast as without.
+  const measurer = document.createElement('canvas').getContext('2d');
+  function fontOf(element) {
+    const style = getComputedStyle(element);
+    return { size: parseFloat(style.fontSize) || 20, font: style.fontSize + ' ' + style.fontFamily };
+  }
+  function textWidth(font, text) {
+    measurer.font = font.font;
+    return measurer.measureText(text).width;
+  }
+  // The chart with margins wide and tall enough for its labels at the font
+  // size of the moment: drawn, its labels measured, and drawn again when
+  // they would stick out of it.
   function drawChart() {
     Object.assign(chart, CHART);
     drawChartOnce();
-    const labels = extentOf($('chart').querySelectorAll('text.axis'));
+    const labels = [...$('chart').querySelectorAll('text.axis')];
+    const font = chart.font = fontOf(labels[0]);
+    const widest = Math.max(...labels.filter((l) => l.classList.contains('value')).map((l) => textWidth(font, l.textContent)));
     const height = 250;  // of the viewBox
-    const left = Math.max(0, 4 - labels.left), top = Math.max(0, 4 - labels.top);
-    const below = Math.max(0, labels.bottom - (height - 2));
+    const left = Math.max(0, widest + 8 + 4 - chart.left);
+    const top = Math.max(0, 0.6 * font.size + 2 - chart.top);  // half a line above the top value's middle
+    const below = Math.max(0, chart.labels + 0.25 * font.size + 2 - height);
     if (left || top || below) {
       chart.left += left;
       chart.top += top;
-      chart.bottom -= below;
       chart.labels -= below;
+      chart.bottom = Math.min(CHART.bottom, chart.labels - 0.8 * font.size - 6);
       drawChartOnce();
     }
   }
@@ -772,7 +789,7 @@
     const add = (tag, attributes, text) => svgChild(svg, tag, attributes, text);
     for (const v of [0, chartTop / 2, chartTop]) {
       add('line', { class: 'grid', x1: chart.left, x2: chart.right, y1: y(v), y2: y(v) });
-      add('text', { class: 'axis', x: chart.left - 8, y: y(v), 'dominant-baseline': 'middle', 'text-anchor': 'end' },
+      add('text', { class: 'axis value', x: chart.left - 8, y: y(v), 'dominant-baseline': 'middle', 'text-anchor': 'end' },
           formatG(Math.fround(v)));
     }
     if (chartTop > 1) add('line', { class: 'grid', x1: chart.left, x2: chart.right, y1: y(1), y2: y(1), 'stroke-dasharray': '4 4' });
@@ -802,7 +819,7 @@
     chart.dot.setAttribute('cy', chart.y(loadAfter[i]));
     chart.label.textContent = formatG(loadAfter[i]);
     // Right of the mark, or left of it when it would stick out there.
-    const width = chart.label.getComputedTextLength();
+    const width = textWidth(chart.font, chart.label.textContent);
     const right = xi + 10 + width > 996;
     chart.label.setAttribute('x', xi + (right ? -10 : 10));
     chart.label.setAttribute('text-anchor', right ? 'end' : 'start');
@@ -891,16 +908,21 @@
                         a === b ? String(a) : a + '\u2013' + b));
       }
     });
-    const boxes = labels.map((label) => label.getBBox());
-    if (boxes.some((box, k) => k > 0 && box.width && boxes[k - 1].x + boxes[k - 1].width + 8 > box.x)) {
-      labels.forEach((label, k) => { if (k % 2) label.setAttribute('y', base + 28 + boxes[k].height); });
+    let bottom = base + 28;  // the lowest baseline
+    if (labels.length) {
+      const font = fontOf(labels[0]);
+      const widths = labels.map((label) => textWidth(font, label.textContent));
+      if (widths.some((w, k) => k > 0 && (widths[k - 1] + w) / 2 + 8 > width)) {
+        bottom += 1.2 * font.size;
+        labels.forEach((label, k) => { if (k % 2) label.setAttribute('y', bottom); });
+      }
+      labels.forEach((label, k) => {  // none past the drawing's right edge
+        const past = left + (k + 0.5) * width + widths[k] / 2 - 998;
+        if (past > 0) label.setAttribute('x', left + (k + 0.5) * width - past);
+      });
+      bottom += 0.3 * font.size;
     }
-    for (const [k, label] of labels.entries()) {  // none past the drawing's right edge
-      const past = boxes[k].x + boxes[k].width - 998;
-      if (boxes[k].width && past > 0) label.setAttribute('x', left + (k + 0.5) * width - past);
-    }
-    const extent = extentOf(svg.querySelectorAll('text'));
-    svg.setAttribute('viewBox', '0 0 1000 ' + Math.max(260, Math.ceil(extent.bottom + 4) || 0));
+    svg.setAttribute('viewBox', '0 0 1000 ' + Math.max(260, Math.ceil(bottom + 4)));
   }
   function markHistogram(i) {
     const probes = i >= 1 ? probesOf(i) : -1;
@@ -957,6 +979,7 @@
     }
     markChart(i);
     markHistogram(i);
+    scrollTranscript();
     document.body.dataset.step = String(i);
   }
   function go(i, fromAddress) {
