@@ -198,7 +198,6 @@
     wordViews[index] = view;
     return view;
   }
-  const isLong = (index) => viewOf(index).bytes >= 0;
   // A word as an element of its own: isolated from the text around it, so
   // that a word in a right-to-left script cannot reorder its neighbours.
   function wordElement(index, tag) {
@@ -243,9 +242,9 @@
   function showWholeWord(index) {
     const box = $('whole-word');
     $('whole-word-length').textContent = plural(viewOf(index).bytes, 'byte', 'bytes') + ', with the same escapes as everywhere on the page:';
-    const text = $('whole-word-text');
-    text.textContent = '';
-    appendText(text, words[index]);
+    // One text node, the escapes not set apart by colour: a word of
+    // megabytes of bytes that are no UTF-8 would otherwise be millions of elements.
+    $('whole-word-text').textContent = shown(words[index]);
     box.hidden = false;
     box.dataset.word = index;
     $('whole-word-close').focus();
