@@ -85,7 +85,8 @@ Target targetOf(const std::string& path) {
 int namedDescriptor(const std::string& path) {
   if (path == "/dev/stdout") return 1;
   if (path == "/dev/stderr") return 2;
-  for (const std::string prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+  const std::string ownFolder = "/proc/" + std::to_string(getpid()) + "/fd/";
+  for (const std::string& prefix : {std::string("/dev/fd/"), std::string("/proc/self/fd/"), ownFolder}) {
     if (path.rfind(prefix, 0) != 0) continue;
     const std::string digits = path.substr(prefix.size());
     if (digits.empty() || digits.size() > 9 ||
@@ -108,6 +109,9 @@ Target targetOf(std::string path) {
     if (lstat(path.c_str(), &status) != 0) return {Target::replaced, path};
     if (S_ISREG(status.st_mode)) return {Target::replaced, path};
     if (!S_ISLNK(status.st_mode)) return {Target::direct, path};
+    // Another process's descriptors: links that lead to no name (a pipe, a
+    // socket) or to one that may not be ours to replace; opened as they are.
+    if (path.rfind("/proc/", 0) == 0) return {Target::direct, path};
     std::string link(4096, '\0');
     const ssize_t length = readlink(path.c_str(), link.data(), link.size());
     if (length < 0 || static_cast<std::size_t>(length) == link.size()) return {Target::direct, path};
