@@ -707,14 +707,30 @@ def check_layout(check, folder, browser):
     chain = [(3 + 5 * k) % M for k in range(5)]
     words = dialogue_model.words_with_slots(chain, M)
     words.append(word_with_home(M, 3, set(words)))
-    browser.open("file://" + page_for(folder, "layout-walk", transcript_of(b"11\n" + b" ".join(words) + b"\n")))
+    walk_page = page_for(folder, "layout-walk", transcript_of(b"11\n" + b" ".join(words) + b"\n"))
+    in_view = """((selector) => {
+      const box = document.getElementById('transcript').getBoundingClientRect();
+      const line = [...document.querySelectorAll(selector)].pop().getBoundingClientRect();
+      return line.top >= box.top - 1 && line.bottom <= box.bottom + 1;
+    })"""
+    browser.open("file://" + walk_page)
     time.sleep(0.3)  # the box is scrolled at the next frame
     seen = browser.evaluate("""(() => {
-      const box = document.getElementById('transcript').getBoundingClientRect();
       const line = [...document.querySelectorAll('#transcript .l-store')].pop().getBoundingClientRect();
-      return [line.top >= box.top - 1 && line.bottom <= box.bottom + 1, line.bottom <= window.innerHeight || 'below the window'];
+      return line.bottom <= window.innerHeight || 'below the window';
     })()""")
-    check.expect("the store line of a walk of 5 probes in view at 1280 x 900", seen, [True, True])
+    check.expect("the store line of a walk of 5 probes in view at 1280 x 900",
+                 (browser.evaluate(in_view + "('#transcript .l-store')"), seen), (True, True))
+    # Narrow, where lines wrap: the store line, and the abort's last line, found again after a resize.
+    for first, then in ((1280, 400), (400, 1280)):
+        for page, last in ((walk_page, ".l-store"), (abort_page, ".l-abort")):
+            browser.viewport(first, 900)
+            browser.open("file://" + page)
+            browser.viewport(then, 900)
+            time.sleep(0.3)
+            check.expect("the end of the step in view at %dpx after %dpx, %s" % (then, first, last),
+                         browser.evaluate(in_view + "('#transcript %s')" % last), True)
+    browser.viewport(1280, 900)
 
     browser.open("file://" + page_for(folder, "layout-no-table", transcript_of(b"")))
     check.expect("the page of no table is not headed as if one was made",

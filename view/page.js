@@ -1029,6 +1029,8 @@
   $('last').addEventListener('click', () => go(stepCount));
   $('play').addEventListener('click', () => setPlaying(!playing()));
   window.addEventListener('hashchange', () => { const i = fromAddress(); if (i >= 0) go(i, true); });
+  // Lines wrap anew in a window of another width: the step's end is found again.
+  window.addEventListener('resize', scrollTranscript);
   document.addEventListener('keydown', (event) => {
     if (event.altKey || event.ctrlKey || event.metaKey) return;
     if (event.key === 'Enter' && longWordAt(event.target)) {
