@@ -511,7 +511,7 @@
     $('map-path').setAttribute('viewBox', '0 0 ' + columns + ' ' + rows);
     $('map-path').setAttribute('preserveAspectRatio', 'none');
     $('map-box').hidden = false;
-    $('map-key').hidden = slotsPerPixel === 1;
+    $('map-key-pixels').hidden = slotsPerPixel === 1;
     $('map-scale').textContent = (slotsPerPixel > 1 ? 'Each pixel is ' + number(slotsPerPixel) + ' slots, darker the more are taken; '
         : 'Each pixel is one slot; ') + 'slot 0 is at the top left, rows run left to right. Point at the map to see a region, click to read its words below.';
     // The slots of the pixel under the mouse.
@@ -574,7 +574,7 @@
     // In a sparse map a single taken pixel is hard to find: a faint halo
     // around each marks where it is, leaving the pixel itself as it is.
     if (takenPixels * 50 < pixels) {
-      const halo = rgbaWord(colourOf('--line'));
+      const halo = rgbaWord(colourOf('--halo'));
       for (let p = 0; p < pixels; ++p) {
         if (rgba[p] === free || rgba[p] === halo) continue;
         const x = p % columns;
