@@ -86,7 +86,8 @@ int namedDescriptor(const std::string& path) {
   if (path == "/dev/stdout") return 1;
   if (path == "/dev/stderr") return 2;
   const std::string ownFolder = "/proc/" + std::to_string(getpid()) + "/fd/";
-  for (const std::string& prefix : {std::string("/dev/fd/"), std::string("/proc/self/fd/"), ownFolder}) {
+  for (const std::string& prefix :
+       {std::string("/dev/fd/"), std::string("/proc/self/fd/"), ownFolder}) {
     if (path.rfind(prefix, 0) != 0) continue;
     const std::string digits = path.substr(prefix.size());
     if (digits.empty() || digits.size() > 9 ||
@@ -114,7 +115,9 @@ Target targetOf(std::string path) {
     if (path.rfind("/proc/", 0) == 0) return {Target::direct, path};
     std::string link(4096, '\0');
     const ssize_t length = readlink(path.c_str(), link.data(), link.size());
-    if (length < 0 || static_cast<std::size_t>(length) == link.size()) return {Target::direct, path};
+    if (length < 0 || static_cast<std::size_t>(length) == link.size()) {
+      return {Target::direct, path};  // unreadable, or too long to be a name
+    }
     link.resize(static_cast<std::size_t>(length));
     if (link[0] != '/') {
       const std::size_t slash = path.rfind('/');

@@ -100,7 +100,9 @@ void appendQuoted(std::string& out, std::string_view bytes) {
 // depend on where the word is cut.
 void putQuoted(PageOutput& page, std::string_view bytes) {
   constexpr std::size_t kPiece = 1 << 15;
-  const auto continues = [&](std::size_t i) { return (static_cast<unsigned char>(bytes[i]) & 0xC0) == 0x80; };
+  const auto continues = [&](std::size_t i) {
+    return (static_cast<unsigned char>(bytes[i]) & 0xC0) == 0x80;
+  };
   page.buffer() += '"';
   while (bytes.size() > kPiece) {
     std::size_t cut = kPiece;

@@ -302,7 +302,8 @@ std::string decimal(std::int64_t n) { return std::to_string(n); }
 // its length, so that a message stays one readable line whatever the word.
 std::string shortWord(const std::string& word) {
   if (word.size() <= kQuoted) return word;
-  return word.substr(0, kQuoted - 16) + "[... " + decimal(static_cast<std::int64_t>(word.size())) + " bytes]";
+  return word.substr(0, kQuoted - 16) + "[... " +
+         decimal(static_cast<std::int64_t>(word.size())) + " bytes]";
 }
 
 // The listing line of table from the byte `skip` of slot `slot` on, as far as
