@@ -197,6 +197,8 @@ def check_broken(check):
     abort = transcript_of(b"10\ncat act tac\n")
     second = base.index(b"COLLISION")
     listing = b", , act, , , , , cat, , , \n"
+    long_word = b"q" * 100000
+    long_base = transcript_of(b"10\n" + long_word + b" " + long_word + b"r " + long_word + b"\n")
     cases = [
         ("not a transcript", b"hello\n", 1),
         # Every transcript starts with the banner: nothing at all is no
@@ -223,6 +225,16 @@ def check_broken(check):
          line_of(base, b"COLLISION - act")),
         ("a hash edited before a collision", replace_once(base, b"hashed to 7", b"hashed to 4", second - 40),
          line_of(base, b"hashed to 7", second - 40)),
+        # A long word is named shortened: the line stays one a person can read.
+        ("a long word edited on its store line",
+         replace_once(long_base, b"storing " + long_word + b" ", b"storing " + long_word[:-1] + b"x "),
+         line_of(long_base, b"storing " + long_word)),
+        ("a long word edited in a listing",
+         replace_once(long_base, long_word + b", ", long_word[:-1] + b"x, ", long_base.index(b"Table load")),
+         line_of(long_base, long_word + b", ", long_base.index(b"Table load"))),
+        ("a long word edited where another collides with it",
+         replace_once(long_base, b"collides with " + long_word, b"collides with " + long_word[:-1] + b"x"),
+         line_of(long_base, b"collides with ")),
         ("a hash outside the table", replace_once(base, b"hashed to 7", b"hashed to 10"), 4),
         ("a hash outside a table of one slot", transcript_of(b"1 a").replace(b"hashed to 0", b"hashed to 5"), 4),
         ("a direct store into a taken slot",
@@ -247,7 +259,7 @@ def check_broken(check):
         for name, data, line in cases:
             code, page, err = run([], data)
             lines = err.decode("ascii", "replace").splitlines()
-            ok = (code == 1 and page == b"" and len(lines) == 1 and
+            ok = (code == 1 and page == b"" and len(lines) == 1 and len(lines[0]) < 400 and
                   lines[0].startswith("hashprobe-view: line %d: expected " % line) and ", found " in lines[0])
             check.expect(name, (code, page, err), (1, b"", "one line: hashprobe-view: line %d: expected ..., found ..." % line)
                          if not ok else (code, page, err))
