@@ -504,6 +504,10 @@ class Reader {
     index_.emplace(key, index);
     session_.words.push_back(std::move(word_));
     word_ = std::string();
+    // A long word grew by doubling as it was read: what it holds is kept,
+    // not the room it grew into.
+    std::string& kept = session_.words.back();
+    if (kept.capacity() - kept.size() > (std::size_t{1} << 20)) kept.shrink_to_fit();
     return index;
   }
 
