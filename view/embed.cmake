@@ -1,7 +1,9 @@
 # Turns the page's files into a C++ source that holds their bytes as arrays,
 # with the SHA-256 of the style and the script in the base64 form that a
 # Content-Security-Policy names. Run at build time:
-#   cmake -DHTML=... -DCSS=... -DJS=... -DOUTPUT=... -P embed.cmake
+#   cmake -DHTML=... -DCSS=... "-DJS=a.js;b.js" -DOUTPUT=... -P embed.cmake
+# JS may list several files: the page's one script is them in that order,
+# each ending in a line break, so each feature keeps a file of its own.
 
 # The bytes of FILE as a C array initializer, in VARIABLE, and their count in VARIABLE_SIZE.
 function(bytes_of file variable)
@@ -42,13 +44,24 @@ function(csp_hash_of file variable)
   set(${variable} "sha256-${encoded}=" PARENT_SCOPE)
 endfunction()
 
+# The script, joined from its files beside OUTPUT, so that it is hashed as sent.
+set(script "${OUTPUT}.js")
+file(WRITE "${script}" "")
+foreach(part IN LISTS JS)
+  file(READ "${part}" text)
+  if(NOT text MATCHES "\n$")
+    string(APPEND text "\n")
+  endif()
+  file(APPEND "${script}" "${text}")
+endforeach()
+
 bytes_of("${HTML}" html)
 bytes_of("${CSS}" css)
-bytes_of("${JS}" js)
+bytes_of("${script}" js)
 csp_hash_of("${CSS}" style_hash)
-csp_hash_of("${JS}" script_hash)
+csp_hash_of("${script}" script_hash)
 
-file(WRITE "${OUTPUT}.new" "// Made by embed.cmake from page.html, page.css and page.js; do not edit.
+file(WRITE "${OUTPUT}.new" "// Made by embed.cmake from the page's HTML, style and scripts; do not edit.
 #include \"page_assets.h\"
 
 namespace page_assets {

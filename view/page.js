@@ -5,7 +5,11 @@
 // step's transcript lines, the figures) follows from the rules of the
 // dialogue and is worked out here. Words are data: they reach the document
 // only as text nodes, never as markup.
-(function () {
+//
+// The page's other scripts follow this one and build on what it returns,
+// hashprobePage: the session, the rules worked out here, and a call after
+// each step is shown.
+const hashprobePage = (function () {
   const data = JSON.parse(document.getElementById('session').textContent);
   const T = data.texts;
   const M = data.M;
@@ -964,6 +968,7 @@
 
   let current = 0;
   let timer = 0;
+  const stepListeners = [];
   function render() {
     const i = current;
     $('slider').value = i;
@@ -979,6 +984,7 @@
     markChart(i);
     markHistogram(i);
     scrollTranscript();
+    for (const listener of stepListeners) listener(i);
     document.body.dataset.step = String(i);
   }
   function go(i, fromAddress) {
@@ -1075,4 +1081,15 @@
   document.body.dataset.ready = 'true';
   // For the benchmark: milliseconds from the start of navigation to a drawn page.
   document.body.dataset.readyMs = String(Math.round(performance.now()));
+
+  return Object.freeze({
+    data, M, stepCount, words,
+    wordOf, homeOf, probesOf, isAbort, probeLocation, slotOf, walkOf, rolesOf, wordAt,
+    takenAfter, loadAfter, largeTable,
+    number, plural, svgChild, appendPieces, wordElement,
+    current: () => current,
+    go,
+    // Calls listener(i) now, for the step shown, and after each step i is shown.
+    onStep(listener) { stepListeners.push(listener); listener(current); },
+  });
 })();
