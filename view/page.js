@@ -435,39 +435,65 @@ const hashprobePage = (function () {
       if (previous >= 0 && slot !== previous + 1) {
         const gap = document.createElement('div');
         gap.className = 'gap';
-        gap.textContent = '\u2026 ' + plural(slot - previous - 1, 'slot', 'slots') + ' \u2026';
+        gap.setAttribute('role', 'row');
+        const between = document.createElement('span');
+        between.setAttribute('role', 'cell');
+        between.textContent = '\u2026 ' + plural(slot - previous - 1, 'slot', 'slots') + ' \u2026';
+        gap.appendChild(between);
         fragment.appendChild(gap);
       }
       previous = slot;
       const cell = document.createElement('div');
       cell.className = 'cell';
       cell.dataset.slot = slot;
+      // Read aloud as a table: a row per slot, headed by its number, then
+      // what it holds and its place on the step's walk.
+      cell.setAttribute('role', 'row');
       const label = document.createElement('span');
       label.className = 'slot';
       label.textContent = slot;
+      label.setAttribute('role', 'rowheader');
       cell.appendChild(label);
       const w = wordAt(slot, i);
+      let held;
       if (w >= 0) {
         cell.classList.add('taken');
         if (filledAt.get(slot) === i) cell.classList.add('new');
-        cell.appendChild(wordElement(w));
+        held = wordElement(w);
         cell.title = 'slot ' + slot + ': ' + shownWord(w);
       } else {
-        const empty = document.createElement('span');
-        empty.className = 'word';
-        empty.textContent = '\u00a0';
-        cell.appendChild(empty);
+        held = document.createElement('span');
+        held.className = 'word';
+        held.textContent = '\u00a0';
         cell.title = 'slot ' + slot + ': free';
       }
+      const holder = document.createElement('span');
+      holder.className = 'held';
+      holder.setAttribute('role', 'cell');
+      holder.appendChild(held);
+      if (w < 0) {
+        const free = document.createElement('span');
+        free.className = 'visually-hidden';
+        free.textContent = 'free';
+        holder.appendChild(free);
+      }
+      cell.appendChild(holder);
       const role = roles.get(slot);
+      const badge = document.createElement('span');
+      badge.setAttribute('role', 'cell');
+      badge.className = 'badge none';
       if (role) {
         for (const cls of role.cls) cell.classList.add(cls);
         cell.dataset.order = role.orders.join(' ');
-        const badge = document.createElement('span');
         badge.className = 'badge';
         badge.textContent = role.orders[0] === 0 && role.orders.length === 1 ? 'home' : ordersText(role.orders);
-        cell.appendChild(badge);
+        // The colour says what the walk did there; the words say it too.
+        const said = role.cls.has('abort-last') ? 'abort, never looked at' : role.cls.has('stored') ? 'stored'
+          : role.cls.has('abort') ? 'walked, aborted' : '';
+        if (said) badge.setAttribute('aria-label', (role.cls.has('home') ? 'home, ' : '') + 'probe ' + badge.textContent + ', ' + said);
+        if (role.cls.has('abort-last')) badge.textContent += ' abort';
       }
+      cell.appendChild(badge);
       if (slot >= focusFirst && slot <= focusLast) cell.classList.add('focus');
       fragment.appendChild(cell);
     }
@@ -690,7 +716,28 @@ const hashprobePage = (function () {
 
   // ---- The current step ----------------------------------------------------------------
 
+  // Step i in one sentence, for the live region that a screen reader
+  // speaks: the word, its home slot and who held it, the walk, the end.
+  function sentenceOf(i) {
+    if (i === 0) return M > 0 ? 'Start: a table of ' + plural(M, 'slot', 'slots') + ', all free.' : 'Start: no table was made.';
+    const home = homeOf(i), probes = probesOf(i), held = heldAtHome[i];
+    const parts = [shownWord(wordOf(i)) + ': home slot ' + home + (held < 0 ? ', free' : ', taken by ' + shownWord(held))];
+    if (probes > 0) {
+      // The abort's last location is never looked at: the limit comes first.
+      const taken = probes - 1;
+      if (taken > 0) parts.push(taken === 1 ? 'probe 1 is taken' : 'probes 1 to ' + number(taken) + ' are taken');
+      if (!isAbort(i)) {
+        parts.push('probe ' + number(probes) + ' at slot ' + slotOf(i) +
+                   (wordAt(slotOf(i), i - 1) === wordOf(i) ? ' holds the word already' : ' is free'));
+      }
+    }
+    if (isAbort(i)) parts.push('aborted after 1000 collisions: not saved, the program ended');
+    else parts.push('stored at ' + slotOf(i), 'load factor ' + formatG(loadAfter[i]));
+    return parts.join('; ');
+  }
+
   function showStep(i) {
+    $('step-said').textContent = sentenceOf(i);
     $('step-title').textContent = i > 0 ? 'Step ' + number(i) + ' of ' + number(stepCount)
       : M > 0 ? 'Start: the table is made' : 'Start: no table';
     const wordLine = $('step-word');
@@ -739,6 +786,12 @@ const hashprobePage = (function () {
       if (order === 0) item.className = 'home';
       else item.className = isAbort(i) ? 'abort' : 'probe';
       if (last) item.className += isAbort(i) ? ' abort-last' : ' stored';
+      if (last && isAbort(i)) {
+        const said = document.createElement('span');
+        said.className = 'said';
+        said.textContent = ' abort';
+        item.appendChild(said);
+      }
       item.dataset.slot = slot;
       pathList.appendChild(item);
     });
@@ -1048,6 +1101,8 @@ const hashprobePage = (function () {
       $('whole-word').hidden = true;
       return;
     }
+    // Keys typed into a field are the field's.
+    if (event.target.matches && event.target.matches('input:not([type=range]), textarea')) return;
     const onSlider = event.target === $('slider');
     const inSelect = event.target.tagName === 'SELECT';
     let handled = true;
@@ -1063,6 +1118,7 @@ const hashprobePage = (function () {
   });
   // A focused button would take Space as a click of its own when the key comes up.
   document.addEventListener('keyup', (event) => {
+    if (event.target.matches && event.target.matches('input:not([type=range]), textarea')) return;
     if (event.key === ' ' && event.target.tagName !== 'SELECT') event.preventDefault();
   });
 
@@ -1086,7 +1142,8 @@ const hashprobePage = (function () {
     data, M, stepCount, words,
     wordOf, homeOf, probesOf, isAbort, probeLocation, slotOf, walkOf, rolesOf, wordAt,
     takenAfter, loadAfter, largeTable,
-    number, plural, svgChild, appendPieces, wordElement,
+    heldAtHome: (i) => heldAtHome[i], sentenceOf, formatG,
+    number, plural, svgChild, appendPieces, wordElement, shownWord,
     current: () => current,
     go,
     // Calls listener(i) now, for the step shown, and after each step i is shown.
