@@ -143,6 +143,14 @@ class Browser:
             self.call("Input.dispatchKeyEvent", type=kind, key=key, windowsVirtualKeyCode=code,
                       code=name, text=text if kind == "keyDown" else "")
 
+    def click(self, selector):
+        """A mouse click at the middle of the element selector picks, scrolled into view."""
+        x, y = self.evaluate("(() => { const e = document.querySelector(%s); e.scrollIntoView({ block: 'center' });"
+                             " const r = e.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()"
+                             % json.dumps(selector))
+        for kind in ("mousePressed", "mouseReleased"):
+            self.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", clickCount=1)
+
     def type(self, keys):
         for key in keys:
             self.press(key)

@@ -87,8 +87,14 @@ def check_accessibility(check, folder, browser, axe):
             check.expect("no serious or critical axe violations, %s session %s" % (name, step or "at its end"),
                          serious_violations(browser, axe), [])
 
+    browser.open("file://" + small + "#step=0")
+    browser.click("#practice-switch")
+    browser.type("7")
+    browser.press("Enter")
+    check.expect("no serious or critical axe violations in predict mode", serious_violations(browser, axe), [])
+
     # The small table reads as a table: a row per slot, headed by its number.
-    browser.open("file://" + small + "#step=2")
+    browser.open("file://" + small + "?again#step=2")  # loaded anew, predict mode off
     rows = browser.evaluate("""[...document.querySelectorAll('#cells [role=row]')].map((row) =>
         [...row.querySelectorAll('[role=rowheader], [role=cell]')].map((c) => c.getAttribute('role') + ':' +
           (c.getAttribute('aria-label') || c.textContent).trim()))""")
@@ -107,7 +113,7 @@ def check_accessibility(check, folder, browser, axe):
           const style = getComputedStyle(e);
           return [e.id || e.tagName, style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 2]; })()"""))
     ids = [r[0] for r in reached]
-    for control in ("first", "prev", "play", "next", "last", "speed", "slider"):
+    for control in ("first", "prev", "play", "next", "last", "speed", "slider", "practice-switch"):
         check.expect("Tab reaches #" + control, control in ids, True)
     check.expect("each focus visible", [r for r in reached if r[0] != "BODY" and not r[1]], [])
 
@@ -134,6 +140,116 @@ def check_live_region(check, folder, browser):
     check.expect("the sentence is in a polite live region", live, "polite")
 
 
+def walks(M, words):
+    """Each word's home slot and walk by the rules: (home, probe locations, stored slot or None for the abort)."""
+    keys, out = [None] * M, []
+    for word in words:
+        home = dialogue_model.my_hash(word, M)
+        slot, probes = home, []
+        while keys[slot] not in (None, word):
+            if len(probes) + 1 == dialogue_model.COLLISION_LIMIT:
+                out.append((home, probes, None))
+                return out
+            probes.append((home + 5 * (len(probes) + 1)) % M)
+            slot = probes[-1]
+        keys[slot] = word
+        out.append((home, probes, slot))
+    return out
+
+
+PROBES_ASKED = 5
+
+
+def state(browser):
+    return browser.evaluate("""(() => ({ step: document.body.dataset.step, predicting: document.body.classList.contains('predicting'),
+      question: document.getElementById('practice-question').textContent,
+      answers: [...document.querySelectorAll('#practice-answers li')].map((li) => li.className + ' ' + li.textContent),
+      score: document.getElementById('practice-score').textContent,
+      hidden: [...document.querySelectorAll('#path, #transcript-section, #step-outcome, #chart-section')].every(
+        (e) => getComputedStyle(e).display === 'none'),
+      newWordShown: [...document.querySelectorAll('#cells .cell.new .word')].some((w) => getComputedStyle(w).visibility !== 'hidden'),
+      said: document.getElementById('step-said').textContent }))()""")
+
+
+def check_predict(check, folder, browser):
+    """A learner's answers, some wrong, given by typing, by clicking cells and
+    with the abort button; each marked at once; the score and the record."""
+    M, words = 10, [b"cat", b"act", b"cat", b"tac"]
+    page = page_for(folder, "predict", transcript_of(b"10\n" + b" ".join(words) + b"\n"))
+    rules = walks(M, words)
+    # (how, answer) for every question: "type" a slot, "click" its cell, "aborts" the button.
+    plan = [
+        [("click", 7), ("type", 3)],
+        [("type", 7), ("click", 2), ("type", 2)],
+        [("type", 7), ("aborts", None)],
+        [("type", 2), ("type", 7), ("click", 2), ("type", 7), ("type", 2), ("type", 9), ("aborts", None)],
+    ]
+    browser.open("file://" + page + "#step=0")
+    browser.click("#practice-switch")
+    first = state(browser)
+    check.expect("the switch opens the first step, asking for the home slot", (first["step"], first["question"]),
+                 ("1", "Its home slot?"))
+    check.expect("the answer field has the focus", browser.evaluate("document.activeElement.id"), "practice-answer")
+    record = ["hashprobe predict mode: a record", "Session: M = 10; words: cat act cat tac",
+              "Steps answered: 4 of 4"]
+    right = asked = 0
+    for step, (word, (home, probes, stored), answers) in enumerate(zip(words, rules, plan), 1):
+        correct = [("home slot", home)] + [("probe %d" % (c + 1), slot) for c, slot in enumerate(probes[:PROBES_ASKED])]
+        correct.append(("stored at", "aborts" if stored is None else stored))
+        check.expect("step %d asks %d questions" % (step, len(correct)), len(answers), len(correct))
+        record.append("Step %d, %s:" % (step, word.decode()))
+        seen = state(browser)
+        check.expect("step %d: its outcome hidden while asked" % step,
+                     (seen["step"], seen["predicting"], seen["hidden"], seen["newWordShown"]), (str(step), True, True, False))
+        check.expect("step %d: the spoken sentence asks, it does not tell" % step,
+                     seen["said"].endswith("Its home slot?") and "stored" not in seen["said"], True)
+        for k, ((label, want), (how, given)) in enumerate(zip(correct, answers)):
+            if how == "type":
+                browser.type(str(given))
+                browser.press("Enter")
+            elif how == "click":
+                browser.click('#cells .cell[data-slot="%d"]' % given)
+            else:
+                browser.click("#practice-aborts")
+                given = "aborts"
+            ok = given == want
+            right += ok
+            asked += 1
+            text = lambda a: "it aborts" if a == "aborts" else str(a)
+            mark = "%s: %s \u2014 right" % (label, text(given)) if ok else \
+                "%s: %s \u2014 wrong, it is %s" % (label, text(given), text(want))
+            record.append("  %s: %s - %s" % (label, text(given), "right" if ok else "wrong, it is " + text(want)))
+            if k == PROBES_ASKED and len(probes) > PROBES_ASKED:
+                record.append("  probes %d to %d: not asked" % (PROBES_ASKED + 1, len(probes)))
+            seen = state(browser)
+            marked = [a for a in seen["answers"] if a.split(" ", 1)[1].startswith(label + ":")]
+            check.expect("step %d, %s marked at once" % (step, label), marked[-1:],
+                         [("right " if ok else "wrong ") + mark])
+            check.expect("step %d, the score after %s" % (step, label), seen["score"],
+                         "Score: %d of %d right" % (right, asked))
+        seen = state(browser)
+        check.expect("step %d: shown whole once answered" % step, (seen["predicting"], seen["hidden"]), (False, False))
+        if step < len(words):
+            check.expect("step %d: Next has the focus" % step, browser.evaluate("document.activeElement.id"), "next")
+            browser.press("Enter")
+    record.append("Score: %d of %d right" % (right, asked))
+    got = browser.evaluate("document.getElementById('practice-record').textContent")
+    check.expect("the record", got, "\n".join(record) + "\n")
+    check.expect("the record is shown", browser.evaluate("document.getElementById('practice-end').hidden"), False)
+
+    # A long session is recorded by its size, not its words.
+    long_words = [b"w%d" % k for k in range(60)]
+    transcript = transcript_of(b"1009\n" + b" ".join(long_words) + b"\n")
+    browser.open("file://" + page_for(folder, "predict-long", transcript))
+    browser.click("#practice-switch")
+    browser.type(str(dialogue_model.my_hash(b"w0", 1009)))
+    browser.press("Enter")
+    lines = browser.evaluate("document.getElementById('practice-record').textContent").split("\n")
+    check.expect("a long session's record names its size", lines[1],
+                 "Session: M = 1009; 60 words read, %s bytes of transcript" % format(len(transcript), ","))
+    check.expect("and counts the steps answered", lines[2], "Steps answered: 0 of 60")
+
+
 def main():
     browser_path = find_browser()
     if browser_path is None:
@@ -154,6 +270,7 @@ def main():
         browser = view_devtools.Browser(browser_path)
         try:
             check_live_region(check, folder, browser)
+            check_predict(check, folder, browser)
             check_accessibility(check, folder, browser, axe)
         finally:
             browser.close()
