@@ -250,8 +250,72 @@ def check_predict(check, folder, browser):
     check.expect("and counts the steps answered", lines[2], "Steps answered: 0 of 60")
 
 
+def pdf_facts(folder, name, pdf):
+    """The PDF's page count, its text, and for each page whether anything is drawn on it."""
+    path = os.path.join(folder, name + ".pdf")
+    with open(path, "wb") as file:
+        file.write(pdf)
+    info = subprocess.run(["pdfinfo", path], stdout=subprocess.PIPE, check=True).stdout.decode()
+    pages = int(re.search(r"^Pages:\s+(\d+)", info, re.M).group(1))
+    size = re.search(r"^Page size:.*\((\w+)\)", info, re.M)
+    text = subprocess.run(["pdftotext", "-layout", path, "-"], stdout=subprocess.PIPE, check=True).stdout.decode()
+    subprocess.run(["pdftoppm", "-r", "20", "-gray", path, os.path.join(folder, name)], check=True)
+    inked = []
+    for image in sorted(f for f in os.listdir(folder) if f.startswith(name + "-") and f.endswith(".pgm")):
+        with open(os.path.join(folder, image), "rb") as file:
+            pixels = file.read().split(b"\n", 3)[3]  # P5, the size, the depth, the pixels
+        inked.append(sum(1 for p in pixels if p < 128) > 50)
+    return pages, size.group(1) if size else None, text, inked
+
+
+def check_print(check, folder, browser):
+    small = page_for(folder, "print-small", transcript_of(b"10\ncat act cat tac\n"))
+    browser.open("file://" + small + "#step=2")
+    pages, size, text, inked = pdf_facts(folder, "step", browser.print_pdf(preferCSSPageSize=True, printBackground=True))
+    check.expect("the step shown prints on one A4 page", (pages, size, inked), (1, "A4", [True]))
+    for shown in ("Step 2 of 4", "The table", "Load factor", "Figures", "Longest walk"):
+        check.expect("the printed step holds %r" % shown, shown in text, True)
+    for control in ("Play", "Predict mode", "Speed", "Print"):
+        check.expect("no %r control printed" % control, control in text, False)
+
+    # The handout: every step of a session of 40 steps, a few to a page.
+    words = [b"w%02d" % k for k in range(40)]
+    handout = page_for(folder, "print-handout", transcript_of(b"101\n" + b" ".join(words) + b"\n"))
+    browser.open("file://" + handout)
+    browser.click("#handout-switch")
+    pages, size, text, inked = pdf_facts(folder, "handout", browser.print_pdf(preferCSSPageSize=True, printBackground=True))
+    check.expect("the handout on A4, a few steps to a page", (size, 3 <= 40 / pages <= 10, all(inked)), ("A4", True, True))
+    check.expect("every step in the handout, in order",
+                 [int(n) for n in re.findall(r"Step (\d+) of 40", text)], list(range(1, 41)))
+    rules = walks(101, words)
+    home, probes, stored = rules[-1]
+    check.expect("the last step told in the handout",
+                 ("w39: home slot %d" % home) in text.replace("\u2068", "").replace("\u2069", "") and
+                 ("stored at %d" % stored) in text, True)
+    longer = page_for(folder, "print-long", transcript_of(b"101\n" + b" ".join(words) + b" w40\n"))
+    browser.open("file://" + longer)
+    check.expect("no handout of 41 steps", browser.evaluate("document.getElementById('handout-switch').disabled"), True)
+
+    # The predict-mode record, printed alone.
+    browser.open("file://" + small + "?record#step=0")
+    browser.click("#practice-switch")
+    browser.type("7")
+    browser.press("Enter")
+    browser.evaluate("document.body.classList.add('print-record')")
+    pages, size, text, inked = pdf_facts(folder, "record", browser.print_pdf(preferCSSPageSize=True, printBackground=True))
+    check.expect("the record prints alone, on one page",
+                 (pages, "hashprobe predict mode: a record" in text, "home slot: 7 - right" in text, "The table" in text),
+                 (1, True, True, False))
+
+
 def main():
     browser_path = find_browser()
+    if not shutil.which("pdftoppm") or not shutil.which("pdfinfo"):
+        if IN_CI:
+            print("FAIL: no poppler-utils, and in CI the printed pages must be looked at")
+            return 1
+        print("SKIP: poppler-utils (pdfinfo, pdftotext, pdftoppm) is not installed")
+        return SKIPPED
     if browser_path is None:
         if IN_CI:
             print("FAIL: no chromium, and in CI the browser tests must run")
@@ -271,6 +335,7 @@ def main():
         try:
             check_live_region(check, folder, browser)
             check_predict(check, folder, browser)
+            check_print(check, folder, browser)
             check_accessibility(check, folder, browser, axe)
         finally:
             browser.close()
