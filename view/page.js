@@ -16,6 +16,9 @@ const hashprobePage = (function () {
   const words = data.words;
   const raw = data.steps;
   const stepCount = raw.length / 3;
+  // The steps the controls go through: the session's own, or on a page of
+  // two sessions the longer one's; past its end a session stays at its end.
+  const lastStep = Math.max(stepCount, data.pageSteps || 0);
   const aborted = data.ending === 'aborted';
   const CELL_LIMIT = 1024;      // tables up to this size get one cell per slot
   const WINDOW_SLOTS = 40;      // cells shown around the focus of a large table's map
@@ -840,7 +843,8 @@ const hashprobePage = (function () {
     const svg = $('chart');
     svg.textContent = '';
     for (let i = 1; i <= stepCount; ++i) chartTop = Math.max(chartTop, loadAfter[i]);
-    const x = (i) => chart.left + (stepCount ? i / stepCount : 0) * (chart.right - chart.left);
+    chartTop = Math.max(chartTop, data.pageLoadTop || 0);
+    const x = (i) => chart.left + (lastStep ? i / lastStep : 0) * (chart.right - chart.left);
     const y = (v) => chart.bottom - v / chartTop * (chart.bottom - chart.top);
     const add = (tag, attributes, text) => svgChild(svg, tag, attributes, text);
     for (const v of [0, chartTop / 2, chartTop]) {
@@ -850,7 +854,7 @@ const hashprobePage = (function () {
     }
     if (chartTop > 1) add('line', { class: 'grid', x1: chart.left, x2: chart.right, y1: y(1), y2: y(1), 'stroke-dasharray': '4 4' });
     add('text', { class: 'axis', x: chart.left, y: chart.labels }, 'step 0');
-    add('text', { class: 'axis', x: chart.right, y: chart.labels, 'text-anchor': 'end' }, 'step ' + number(stepCount));
+    add('text', { class: 'axis', x: chart.right, y: chart.labels, 'text-anchor': 'end' }, 'step ' + number(lastStep));
     // At most a couple of thousand points: the lines only rise, so a sample keeps their shape.
     const every = Math.max(1, Math.ceil(stepCount / 2000));
     const points = (values) => {
@@ -866,12 +870,16 @@ const hashprobePage = (function () {
     chart.label = add('text', { x: 0, y: chart.top, 'dominant-baseline': 'hanging' }, '');
     chart.x = x;
     chart.y = y;
+    for (const listener of chartListeners) listener();
   }
-  function markChart(i) {
-    const xi = chart.x(i);
+  const chartListeners = [];
+  // The mark of step at; the dot on this session's line, at its end past it.
+  function markChart(at) {
+    const i = Math.min(at, stepCount);
+    const xi = chart.x(at);
     chart.now.setAttribute('x1', xi);
     chart.now.setAttribute('x2', xi);
-    chart.dot.setAttribute('cx', xi);
+    chart.dot.setAttribute('cx', chart.x(i));
     chart.dot.setAttribute('cy', chart.y(loadAfter[i]));
     chart.label.textContent = formatG(loadAfter[i]);
     // Right of the mark, or left of it when it would stick out there.
@@ -1023,25 +1031,26 @@ const hashprobePage = (function () {
   let timer = 0;
   const stepListeners = [];
   function render() {
-    const i = current;
-    $('slider').value = i;
-    $('position').textContent = i === 0 ? 'Start (step 0) of ' + number(stepCount) + ' steps' : 'Step ' + number(i) + ' of ' + number(stepCount);
-    $('first').disabled = $('prev').disabled = i === 0;
-    $('next').disabled = $('last').disabled = i === stepCount;
+    const at = current;
+    const i = Math.min(at, stepCount);  // this session's step
+    $('slider').value = at;
+    $('position').textContent = at === 0 ? 'Start (step 0) of ' + number(lastStep) + ' steps' : 'Step ' + number(at) + ' of ' + number(lastStep);
+    $('first').disabled = $('prev').disabled = at === 0;
+    $('next').disabled = $('last').disabled = at === lastStep;
     showStep(i);
     showTranscript(i);
     if (M > 0) {
       if (largeTable) { drawMap(i); showWindow(i); }
       else fillCells($('cells'), slotRange(0, M), i);
     }
-    markChart(i);
+    markChart(at);
     markHistogram(i);
     scrollTranscript();
-    for (const listener of stepListeners) listener(i);
-    document.body.dataset.step = String(i);
+    for (const listener of stepListeners) listener(at);
+    document.body.dataset.step = String(at);
   }
   function go(i, fromAddress) {
-    const next = Math.max(0, Math.min(stepCount, Math.floor(i)));
+    const next = Math.max(0, Math.min(lastStep, Math.floor(i)));
     if (!Number.isFinite(next)) return;
     current = next;
     render();
@@ -1051,7 +1060,7 @@ const hashprobePage = (function () {
   }
   function fromAddress() {
     const match = /^#step=(\d+)$/.exec(location.hash);
-    return match ? Math.min(Number(match[1]), stepCount) : -1;
+    return match ? Math.min(Number(match[1]), lastStep) : -1;
   }
   function setPlaying(on) {
     clearTimeout(timer);
@@ -1060,11 +1069,11 @@ const hashprobePage = (function () {
     button.textContent = on ? '\u275a\u275a Pause' : '\u25b6 Play';
     button.setAttribute('aria-label', on ? 'Pause' : 'Play');
     if (!on) return;
-    if (current >= stepCount) go(0);
+    if (current >= lastStep) go(0);
     const tick = () => {
       const speed = Number($('speed').value);
       const stride = Math.max(1, Math.round(speed / 50));
-      if (current >= stepCount) { setPlaying(false); return; }
+      if (current >= lastStep) { setPlaying(false); return; }
       go(current + stride);
       timer = setTimeout(tick, 1000 * stride / speed);
     };
@@ -1080,12 +1089,12 @@ const hashprobePage = (function () {
   });
   $('whole-word-close').addEventListener('click', () => { $('whole-word').hidden = true; });
 
-  $('slider').max = stepCount;
+  $('slider').max = lastStep;
   $('slider').addEventListener('input', () => go(Number($('slider').value)));
   $('first').addEventListener('click', () => go(0));
   $('prev').addEventListener('click', () => go(current - 1));
   $('next').addEventListener('click', () => go(current + 1));
-  $('last').addEventListener('click', () => go(stepCount));
+  $('last').addEventListener('click', () => go(lastStep));
   $('play').addEventListener('click', () => setPlaying(!playing()));
   window.addEventListener('hashchange', () => { const i = fromAddress(); if (i >= 0) go(i, true); });
   // Lines wrap anew in a window of another width: the step's end is found again.
@@ -1110,7 +1119,7 @@ const hashprobePage = (function () {
       case 'ArrowLeft': if (onSlider || inSelect) return; go(current - 1); break;
       case 'ArrowRight': if (onSlider || inSelect) return; go(current + 1); break;
       case 'Home': if (onSlider) return; go(0); break;
-      case 'End': if (onSlider) return; go(stepCount); break;
+      case 'End': if (onSlider) return; go(lastStep); break;
       case ' ': setPlaying(!playing()); break;
       default: handled = false;
     }
@@ -1133,16 +1142,20 @@ const hashprobePage = (function () {
     markHistogram(current);
   });
   const start = fromAddress();
-  go(start >= 0 ? start : stepCount, start >= 0);
+  go(start >= 0 ? start : lastStep, start >= 0);
   document.body.dataset.ready = 'true';
   // For the benchmark: milliseconds from the start of navigation to a drawn page.
   document.body.dataset.readyMs = String(Math.round(performance.now()));
 
   return Object.freeze({
-    data, M, stepCount, words,
+    data, M, stepCount, lastStep, words,
     wordOf, homeOf, probesOf, isAbort, probeLocation, slotOf, walkOf, rolesOf, wordAt,
     takenAfter, loadAfter, largeTable,
-    heldAtHome: (i) => heldAtHome[i], sentenceOf, formatG,
+    heldAtHome: (i) => heldAtHome[i], sentenceOf, formatG, appendText, shown,
+    // The chart's point for step i and value v, in its drawing's units, and a
+    // call each time the chart is drawn anew.
+    chartPoint: (i, v) => [chart.x(i), chart.y(v)],
+    onChartDrawn(listener) { chartListeners.push(listener); },
     number, plural, svgChild, appendPieces, wordElement, shownWord,
     current: () => current,
     go,

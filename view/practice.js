@@ -205,7 +205,8 @@
     } else page.go(page.current());
   }
   $('practice-switch').addEventListener('click', () => setOn(!on));
-  $('practice-switch').disabled = page.stepCount === 0 || page.M === 0;
+  // On a page of two sessions the steps are the two's: predict mode is for a page of one.
+  $('practice-switch').disabled = page.stepCount === 0 || page.M === 0 || page.data.pageSteps !== undefined;
   $('practice-form').addEventListener('submit', (event) => {
     event.preventDefault();
     const field = $('practice-answer');
