@@ -1,8 +1,9 @@
 """The page's teaching features in headless Chromium, driven through the
 DevTools protocol: axe-core's accessibility report on pages of a small
-session and a large one; the sentence the live region says for a step;
+session, a large one and two side by side; the sentence the live region says for a step;
 predict mode answered right and wrong with key presses and clicks, its
-score and its record; the page printed to PDF, one step and the handout.
+score and its record; the page printed to PDF, one step and the handout;
+two sessions side by side, stepped together.
 
   view_teaching_test.py PATH/TO/hashprobe-view AXE-FOLDER
 
@@ -308,6 +309,78 @@ def check_print(check, folder, browser):
                  (1, True, True, False))
 
 
+def tables_after(M, words):
+    """The table after each step by the rules, {slot: word}, step 0 first."""
+    states, keys = [{}], {}
+    for word, (home, probes, stored) in zip(words, walks(M, words)):
+        if stored is not None:
+            keys.setdefault(stored, word.decode())
+        states.append(dict(keys))
+    return states
+
+
+def check_side_by_side(check, folder, browser, axe):
+    """Sessions of different lengths and sizes stepped together: step k of
+    each, the shorter one at its end; its table, its lit path, its line on
+    the chart and its figures."""
+    first_words = b"cat act cat tac dog god five".split()
+    cases = [(100, first_words, 101, b"cat act tac".split()),
+             (11, b"cat act".split(), 200003, b"cat act tac dog".split())]
+    for M1, words1, M2, words2 in cases:
+        page = page_for(folder, "pair-%d-%d" % (M1, M2), transcript_of(b"%d\n" % M1 + b" ".join(words1) + b"\n"),
+                        transcript_of(b"%d\n" % M2 + b" ".join(words2) + b"\n"))
+        name = "M = %d and M = %d" % (M1, M2)
+        walks1, walks2 = walks(M1, words1), walks(M2, words2)
+        steps1, steps2 = len(walks1), len(walks2)
+        last = max(steps1, steps2)
+        tables1, tables2 = tables_after(M1, words1), tables_after(M2, words2)
+        browser.open("file://" + page + "#step=0")
+        check.expect(name + ": no serious or critical axe violations", serious_violations(browser, axe), [])
+        check.expect(name + ": the controls go to the longer session's end",
+                     browser.evaluate("document.getElementById('slider').max"), str(last))
+        for k in range(last + 1):
+            if k:
+                browser.press("ArrowRight")
+            got = browser.evaluate("""(() => {
+              const words = (id) => Object.fromEntries([...document.querySelectorAll('#' + id + ' .cell')]
+                .filter((c) => c.classList.contains('taken')).map((c) => [c.dataset.slot, c.querySelector('.word').textContent]));
+              const lit = (id) => Object.fromEntries([...document.querySelectorAll('#' + id + ' .cell[data-order]')]
+                .map((c) => [c.dataset.slot, c.dataset.order]));
+              return [document.body.dataset.step, words('cells'), words('cells-2'), lit('cells-2'),
+                      document.getElementById('second-step').textContent]; })()""")
+            own2 = min(k, steps2)
+            want_lit = {}
+            if own2:
+                home, probes, stored = walks2[own2 - 1]
+                for order, slot in enumerate([home] + probes):
+                    want_lit.setdefault(str(slot), []).append(str(order))
+                want_lit = {slot: " ".join(orders) for slot, orders in want_lit.items()}
+            shown2 = {str(slot): word for slot, word in tables2[own2].items()}
+            if M2 > 1024:  # a window of slots around the step
+                shown2 = {slot: word for slot, word in shown2.items() if slot in got[2]}
+                want_lit = {slot: order for slot, order in want_lit.items() if slot in got[3]}
+            check.expect("%s, step %d: both tables at their own step" % (name, k), got[:4],
+                         [str(k), {str(slot): word for slot, word in tables1[min(k, steps1)].items()}, shown2, want_lit])
+            if k > steps2:
+                check.expect("%s, step %d: the shorter session says it ended" % (name, k),
+                             "ended at step %d" % steps2 in got[4], True)
+        browser.press("Home")
+        check.expect(name + ": Home takes both back", browser.evaluate(
+            "[document.body.dataset.step, document.querySelectorAll('#cells-2 .cell[data-order]').length]"), ["0", 0])
+        chart = browser.evaluate("""(() => { const line = document.querySelector('#chart .second-load');
+          return line ? line.getAttribute('points').split(' ').length : 0; })()""")
+        check.expect(name + ": the second load factor line, a point a step", chart, steps2 + 1)
+        figures = browser.evaluate("""Object.fromEntries([...document.querySelectorAll('#figures-both tbody tr')]
+          .map((r) => [r.cells[0].textContent, [r.cells[1].textContent, r.cells[2].textContent]]))""")
+        stores = lambda w: sum(1 for _, _, stored in w if stored is not None)
+        check.expect(name + ": the figures in two columns",
+                     [figures.get(f) for f in ("Table size M", "Words read (steps)", "Stores", "Longest walk")],
+                     [[format(M1, ","), format(M2, ",")], [str(steps1), str(steps2)],
+                      [str(stores(walks1)), str(stores(walks2))],
+                      ["%d probe%s" % (max(len(p) for _, p, _ in w), "" if max(len(p) for _, p, _ in w) == 1 else "s")
+                       for w in (walks1, walks2)]])
+
+
 def main():
     browser_path = find_browser()
     if not shutil.which("pdftoppm") or not shutil.which("pdfinfo"):
@@ -336,6 +409,7 @@ def main():
             check_live_region(check, folder, browser)
             check_predict(check, folder, browser)
             check_print(check, folder, browser)
+            check_side_by_side(check, folder, browser, axe)
             check_accessibility(check, folder, browser, axe)
         finally:
             browser.close()
