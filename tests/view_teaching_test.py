@@ -319,6 +319,16 @@ def tables_after(M, words):
     return states
 
 
+def longest_run(table):
+    """The longest run of neighbouring taken slots, as the figures write it."""
+    best, start, run, first = 0, -1, 0, -1
+    for slot in sorted(table):
+        run, first = (run + 1, first) if slot - 1 in table else (1, slot)
+        if run > best:
+            best, start = run, first
+    return "%s (slots %s\u2013%s)" % (format(best, ","), format(start, ","), format(start + best - 1, ",")) if best else "0"
+
+
 def check_side_by_side(check, folder, browser, axe):
     """Sessions of different lengths and sizes stepped together: step k of
     each, the shorter one at its end; its table, its lit path, its line on
@@ -374,11 +384,13 @@ def check_side_by_side(check, folder, browser, axe):
           .map((r) => [r.cells[0].textContent, [r.cells[1].textContent, r.cells[2].textContent]]))""")
         stores = lambda w: sum(1 for _, _, stored in w if stored is not None)
         check.expect(name + ": the figures in two columns",
-                     [figures.get(f) for f in ("Table size M", "Words read (steps)", "Stores", "Longest walk")],
+                     [figures.get(f) for f in ("Table size M", "Words read (steps)", "Stores", "Longest walk",
+                                               "Longest run of taken slots")],
                      [[format(M1, ","), format(M2, ",")], [str(steps1), str(steps2)],
                       [str(stores(walks1)), str(stores(walks2))],
                       ["%d probe%s" % (max(len(p) for _, p, _ in w), "" if max(len(p) for _, p, _ in w) == 1 else "s")
-                       for w in (walks1, walks2)]])
+                       for w in (walks1, walks2)],
+                      [longest_run(tables[-1]) for tables in (tables1, tables2)]])
 
 
 def main():

@@ -78,7 +78,8 @@
   summary.id = 'summary-2';
   summary.textContent = 'Beside it, ' + data.name + ': ' + (M > 0 ? 'a table of ' + page.plural(M, 'slot', 'slots') + ', ' +
       page.plural(stepCount, 'word', 'words') + ' read, ' + page.plural(stores, 'store', 'stores') +
-      (data.ending === 'aborted' ? '; step ' + page.number(stepCount) + ' aborted' : '') : 'no table') +
+      (data.ending === 'aborted' ? '; step ' + page.number(stepCount) + ' met 1000 collisions and the program ended'
+        : data.ending === 'cut' ? '; the transcript was cut short' : '') : 'no table') +
       '; ' + page.number(data.bytes) + ' bytes of transcript.';
   $('summary').after(summary);
 
@@ -181,6 +182,17 @@
   $('chart-key-name-1').textContent = first.name;
   $('chart-key-name-2').textContent = data.name;
 
+  // The longest run of neighbouring taken slots at the end, as the page's own figure says it.
+  function longestRun() {
+    let best = 0, bestStart = -1, length = 0, start = -1, previous = -2;
+    for (const slot of [...occupant.keys()].sort((a, b) => a - b)) {
+      if (slot === previous + 1) ++length; else { length = 1; start = slot; }
+      if (length > best) { best = length; bestStart = start; }
+      previous = slot;
+    }
+    return best ? page.number(best) + ' (slots ' + page.number(bestStart) + '\u2013' + page.number(bestStart + best - 1) + ')' : '0';
+  }
+
   function drawFigures() {
     const own = [...$('figures').querySelectorAll('div')].map((d) => [d.children[0].textContent, d.children[1].textContent]);
     const mean = stepCount ? probeTotal / stepCount : 0;
@@ -194,6 +206,7 @@
       'Probe locations written': page.number(probeTotal),
       'Mean walk (probes per word)': mean.toFixed(2),
       'Longest walk': page.plural(longestWalk, 'probe', 'probes'),
+      'Longest run of taken slots': longestRun(),
       'Final load factor': page.formatG(loadAfter[stepCount]),
     };
     const table = $('figures-both');
