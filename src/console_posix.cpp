@@ -7,14 +7,19 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 
 #include "console_platform.h"
 
 namespace console_platform {
 namespace {
 
-// The most iovec's one writev(2) takes (IOV_MAX on Linux and the BSDs).
-constexpr std::size_t kMaxIovecs = 1024;
+constexpr std::size_t kMaxIovecs = kMostPiecesPerCall;
+// The most bytes one call may be asked for: its count comes back as an
+// ssize_t, and writev(2) fails a total past that. On a 32-bit system this is
+// 2 GiB, less than one listing of the largest table.
+constexpr std::size_t kMaxBytes = SSIZE_MAX;
 
 // After a call on fd that failed with errno: true when it is worth making
 // again, because it was interrupted or because fd is non-blocking and has now
@@ -46,15 +51,19 @@ int writePieces(int fd, std::string_view* pieces, std::size_t count) {
   for (;;) {
     while (next != last && next->empty()) ++next;
     if (next == last) return 0;
-    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(last - next), kMaxIovecs);
-    // A flush of one piece is one write(2); writev(2) only gathers.
-    ssize_t written;
-    if (n == 1) {
-      written = ::write(fd, next->data(), next->size());
-    } else {
-      for (std::size_t i = 0; i < n; ++i) parts[i] = {const_cast<char*>(next[i].data()), next[i].size()};
-      written = ::writev(fd, parts.data(), static_cast<int>(n));
+    // Whole pieces while their total is within kMaxBytes, and of the next
+    // one what fits; the rest goes in the next call.
+    std::size_t n = 0, total = 0;
+    const std::size_t most = std::min<std::size_t>(static_cast<std::size_t>(last - next), kMaxIovecs);
+    while (n < most && total < kMaxBytes) {
+      const std::size_t size = std::min(next[n].size(), kMaxBytes - total);
+      parts[n] = {const_cast<char*>(next[n].data()), size};
+      total += size;
+      ++n;
     }
+    // A flush of one piece is one write(2); writev(2) only gathers.
+    const ssize_t written = n == 1 ? ::write(fd, parts[0].iov_base, parts[0].iov_len)
+                                   : ::writev(fd, parts.data(), static_cast<int>(n));
     if (written == 0) return EIO;
     if (written < 0) {
       if (readyToRetry(fd, POLLOUT)) continue;
