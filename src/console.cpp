@@ -126,6 +126,9 @@ void putGeneral(double x) {
   console.pending.append(text, result.ptr);
 }
 
+// x is a parameter of its own, so it was stored as a float when passed.
+void putGeneral(float x) { putGeneral(static_cast<double>(x)); }
+
 void endLine() {
   console.pending += '\n';
   flushOutput();

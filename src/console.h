@@ -34,6 +34,10 @@ void put(std::string_view bytes);
 void putNumber(std::int64_t n);
 // Appends x as a stream's default format writes it: %g, 6 significant digits.
 void putGeneral(double x);
+// The same for a float, rounded to a float first: where arithmetic is done on
+// the x87 (32-bit x86), a float quotient may be carried wider than a float
+// until it is stored, and its 6th digit would differ from other systems'.
+void putGeneral(float x);
 // Appends a line break, then flushes.
 void endLine();
 // put(line), then endLine(); on POSIX a long line goes out without being copied.

@@ -51,19 +51,22 @@ int writePieces(int fd, std::string_view* pieces, std::size_t count) {
   for (;;) {
     while (next != last && next->empty()) ++next;
     if (next == last) return 0;
-    // Whole pieces while their total is within kMaxBytes, and of the next
-    // one what fits; the rest goes in the next call.
-    std::size_t n = 0, total = 0;
-    const std::size_t most = std::min<std::size_t>(static_cast<std::size_t>(last - next), kMaxIovecs);
-    while (n < most && total < kMaxBytes) {
-      const std::size_t size = std::min(next[n].size(), kMaxBytes - total);
-      parts[n] = {const_cast<char*>(next[n].data()), size};
-      total += size;
-      ++n;
+    ssize_t written;
+    if (last - next == 1) {
+      // A flush of one piece is one write(2); writev(2) only gathers.
+      written = ::write(fd, next->data(), std::min(next->size(), kMaxBytes));
+    } else {
+      // Whole pieces while their total is within kMaxBytes, and of the next
+      // one what fits; the rest goes in the next call.
+      std::size_t n = 0, total = 0;
+      const std::size_t most = std::min<std::size_t>(static_cast<std::size_t>(last - next), kMaxIovecs);
+      for (; n < most && total < kMaxBytes; ++n) {
+        const std::size_t size = std::min(next[n].size(), kMaxBytes - total);
+        parts[n] = {const_cast<char*>(next[n].data()), size};
+        total += size;
+      }
+      written = ::writev(fd, parts.data(), static_cast<int>(n));
     }
-    // A flush of one piece is one write(2); writev(2) only gathers.
-    const ssize_t written = n == 1 ? ::write(fd, parts[0].iov_base, parts[0].iov_len)
-                                   : ::writev(fd, parts.data(), static_cast<int>(n));
     if (written == 0) return EIO;
     if (written < 0) {
       if (readyToRetry(fd, POLLOUT)) continue;

@@ -33,10 +33,14 @@ std::string_view freeRun(std::int64_t slots) {
 bool KeyTable::create(std::int32_t M, const BlockLimits& limits) {
   assert(M >= 1);
   assert(limits.shortRun >= 1 && static_cast<std::size_t>(limits.shortRun) <= kBuiltInSeparators / 2);
-  assert(limits.separatorBytes >= 2 && limits.separatorBytes % 2 == 0);
+  assert(limits.separatorBytes >= 2 && limits.separatorBytes % 2 == 0 && limits.freeLinePieces >= 1);
   assert(limits.blockBytes >= 1 && limits.blockBytes <= std::size_t{1} << 31);
   const std::uint64_t line = kSeparator.size() * static_cast<std::uint64_t>(M);
-  const auto separators = static_cast<std::size_t>(std::min<std::uint64_t>(line, limits.separatorBytes));
+  // Enough that the free line is about limits.freeLinePieces pieces, or the
+  // built-in ones where they make no more.
+  const std::uint64_t wanted = std::max<std::uint64_t>(kBuiltInSeparators, 
+                                                      ((line + limits.freeLinePieces - 1) / limits.freeLinePieces + 1) / 2 * 2);
+  const auto separators = static_cast<std::size_t>(std::min<std::uint64_t>({line, wanted, limits.separatorBytes}));
   std::unique_ptr<char, FreeMemory> own;
   if (separators > kBuiltInSeparators) {
     own.reset(static_cast<char*>(std::malloc(separators)));
@@ -49,6 +53,10 @@ bool KeyTable::create(std::int32_t M, const BlockLimits& limits) {
   // Nothing below allocates: the row of blocks and the pieces start empty.
   size_ = M;
   limits_ = limits;
+  // All the free slots of a short line are fewer bytes than one block: there
+  // runs of any length are spelled out, so the line stays a few pieces.
+  shortRun_ = line <= std::min<std::uint64_t>(limits.blockBytes, kBuiltInSeparators) ? std::max(M, limits.shortRun)
+                                                                                       : limits.shortRun;
   length_ = line;
   separators_ = own ? own.get() : kSeparators.data();
   separatorsLength_ = separators;
@@ -176,8 +184,8 @@ void KeyTable::joinNeighbours(std::size_t first, std::size_t last) {
     Block& left = blocks_[at];
     Block& right = blocks_[at + 1];
     const std::int64_t between = static_cast<std::int64_t>(right.first) - left.last - 1;
-    const std::size_t freeBytes = kSeparator.size() * static_cast<std::size_t>(std::min<std::int64_t>(between, limits_.shortRun));
-    if (between >= limits_.shortRun || left.bytes.size() + freeBytes + right.bytes.size() > limits_.blockBytes) {
+    const std::size_t freeBytes = kSeparator.size() * static_cast<std::size_t>(std::min<std::int64_t>(between, shortRun_));
+    if (between >= shortRun_ || left.bytes.size() + freeBytes + right.bytes.size() > limits_.blockBytes) {
       ++at;
       continue;
     }

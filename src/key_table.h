@@ -15,13 +15,14 @@
 //     into a free stretch between blocks makes a block of its word alone; one
 //     inside a block inserts its word there, or cuts the block around the slot
 //     into two that each begin and end with a word and stores as between them.
-//  2. A run of free slots inside a block is shorter than limits.shortRun
-//     slots. A store inside a block only shortens a run; blocks are joined
+//  2. A run of free slots inside a block is shorter than shortRun() slots:
+//     limits.shortRun, or in a table whose whole line is at most one block's
+//     bytes (and its free slots at most 64 KiB), any run. A store inside a block only shortens a run; blocks are joined
 //     only across a stretch that short; a cut leaves its runs between blocks.
 //  3. A block's bytes are at most limits.blockBytes unless it is one word:
 //     blocks are joined only when the sum is within that, and a store that
 //     would take a block past it cuts the block instead of growing it.
-//  4. Two neighbouring blocks with fewer than limits.shortRun free slots
+//  4. Two neighbouring blocks with fewer than shortRun() free slots
 //     between them hold together (with those slots) more than
 //     limits.blockBytes: after every store the blocks it made or cut, and
 //     their neighbours, are joined from the left while a join is within (3);
@@ -65,12 +66,16 @@
 struct BlockLimits {
   // The most bytes a block of more than one word holds: a store inside a
   // block moves up to this many, and a line under it tends to be one piece.
-  std::size_t blockBytes = 64 * 1024;
+  std::size_t blockBytes = 65536;
   // Free runs shorter than this many slots may be spelled out inside a
   // block: an iovec and a piece cost more than their at most 14 bytes.
   std::int32_t shortRun = 8;
   // The most bytes of shared separators, so the most one free piece views.
-  std::size_t separatorBytes = 1 << 20;
+  std::size_t separatorBytes = 4 << 20;
+  // Separators are made long enough that the line of a fresh table is about
+  // this many pieces, within separatorBytes; they are built into the
+  // program up to 64 KiB, so only tables of over 32 million slots allocate.
+  std::uint64_t freeLinePieces = 1024;
 };
 
 class KeyTable {
@@ -107,6 +112,9 @@ class KeyTable {
   // The blocks kept, and the bytes of the shared separators: for tests and
   // benchmarks.
   std::size_t blocks() const { return blocks_.size(); }
+  // Runs of fewer free slots than this may be spelled out inside a block:
+  // limits.shortRun, or any run in a table whose line is at most a block.
+  std::int32_t shortRun() const { return shortRun_; }
   std::size_t separatorsLength() const { return separatorsLength_; }
 
  private:
@@ -140,6 +148,7 @@ class KeyTable {
 
   std::int32_t size_ = 0;
   BlockLimits limits_;
+  std::int32_t shortRun_ = 0;
   std::uint64_t length_ = 0;
   // ", , , ...": every free stretch's bytes; built into the program, or
   // ownSeparators_.

@@ -175,6 +175,25 @@ TEST(OutputTest, LinesOfPiecesGoOutWholeAndInOrder) {
   EXPECT_EQ(capture.written(), "head " + joined + "\nx, y, \n\n");
 }
 
+TEST(OutputTest, AFloatIsRoundedToAFloatBeforeItIsWritten) {
+  // Quotients whose 6th digit a value carried wider than a float (the x87's
+  // way) would change: 27 / 29 is 0.93103448... exactly, 0.93103450... as a
+  // float. Volatile, so that they are worked out as the program does, at
+  // run time.
+  struct Case {
+    float used, M;
+    const char* written;
+  };
+  const Case cases[] = {{27, 29, "0.931035\n"}, {201, 97, "2.07217\n"}, {284, 97, "2.92783\n"}};
+  for (const Case& c : cases) {
+    ConsoleCapture capture;
+    volatile float used = c.used, M = c.M;
+    putGeneral(used / M);
+    endLine();
+    EXPECT_EQ(capture.written(), c.written) << c.used << " / " << c.M;
+  }
+}
+
 TEST(OutputTest, GeneralFormatMatchesPrintf) {
   // The load factors of the dialogue: float quotients, widened.
   std::vector<double> values = {0.0, 1.0, 1.5, 0.1, 1e-5, 5e-5, 123456.0, 1234567.0, 1e6, 999999.5};

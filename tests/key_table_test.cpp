@@ -155,8 +155,8 @@ void expectInvariants(const KeyTable& keys, const BlockLimits& limits) {
       runBefore += static_cast<std::int64_t>(piece.size() / 2);
       continue;
     }
-    longRuns += runBefore >= limits.shortRun;
-    if (!blocks.empty() && runBefore < limits.shortRun) {
+    longRuns += runBefore >= keys.shortRun();
+    if (!blocks.empty() && runBefore < keys.shortRun()) {
       // (4): neighbours across a short run hold more than a block may.
       EXPECT_GT(blocks.back().bytes + 2 * static_cast<std::size_t>(runBefore) + piece.size(), limits.blockBytes)
           << "blocks ending at slot " << blocks.back().last << " and starting at " << slot << " could be one";
@@ -174,7 +174,7 @@ void expectInvariants(const KeyTable& keys, const BlockLimits& limits) {
         ++run;
         continue;
       }
-      EXPECT_LT(run, limits.shortRun) << "a long run inside a block";  // (2)
+      EXPECT_LT(run, keys.shortRun()) << "a long run inside a block";  // (2)
       run = 0;
       ++block.words;
       block.last = slot;
@@ -348,16 +348,16 @@ TEST(KeyTableTest, LargestTableStartsFreeAndCostsLittle) {
   KeyTable keys;
   ASSERT_TRUE(createKeyTable(keys, 2147483647));
   EXPECT_EQ(keys.length(), std::uint64_t{4294967294});
-  // Its 4 GiB of free slots view 1 MiB of separators.
-  EXPECT_EQ(keys.separatorsLength(), std::size_t{1} << 20);
-  EXPECT_EQ(keys.listing().size(), 4096u);
+  // Its 4 GiB of free slots view 4 MiB of separators.
+  EXPECT_EQ(keys.separatorsLength(), std::size_t{4} << 20);
+  EXPECT_EQ(keys.listing().size(), 1024u);
   EXPECT_EQ(keys.blocks(), 0u);
   storeWord(keys, 2147483646, "last");
   storeWord(keys, 0, "first");
   EXPECT_EQ(endsOfListing(keys, 9).first, "first, , ");
   EXPECT_EQ(endsOfListing(keys, 10).second, ", , last, ");
   EXPECT_EQ(keys.length(), std::uint64_t{4294967294} + 9);
-  EXPECT_EQ(keys.listing().size(), 4098u);
+  EXPECT_EQ(keys.listing().size(), 1026u);
   EXPECT_EQ(slotWord(keys, 2147483646), "last");
   EXPECT_EQ(slotWord(keys, 2147483645), "");
   EXPECT_EQ(slotWord(keys, 0), "first");
@@ -381,6 +381,7 @@ TEST(KeyTableTest, ATableWhoseSeparatorsCannotBeHadIsNotMade) {
     if (setrlimit(RLIMIT_AS, &lowered) != 0) std::_Exit(4);
     BlockLimits huge;
     huge.separatorBytes = std::size_t{256} << 20;
+    huge.freeLinePieces = 1;
     if (keys.create(2147483647, huge)) std::_Exit(5);
     if (keys.size() != 10 || slotWord(keys, 4) != "kept" || joined(keys) != ", , , , kept, , , , , , ") std::_Exit(6);
     if (!createKeyTable(keys, 2147483647) || keys.length() != 4294967294u) std::_Exit(7);
