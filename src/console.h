@@ -44,7 +44,11 @@ void endLine();
 void putLine(std::string_view line);
 // The pending output, then the pieces in order, then a line break, as one
 // write: on POSIX a line made of many pieces goes out without being joined,
-// in as few writev(2) calls as the kernel's limits on one call allow.
+// in one writev(2) while they fit one call, else in as few calls as the
+// kernel's limits on one call allow (1024 pieces, SSIZE_MAX bytes), in order
+// with nothing between them; a line under 64 KiB of more pieces than that is
+// joined and goes out in one write(2). The length is summed in 64 bits, so a
+// line of more than 4 GiB is fine where size_t has 32.
 // REQUIRES: the pieces stay where they are until the call returns.
 void putLine(const std::string_view* pieces, std::size_t count);
 // Writes whatever is pending, in one write.

@@ -51,19 +51,27 @@ int writePieces(int fd, std::string_view* pieces, std::size_t count) {
   for (;;) {
     while (next != last && next->empty()) ++next;
     if (next == last) return 0;
+    std::size_t n = 1;
     ssize_t written;
+    std::uint64_t total = next->size();  // 64 bits: 1024 pieces may pass 4 GiB
     if (last - next == 1) {
       // A flush of one piece is one write(2); writev(2) only gathers.
       written = ::write(fd, next->data(), std::min(next->size(), kMaxBytes));
     } else {
-      // Whole pieces while their total is within kMaxBytes, and of the next
-      // one what fits; the rest goes in the next call.
-      std::size_t n = 0, total = 0;
-      const std::size_t most = std::min<std::size_t>(static_cast<std::size_t>(last - next), kMaxIovecs);
-      for (; n < most && total < kMaxBytes; ++n) {
-        const std::size_t size = std::min(next[n].size(), kMaxBytes - total);
-        parts[n] = {const_cast<char*>(next[n].data()), size};
-        total += size;
+      n = std::min<std::size_t>(static_cast<std::size_t>(last - next), kMaxIovecs);
+      total = 0;
+      for (std::size_t i = 0; i < n; ++i) {
+        parts[i] = {const_cast<char*>(next[i].data()), next[i].size()};
+        total += next[i].size();
+      }
+      if (total > kMaxBytes) {
+        // Whole pieces while their total is within kMaxBytes, and of the
+        // next one what fits; the rest goes in the next call.
+        std::size_t within = 0;
+        for (n = 0; within < kMaxBytes; ++n) {
+          parts[n].iov_len = std::min(parts[n].iov_len, kMaxBytes - within);
+          within += parts[n].iov_len;
+        }
       }
       written = ::writev(fd, parts.data(), static_cast<int>(n));
     }
@@ -71,6 +79,10 @@ int writePieces(int fd, std::string_view* pieces, std::size_t count) {
     if (written < 0) {
       if (readyToRetry(fd, POLLOUT)) continue;
       return errno;
+    }
+    if (static_cast<std::uint64_t>(written) == total) {
+      next += n;  // the common case: all that was asked for went out
+      continue;
     }
     for (auto left = static_cast<std::size_t>(written); left > 0;) {
       const std::size_t taken = std::min(left, next->size());

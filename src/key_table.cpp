@@ -202,6 +202,10 @@ void KeyTable::joinNeighbours(std::size_t first, std::size_t last) {
 }
 
 void KeyTable::addFreePieces(std::int64_t slots) const {
+  if (const std::uint64_t bytes = kSeparator.size() * static_cast<std::uint64_t>(slots); bytes <= separatorsLength_) {
+    if (bytes != 0) pieces_.emplace_back(separators_, static_cast<std::size_t>(bytes));
+    return;
+  }
   for (std::uint64_t left = kSeparator.size() * static_cast<std::uint64_t>(slots); left > 0;) {
     const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(left, separatorsLength_));
     pieces_.emplace_back(separators_, piece);

@@ -1,57 +1,64 @@
 // The key table: M slots, each free or holding one key word.
 //
 // The table is kept as the line that lists it, "w0, w1, ..., w(M-1), " (a
-// free slot's word is empty), without its free stretches: what is kept is a
-// row of blocks, each the bytes of the line from one stored word through
-// another, "wa, , wb, ..., wz, ". Between two blocks, and before the first
-// and after the last, lie free slots only, and they are not spelled out: the
+// free slot's word is empty), less its free stretches: what is kept is a row
+// of blocks, each the bytes of the line from one stored word through another
+// and its ", ", as "wa, , wb, ..., wz, ". Between blocks, before the first
+// and after the last lie only free slots, which are not spelled out: the
 // listing views them in one read-only run of ", " that they all share. So the
-// listing printed after every store goes out as the blocks' bytes and views
-// of the separators, never rebuilt, and free slots cost nothing.
+// listing printed after every store goes out as the blocks' own bytes and
+// views of the separators, never rebuilt, and free slots cost nothing.
 //
 // Invariants, with how each holds:
-//  1. The blocks are in slot order and do not overlap; a block begins and
-//     ends with a stored word, and every stored word is in a block. A store
-//     into a free stretch between blocks makes a block of its word alone; one
-//     inside a block inserts its word there, or cuts the block around the slot
-//     into two that each begin and end with a word and stores as between them.
+//  1. The blocks are in slot order and do not overlap; each begins and ends
+//     with a stored word, and every stored word is in one. A store into a
+//     free stretch between blocks makes a block of its word alone; a store
+//     inside a block puts its word there, or (3) cuts the block around the
+//     slot into two that each begin and end with a word, then stores as
+//     between blocks.
 //  2. A run of free slots inside a block is shorter than shortRun() slots:
-//     limits.shortRun, or in a table whose whole line is at most one block's
-//     bytes (and its free slots at most 64 KiB), any run. A store inside a block only shortens a run; blocks are joined
-//     only across a stretch that short; a cut leaves its runs between blocks.
-//  3. A block's bytes are at most limits.blockBytes unless it is one word:
+//     limits.shortRun, except in a table whose whole line is at most one
+//     block and the built-in separators (up to 32768 slots by default),
+//     where a run of any length may be, 64 KiB in all. A store inside a block
+//     only shortens a run; blocks are joined only across a stretch that short;
+//     a cut leaves the runs around the slot between blocks.
+//  3. A block holds at most limits.blockBytes bytes unless it is one word:
 //     blocks are joined only when the sum is within that, and a store that
-//     would take a block past it cuts the block instead of growing it.
-//  4. Two neighbouring blocks with fewer than shortRun() free slots
-//     between them hold together (with those slots) more than
-//     limits.blockBytes: after every store the blocks it made or cut, and
-//     their neighbours, are joined from the left while a join is within (3);
-//     blocks only ever grow but by a cut, which is followed by that pass.
-//  5. The shared separators are min(2M, limits.separatorBytes) bytes, made
-//     when the table is and never grown; a free stretch longer than them is
-//     viewed as several pieces.
+//     would take a block past it cuts the block instead.
+//  4. Two neighbouring blocks with fewer than shortRun() free slots between
+//     them hold together, with those slots, more than limits.blockBytes.
+//     After every store the blocks it made or cut and their neighbours are
+//     joined from the left while a join keeps (3); a block only ever shrinks
+//     by a cut, and that pass follows every cut.
+//  5. The shared separators are made with the table and never grown: enough
+//     that its free line is about limits.freeLinePieces pieces, at least the
+//     64 KiB built into the program and at most limits.separatorBytes (and
+//     the line). A free stretch longer than them is viewed as several pieces.
 // An empty word cannot be stored: the absence of a word is what marks a slot
 // free.
 //
-// Costs, with W words stored and B = limits.blockBytes: a table of any size
-// is made in O(1) time and memory but its separators (1 MiB at most, filled
-// by doubling copies). Memory is the words' bytes each with its ", ", up to
-// 2 * (shortRun - 1) bytes of free separators after each, and 8 bytes of
-// index a word, plus per block a few dozen bytes: never a byte for a long
-// free stretch, and no step holds more than one block twice. Finding a slot's
+// Costs, with B = limits.blockBytes. Making a table allocates only its
+// separators, and only past 33554432 slots (4 MiB for 2147483647, filled
+// by doubling copies): O(1) time and memory otherwise. A stored word costs
+// its bytes and ", ", at most 2 * (shortRun - 1) bytes of spelled free slots
+// after it, and 8 bytes of index; a block about 64 bytes and a piece 16 more;
+// a free stretch costs no byte whatever its length. No step holds any block's
+// bytes twice but the one it joins or cuts; the row of blocks and the pieces
+// are vectors of those 64 and 16 bytes that grow by doubling. Finding a slot's
 // word is a binary search over the blocks' first slots, then one in that
-// block's index: O(log W). A store edits one block, O(B + its word's length),
-// inserts or erases a few blocks in the row, O(blocks), and makes the
-// listing's pieces anew, O(pieces), when the listing is next asked for; what
-// the kernel does with each piece is the rest, so nothing depends on M but
-// the free stretches longer than the separators.
+// block's index. A store edits one block, O(B + its word's length), inserts
+// or erases a few entries of the row, O(blocks), and the listing's pieces are
+// made anew, O(pieces), when next asked for; beyond that, what the kernel
+// does with each piece. Nothing depends on M but the free stretches that are
+// longer than the separators, at most freeLinePieces pieces in all.
 //
-// Pieces: by (1) and (4), a chain of blocks joined by runs shorter than
-// shortRun holds more than B bytes in each pair (1st, 2nd), (3rd, 4th), ...,
-// so blocks <= (free runs of shortRun or more slots) + 1 + 2 * spelled bytes
-// / B, and the listing is at most 2 * blocks + 1 + (line length) /
-// separators pieces. A line with more pieces than one writev(2) takes goes
-// out in several calls, in order (see console.h).
+// Pieces: by (1) and (4), in a chain of blocks joined by runs shorter than
+// shortRun(), each pair (1st, 2nd), (3rd, 4th), ... holds more than B bytes,
+// so blocks <= (runs of shortRun() or more free slots) + 1 + 2 * (spelled
+// bytes) / B, and the listing is at most 2 * blocks + 1 + (its length) /
+// (the separators' length) pieces: for W words scattered far apart, about
+// 2W + 1. A line with more pieces than one writev(2) takes goes out in
+// several calls, in order (see console.h).
 #pragma once
 
 #include <cstddef>
@@ -66,7 +73,7 @@
 struct BlockLimits {
   // The most bytes a block of more than one word holds: a store inside a
   // block moves up to this many, and a line under it tends to be one piece.
-  std::size_t blockBytes = 65536;
+  std::size_t blockBytes = 64 * 1024;
   // Free runs shorter than this many slots may be spelled out inside a
   // block: an iovec and a piece cost more than their at most 14 bytes.
   std::int32_t shortRun = 8;
@@ -74,7 +81,7 @@ struct BlockLimits {
   std::size_t separatorBytes = 4 << 20;
   // Separators are made long enough that the line of a fresh table is about
   // this many pieces, within separatorBytes; they are built into the
-  // program up to 64 KiB, so only tables of over 32 million slots allocate.
+  // program up to 64 KiB, so only tables of over 33554432 slots allocate.
   std::uint64_t freeLinePieces = 1024;
 };
 
