@@ -175,6 +175,9 @@ void KeyTable::cut(std::size_t at, std::int32_t slot) {
   const std::size_t lastLength = wordLength(block, index - 1);
   block.bytes.resize(block.words[index - 1].offset + lastLength + kSeparator.size());
   block.words.resize(index);
+  // What the cut block had room for stays with neither half.
+  block.bytes.shrink_to_fit();
+  block.words.shrink_to_fit();
   block.last = block.words.back().slot;
   blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(at + 1), std::move(after));
 }

@@ -363,12 +363,24 @@ TEST(KeyTableTest, LargestTableStartsFreeAndCostsLittle) {
   EXPECT_EQ(slotWord(keys, 0), "first");
 }
 
+// AddressSanitizer keeps memory of its own and ends the process where an
+// allocation fails, so the test below stands aside under it.
+#if defined(__SANITIZE_ADDRESS__)
+#define HASHPROBE_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HASHPROBE_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 #ifdef __linux__
 TEST(KeyTableTest, ATableWhoseSeparatorsCannotBeHadIsNotMade) {
   // In a child whose address space is limited to what it has and 16 MiB
   // more, separators of 256 MiB cannot be had: create answers false and the
   // table is as it was; ordinary ones still fit.
-  if (std::getenv("HASHPROBE_SANITIZED") != nullptr) GTEST_SKIP() << "a sanitizer's shadow does not fit a limit";
+#ifdef HASHPROBE_ADDRESS_SANITIZER
+  GTEST_SKIP() << "a sanitizer's shadow does not fit a limit";
+#endif
   auto tryUnderALimit = [] {
     KeyTable keys;
     if (!createKeyTable(keys, 10)) std::_Exit(3);
