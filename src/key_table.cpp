@@ -53,10 +53,10 @@ bool KeyTable::create(std::int32_t M, const BlockLimits& limits) {
   // Nothing below allocates: the row of blocks and the pieces start empty.
   size_ = M;
   limits_ = limits;
-  // All the free slots of a short line are fewer bytes than one block: there
-  // runs of any length are spelled out, so the line stays a few pieces.
-  shortRun_ = line <= std::min<std::uint64_t>(limits.blockBytes, kBuiltInSeparators) ? std::max(M, limits.shortRun)
-                                                                                       : limits.shortRun;
+  // All the free slots of a short line are at most the 64 KiB of the
+  // built-in separators: there runs of any length are spelled out, so that
+  // the line is a few pieces.
+  shortRun_ = line <= kBuiltInSeparators ? std::max(M, limits.shortRun) : limits.shortRun;
   length_ = line;
   separators_ = own ? own.get() : kSeparators.data();
   separatorsLength_ = separators;

@@ -17,11 +17,12 @@
 //     slot into two that each begin and end with a word, then stores as
 //     between blocks.
 //  2. A run of free slots inside a block is shorter than shortRun() slots:
-//     limits.shortRun, except in a table whose whole line is at most one
-//     block and the built-in separators (up to 32768 slots by default),
-//     where a run of any length may be, 64 KiB in all. A store inside a block
-//     only shortens a run; blocks are joined only across a stretch that short;
-//     a cut leaves the runs around the slot between blocks.
+//     limits.shortRun, except in a table whose free line is at most the
+//     64 KiB of separators built into the program (up to 32768 slots), where
+//     runs of any length may be spelled out, 64 KiB in all, so that its line
+//     is a few pieces. A store inside a block only shortens a run; blocks are
+//     joined only across a stretch that short; a cut leaves the runs around
+//     the slot between blocks.
 //  3. A block holds at most limits.blockBytes bytes unless it is one word:
 //     blocks are joined only when the sum is within that, and a store that
 //     would take a block past it cuts the block instead.
@@ -42,7 +43,7 @@
 // by doubling copies): O(1) time and memory otherwise. A stored word costs
 // its bytes and ", ", at most 2 * (shortRun - 1) bytes of spelled free slots
 // after it, and 8 bytes of index; a block about 64 bytes and a piece 16 more;
-// a free stretch costs no byte whatever its length. No step holds any block's
+// a longer free stretch costs no byte whatever its length. No step holds any block's
 // bytes twice but the one it joins or cuts; the row of blocks and the pieces
 // are vectors of those 64 and 16 bytes that grow by doubling. Finding a slot's
 // word is a binary search over the blocks' first slots, then one in that
@@ -54,10 +55,10 @@
 //
 // Pieces: by (1) and (4), in a chain of blocks joined by runs shorter than
 // shortRun(), each pair (1st, 2nd), (3rd, 4th), ... holds more than B bytes,
-// so blocks <= (runs of shortRun() or more free slots) + 1 + 2 * (spelled
-// bytes) / B, and the listing is at most 2 * blocks + 1 + (its length) /
-// (the separators' length) pieces: for W words scattered far apart, about
-// 2W + 1. A line with more pieces than one writev(2) takes goes out in
+// so blocks <= (runs of shortRun() or more free slots between blocks) + 1 +
+// 2 * (the line's bytes but those runs') / B, and the listing is at most
+// 2 * blocks + 1 + (its length) / (the separators' length) pieces: for W
+// words scattered far apart, about 2W + 1. A line with more pieces than one writev(2) takes goes out in
 // several calls, in order (see console.h).
 #pragma once
 
@@ -72,8 +73,9 @@
 // How the listing is cut; the defaults are the program's, tests shrink them.
 struct BlockLimits {
   // The most bytes a block of more than one word holds: a store inside a
-  // block moves up to this many, and a line under it tends to be one piece.
-  std::size_t blockBytes = 64 * 1024;
+  // block moves up to this many, and a listing of a full table is its line's
+  // length / this pieces or up to twice as many.
+  std::size_t blockBytes = 8 * 1024;
   // Free runs shorter than this many slots may be spelled out inside a
   // block: an iovec and a piece cost more than their at most 14 bytes.
   std::int32_t shortRun = 8;

@@ -145,7 +145,7 @@ void expectInvariants(const KeyTable& keys, const BlockLimits& limits) {
   };
   std::vector<Seen> blocks;
   std::int64_t slot = 0, longRuns = 0, runBefore = 0;
-  std::uint64_t spelled = 0;
+  std::uint64_t chained = 0;  // the line's bytes but the long runs between blocks
   for (std::string_view piece : keys.listing()) {
     ASSERT_FALSE(piece.empty());
     if (piece[0] == ',') {
@@ -160,6 +160,7 @@ void expectInvariants(const KeyTable& keys, const BlockLimits& limits) {
       // (4): neighbours across a short run hold more than a block may.
       EXPECT_GT(blocks.back().bytes + 2 * static_cast<std::size_t>(runBefore) + piece.size(), limits.blockBytes)
           << "blocks ending at slot " << blocks.back().last << " and starting at " << slot << " could be one";
+      chained += 2 * static_cast<std::uint64_t>(runBefore);
     }
     runBefore = 0;
     ASSERT_GE(piece.size(), 3u);
@@ -183,13 +184,13 @@ void expectInvariants(const KeyTable& keys, const BlockLimits& limits) {
     if (block.words > 1) {
       EXPECT_LE(block.bytes, limits.blockBytes);  // (3)
     }
-    spelled += block.bytes;
+    chained += block.bytes;
     blocks.push_back(block);
   }
   EXPECT_EQ(slot, keys.size());
   EXPECT_EQ(blocks.size(), keys.blocks());
   // The bounds on blocks and pieces that the header states.
-  const std::uint64_t bound = static_cast<std::uint64_t>(longRuns) + 1 + 2 * spelled / limits.blockBytes;
+  const std::uint64_t bound = static_cast<std::uint64_t>(longRuns) + 1 + 2 * chained / limits.blockBytes;
   EXPECT_LE(blocks.size(), bound);
   EXPECT_LE(keys.listing().size(), 2 * blocks.size() + 1 + keys.length() / keys.separatorsLength());
 }
