@@ -38,8 +38,8 @@ bool KeyTable::create(std::int32_t M, const BlockLimits& limits) {
   const std::uint64_t line = kSeparator.size() * static_cast<std::uint64_t>(M);
   // Enough that the free line is about limits.freeLinePieces pieces, or the
   // built-in ones where they make no more.
-  const std::uint64_t wanted = std::max<std::uint64_t>(kBuiltInSeparators, 
-                                                      ((line + limits.freeLinePieces - 1) / limits.freeLinePieces + 1) / 2 * 2);
+  const std::uint64_t perPiece = (line + limits.freeLinePieces - 1) / limits.freeLinePieces;
+  const std::uint64_t wanted = std::max<std::uint64_t>(kBuiltInSeparators, (perPiece + 1) / 2 * 2);
   const auto separators = static_cast<std::size_t>(std::min<std::uint64_t>({line, wanted, limits.separatorBytes}));
   std::unique_ptr<char, FreeMemory> own;
   if (separators > kBuiltInSeparators) {
@@ -187,7 +187,7 @@ void KeyTable::joinNeighbours(std::size_t first, std::size_t last) {
     Block& left = blocks_[at];
     Block& right = blocks_[at + 1];
     const std::int64_t between = static_cast<std::int64_t>(right.first) - left.last - 1;
-    const std::size_t freeBytes = kSeparator.size() * static_cast<std::size_t>(std::min<std::int64_t>(between, shortRun_));
+    const auto freeBytes = kSeparator.size() * static_cast<std::size_t>(std::min<std::int64_t>(between, shortRun_));
     if (between >= shortRun_ || left.bytes.size() + freeBytes + right.bytes.size() > limits_.blockBytes) {
       ++at;
       continue;

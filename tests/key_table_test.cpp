@@ -131,7 +131,9 @@ using Model = std::map<std::int32_t, std::string>;
     }
   }
   if (at != segments.size()) return ::testing::AssertionFailure() << "the listing stops at byte " << offset;
-  if (total != keys.length()) return ::testing::AssertionFailure() << "length() is " << keys.length() << ", not " << total;
+  if (total != keys.length()) {
+    return ::testing::AssertionFailure() << "length() is " << keys.length() << ", not " << total;
+  }
   return ::testing::AssertionSuccess();
 }
 
@@ -215,7 +217,8 @@ std::vector<std::int32_t> slotsOf(Pattern pattern, std::int32_t M, int stores, s
       for (std::int32_t& start : starts) start = anywhere();
       for (int i = 0; i < stores; ++i) {
         const std::size_t run = static_cast<std::size_t>(i) % starts.size();
-        slots.push_back(static_cast<std::int32_t>((std::int64_t{starts[run]} + i / static_cast<int>(starts.size())) % M));
+        const std::int64_t along = i / static_cast<int>(starts.size());
+        slots.push_back(static_cast<std::int32_t>((starts[run] + along) % M));
       }
       break;
     }
@@ -262,7 +265,8 @@ void checkAgainstModel(Pattern pattern, std::int32_t M, const BlockLimits& limit
     }
     storeWord(keys, slot, word);
     model[slot] = word;
-    for (std::int64_t s = std::max<std::int64_t>(0, std::int64_t{slot} - 1); s <= std::min<std::int64_t>(M - 1, std::int64_t{slot} + 1); ++s) {
+    const std::int64_t from = std::max<std::int64_t>(0, std::int64_t{slot} - 1);
+    for (std::int64_t s = from; s <= std::min<std::int64_t>(M - 1, std::int64_t{slot} + 1); ++s) {
       const auto found = model.find(static_cast<std::int32_t>(s));
       ASSERT_EQ(slotWord(keys, static_cast<std::int32_t>(s)), found == model.end() ? "" : found->second)
           << "M " << M << " store " << store << " slot " << s;
