@@ -140,8 +140,8 @@ void putLine(const std::string_view* pieces, std::size_t count) {
   // 64 bits: on a 32-bit system a listing passes 4 GiB.
   std::uint64_t length = 0;
   for (std::size_t i = 0; i < count; ++i) length += pieces[i].size();
-  // A short line is copied; so is one too many pieces for one call that is
-  // still short enough to copy in less time than the calls would take.
+  // A short line is copied; so is a line of more pieces than one call takes
+  // while it is short enough to copy in less time than the calls would take.
   const bool fitsOneCall = count + 2 <= console_platform::kMostPiecesPerCall;
   if (length <= kCopyLimit || (!fitsOneCall && length <= kJoinLimit)) {
     for (std::size_t i = 0; i < count; ++i) put(pieces[i]);
