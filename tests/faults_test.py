@@ -19,7 +19,7 @@ import sys
 import tempfile
 
 import dialogue_model
-from checker import ON_LINUX, PATIENCE, SANITIZED, Checker, address_space, arguments, run_program
+from checker import ON_LINUX, ON_WASI, PATIENCE, SANITIZED, Checker, address_space, arguments, run_program
 
 BANNER_AND_PROMPT = dialogue_model.BANNER + dialogue_model.SIZE_PROMPT
 
@@ -98,9 +98,13 @@ def check_unreadable_input(command, c):
     directory = os.open("/", os.O_RDONLY)
     write_only = os.open(os.devnull, os.O_WRONLY)
     closed = ["/bin/sh", "-c", 'exec "$@" <&-', "sh"] + command
-    for name, argv, stdin, reason in [("directory as standard input", command, directory, errno.EISDIR),
-                                      ("write-only standard input", command, write_only, errno.EBADF),
-                                      ("closed standard input", closed, None, errno.EBADF)]:
+    cases = [("directory as standard input", command, directory, errno.EISDIR),
+             ("write-only standard input", command, write_only, errno.EBADF)]
+    # node, which runs the WebAssembly build, opens /dev/null for a standard
+    # descriptor that it finds closed: the program never sees it closed.
+    if not ON_WASI:
+        cases.append(("closed standard input", closed, None, errno.EBADF))
+    for name, argv, stdin, reason in cases:
         result = run_program(argv, stdin=stdin)
         c.expect(name + ": output", result.stdout, BANNER_AND_PROMPT)
         c.expect(name + ": exit status", result.returncode, 2)
