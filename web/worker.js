@@ -1,0 +1,349 @@
+'use strict';
+// The worker of hashprobe.html: runs hashprobe, the WebAssembly module, as a
+// program. It gives the module the few WASI calls it makes; standard input is
+// what the page sends, standard output and error go back to the page.
+//
+// The program keeps running while it waits for input, as at a terminal. A
+// worker cannot block without SharedArrayBuffer (which a page from file://
+// does not get), so the module is built with Binaryen's asyncify: when fd_read
+// finds no input, it unwinds the program's stack into a buffer and returns to
+// the worker's event loop; when input arrives, the same call is made again
+// from the saved stack and returns the bytes. This works in every browser.
+//
+// Messages from the page: {type: 'start', module: bytes}, {type: 'input',
+// bytes}, {type: 'end'} (the end of input), {type: 'save'} (send the kept
+// transcript). To the page: {type: 'output', items, dropped, written, kept}
+// where items are Uint8Arrays of bytes as written or {elided, kind}, for the
+// parts of a long line that are not sent; {type: 'waiting'}, {type: 'exit',
+// status}, {type: 'transcript', chunks}.
+(function () {
+  // WASI's error numbers that the calls here return.
+  const ERRNO_SUCCESS = 0, ERRNO_BADF = 8, ERRNO_INVAL = 28, ERRNO_NOSYS = 52, ERRNO_SPIPE = 70;
+  // A single write carries at most this much, as Linux's write(2) does, so
+  // that the count written fits the 32-bit result.
+  const MOST_WRITTEN = 0x7ffff000;
+  // Lines up to this long reach the page whole; in a longer one, runs of free
+  // slots and long stretches of other bytes are elided.
+  const LINE_LIMIT = 16384;
+  const FREE_RUN = 8;        // runs of more separators than this are elided, keeping 2 each side
+  const TEXT_KEPT = 2048;    // in a long line, bytes kept at each end of a stretch without separators
+  const PANE_LINES = 4000;   // lines the page is sent at most per batch; older ones are dropped
+  const TRANSCRIPT_CAP = 64 * 1024 * 1024;  // bytes kept for "Save transcript"
+  const BATCH_MS = 40;       // output goes to the page at most this often while the program runs
+  // Where asyncify keeps the unwound stack: below the module's data, which
+  // the linker starts at 1024, in bytes nothing else uses.
+  const UNWIND_DATA = 16, UNWIND_END = 1024;
+
+  let instance = null, memory = null;
+  let inputChunks = [], inputEnded = false;
+  let waiting = false, exited = false;
+  let written = 0;            // bytes written to standard output
+  const kept = [];            // the transcript, up to TRANSCRIPT_CAP
+  let keptBytes = 0;
+
+  // ---- Output to the page ----------------------------------------------------
+
+  let items = [], lineCount = 0, dropped = 0, batchTimer = 0;
+  // The line being written: its bytes while short, then its pieces.
+  let lineBytes = [], lineLength = 0, longLine = false;
+  // In a long line: separators pending in a run, and the stretch of other bytes.
+  let freeRun = 0, textHead = [], textHeadLength = 0, textTail = null, textLength = 0;
+
+  function push(item) {
+    items.push(item);
+  }
+  function endOfLine() {
+    ++lineCount;
+    // Keep the batch bounded: a long run of output keeps only its last lines.
+    if (lineCount > PANE_LINES) {
+      let cut = 0, lines = 0;
+      const excess = lineCount - PANE_LINES;
+      while (cut < items.length && lines < excess) {
+        const item = items[cut++];
+        if (item instanceof Uint8Array && item.length && item[item.length - 1] === 10) ++lines;
+      }
+      items = items.slice(cut);
+      dropped += lines;
+      lineCount -= lines;
+    }
+  }
+  function flushText() {
+    if (textLength === 0) return;
+    if (textLength <= 2 * TEXT_KEPT) {
+      push(concat(textHead.concat(textTail ? [textTail.slice(textTail.length - (textLength - textHeadLength))] : [])));
+    } else {
+      push(concat(textHead));
+      push({ elided: textLength - textHeadLength - textTail.length, kind: 'bytes' });
+      push(textTail.slice());
+    }
+    textHead = []; textHeadLength = 0; textTail = null; textLength = 0;
+  }
+  function flushRun() {
+    if (freeRun === 0) return;
+    if (freeRun > FREE_RUN) {
+      push(SEPARATORS(2));
+      push({ elided: freeRun - 4, kind: 'free' });
+      push(SEPARATORS(2));
+    } else push(SEPARATORS(freeRun));
+    freeRun = 0;
+  }
+  const separatorCache = new Map();
+  function SEPARATORS(n) {
+    let bytes = separatorCache.get(n);
+    if (!bytes) {
+      bytes = new Uint8Array(2 * n);
+      for (let k = 0; k < n; ++k) { bytes[2 * k] = 44; bytes[2 * k + 1] = 32; }
+      separatorCache.set(n, bytes);
+    }
+    return bytes;
+  }
+  function concat(parts) {
+    let n = 0;
+    for (const p of parts) n += p.length;
+    const out = new Uint8Array(n);
+    let at = 0;
+    for (const p of parts) { out.set(p, at); at += p.length; }
+    return out;
+  }
+  // Other bytes of a long line: the first and last TEXT_KEPT of each stretch.
+  function addText(bytes, from, to) {
+    if (from >= to) return;
+    if (freeRun) flushRun();
+    const n = to - from;
+    if (textHeadLength < TEXT_KEPT) {
+      const take = Math.min(n, TEXT_KEPT - textHeadLength);
+      textHead.push(bytes.slice(from, from + take));
+      textHeadLength += take;
+    }
+    // The tail: the last TEXT_KEPT bytes seen, including any of the head.
+    const tailFrom = Math.max(from, to - TEXT_KEPT);
+    const fresh = bytes.subarray(tailFrom, to);
+    if (!textTail) textTail = new Uint8Array(0);
+    const keep = Math.min(textTail.length, TEXT_KEPT - fresh.length);
+    const tail = new Uint8Array(keep + fresh.length);
+    tail.set(textTail.subarray(textTail.length - keep), 0);
+    tail.set(fresh, keep);
+    textTail = tail;
+    textLength += n;
+  }
+  // Bytes of a long line, from..to of bytes, with no line break among them.
+  function addLong(bytes, from, to) {
+    let i = from;
+    while (i < to) {
+      // A run of ", " pairs, counted without copying.
+      if (bytes[i] === 44 && i + 1 < to && bytes[i + 1] === 32) {
+        let j = i;
+        if (textLength) {
+          // The first separator after a word is the word's own, not a free slot's.
+          flushText();
+          push(SEPARATORS(1));
+          i = j += 2;
+        }
+        while (j + 1 < to && bytes[j] === 44 && bytes[j + 1] === 32) j += 2;
+        freeRun += (j - i) / 2;
+        i = j;
+        continue;
+      }
+      let j = i + 1;
+      while (j < to && !(bytes[j] === 44 && j + 1 < to && bytes[j + 1] === 32)) ++j;
+      addText(bytes, i, j);
+      i = j;
+    }
+  }
+  function finishLongLine() {
+    flushRun();
+    flushText();
+    push(new Uint8Array([10]));
+    longLine = false;
+  }
+  // Standard output's bytes, as written, in order.
+  function output(bytes) {
+    let from = 0;
+    while (from < bytes.length) {
+      const newline = bytes.indexOf(10, from);
+      const to = newline < 0 ? bytes.length : newline;
+      if (!longLine && lineLength + (to - from) > LINE_LIMIT) {
+        longLine = true;
+        const before = concat(lineBytes);
+        lineBytes = []; lineLength = 0;
+        addLong(before, 0, before.length);
+      }
+      if (longLine) addLong(bytes, from, to);
+      else { lineBytes.push(bytes.slice(from, to)); lineLength += to - from; }
+      if (newline < 0) break;
+      if (longLine) finishLongLine();
+      else {
+        lineBytes.push(new Uint8Array([10]));
+        push(concat(lineBytes));
+        lineBytes = []; lineLength = 0;
+      }
+      endOfLine();
+      from = newline + 1;
+    }
+    scheduleBatch();
+  }
+  // The unfinished line so far, for a prompt: sent now, the rest comes later.
+  function sendPartialLine() {
+    if (!longLine && lineLength) {
+      push(concat(lineBytes));
+      lineBytes = []; lineLength = 0;
+    }
+  }
+  function scheduleBatch() {
+    if (!batchTimer) batchTimer = setTimeout(sendBatch, BATCH_MS);
+  }
+  function sendBatch() {
+    clearTimeout(batchTimer);
+    batchTimer = 0;
+    if (!items.length && !dropped) return;
+    postMessage({ type: 'output', items, dropped, written, kept: keptBytes });
+    items = [];
+    dropped = 0;
+    lineCount = 0;
+  }
+
+  // ---- The WASI calls ----------------------------------------------------------
+
+  class Exit {
+    constructor(status) { this.status = status; }
+  }
+  const view = () => new DataView(memory.buffer);
+  const bytesOf = () => new Uint8Array(memory.buffer);
+
+  function fd_write(fd, iovs, count, writtenAt) {
+    if (fd !== 1 && fd !== 2) return ERRNO_BADF;
+    const v = view(), u = bytesOf();
+    let total = 0;
+    for (let k = 0; k < count && total < MOST_WRITTEN; ++k) {
+      const at = v.getUint32(iovs + 8 * k, true);
+      const length = Math.min(v.getUint32(iovs + 8 * k + 4, true), MOST_WRITTEN - total);
+      if (length === 0) continue;
+      const bytes = u.subarray(at, at + length);
+      if (fd === 1) {
+        written += length;
+        if (keptBytes + length <= TRANSCRIPT_CAP) { kept.push(bytes.slice()); keptBytes += length; }
+        else keptBytes = TRANSCRIPT_CAP + 1;  // from here on not kept: the saved transcript is cut
+        output(bytes);
+      } else {
+        sendBatch();
+        postMessage({ type: 'error', bytes: bytes.slice() });
+      }
+      total += length;
+    }
+    view().setUint32(writtenAt, total, true);
+    return ERRNO_SUCCESS;
+  }
+
+  function fd_read(fd, iovs, count, readAt) {
+    const e = instance.exports;
+    if (e.asyncify_get_state() === 2) e.asyncify_stop_rewind();  // back from the wait: input has come
+    if (fd !== 0) return ERRNO_BADF;
+    if (!inputChunks.length && !inputEnded) {
+      // Nothing to read: unwind to the worker's loop and wait for the page.
+      const v = view();
+      v.setUint32(UNWIND_DATA, UNWIND_DATA + 8, true);
+      v.setUint32(UNWIND_DATA + 4, UNWIND_END, true);
+      e.asyncify_start_unwind(UNWIND_DATA);
+      return 0;
+    }
+    const v = view(), u = bytesOf();
+    let total = 0;
+    for (let k = 0; k < count && inputChunks.length; ++k) {
+      const at = v.getUint32(iovs + 8 * k, true);
+      let room = v.getUint32(iovs + 8 * k + 4, true);
+      while (room > 0 && inputChunks.length) {
+        const chunk = inputChunks[0];
+        const n = Math.min(room, chunk.length);
+        u.set(chunk.subarray(0, n), at + (v.getUint32(iovs + 8 * k + 4, true) - room));
+        room -= n;
+        total += n;
+        if (n === chunk.length) inputChunks.shift(); else inputChunks[0] = chunk.subarray(n);
+      }
+    }
+    v.setUint32(readAt, total, true);
+    return ERRNO_SUCCESS;
+  }
+
+  const imports = {
+    wasi_snapshot_preview1: {
+      fd_write,
+      fd_read,
+      fd_close: () => ERRNO_SUCCESS,
+      fd_seek: () => ERRNO_SPIPE,
+      fd_fdstat_get: () => ERRNO_NOSYS,
+      // The console waits in poll(2) only for a descriptor that said "try
+      // again", which none here does.
+      poll_oneoff: () => ERRNO_NOSYS,
+      proc_exit: (status) => { throw new Exit(status); },
+      args_sizes_get: (countAt, sizeAt) => { view().setUint32(countAt, 0, true); view().setUint32(sizeAt, 0, true); return 0; },
+      args_get: () => ERRNO_SUCCESS,
+      environ_sizes_get: (countAt, sizeAt) => { view().setUint32(countAt, 0, true); view().setUint32(sizeAt, 0, true); return 0; },
+      environ_get: () => ERRNO_SUCCESS,
+      clock_time_get: () => ERRNO_INVAL,
+      random_get: () => ERRNO_NOSYS,
+    },
+  };
+
+  // ---- Running and resuming -------------------------------------------------------
+
+  // Runs the program from where it stands until it exits or waits for input.
+  function run() {
+    const e = instance.exports;
+    try {
+      e._start();
+    } catch (error) {
+      if (error instanceof Exit) return finish(error.status);
+      // A trap: the program crashed, which it never should.
+      const message = new TextEncoder().encode('hashprobe.html: the program stopped: ' + error.message + '\n');
+      postMessage({ type: 'error', bytes: message });
+      return finish(134);
+    }
+    if (e.asyncify_get_state() === 1) {
+      e.asyncify_stop_unwind();
+      waiting = true;
+      sendPartialLine();
+      sendBatch();
+      postMessage({ type: 'waiting' });
+      return;
+    }
+    finish(0);  // _start returned: main returned 0, which WASI reports by returning
+  }
+  function finish(status) {
+    exited = true;
+    if (!longLine) sendPartialLine(); else finishLongLine();
+    sendBatch();
+    postMessage({ type: 'exit', status });
+  }
+  function resume() {
+    if (!waiting || exited) return;
+    waiting = false;
+    instance.exports.asyncify_start_rewind(UNWIND_DATA);
+    run();
+  }
+
+  onmessage = async (event) => {
+    const message = event.data;
+    switch (message.type) {
+      case 'start': {
+        const module = await WebAssembly.compile(message.module);
+        instance = await WebAssembly.instantiate(module, imports);
+        memory = instance.exports.memory;
+        if (message.input && message.input.length) inputChunks.push(message.input);
+        run();
+        break;
+      }
+      case 'input':
+        if (inputEnded || exited) break;
+        if (message.bytes.length) inputChunks.push(message.bytes);
+        resume();
+        break;
+      case 'end':
+        inputEnded = true;
+        resume();
+        break;
+      case 'save':
+        postMessage({ type: 'transcript', chunks: kept, complete: keptBytes <= TRANSCRIPT_CAP, written });
+        break;
+    }
+  };
+})();
