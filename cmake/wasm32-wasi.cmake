@@ -24,8 +24,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # That C++ library is built without exceptions, so the program is too.
 set(CMAKE_CXX_FLAGS_INIT "-fno-exceptions")
 # lld for WebAssembly; a stack of 1 MiB rather than its 64 KiB, and the
-# memory may grow to all that 32-bit addresses reach.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-fuse-ld=lld -Wl,-z,stack-size=1048576 -Wl,--max-memory=4294967296")
+# memory may grow to all that 32-bit addresses reach; no debugging sections
+# (the C++ library brings its own).
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-fuse-ld=lld -Wl,-z,stack-size=1048576 -Wl,--max-memory=4294967296 -Wl,--strip-debug")
 
 # A compile test links a program; the library is static and so is everything.
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)

@@ -10,6 +10,7 @@
   const PANE_LINES = 5000;  // lines kept in the pane; older ones are let go
   const encoder = new TextEncoder();
   const moduleBytes = decodeBase64($('module').textContent);
+  const viewModuleBytes = decodeBase64($('view-module').textContent);
   const workerSource = $('worker-source').textContent;
   const pane = $('pane'), promptTail = $('prompt-tail'), line = $('line');
 
@@ -209,6 +210,9 @@
       case 'transcript':
         saveTranscript(message);
         break;
+      case 'view':
+        showView(message);
+        break;
     }
   }
 
@@ -223,6 +227,8 @@
     inputEnded = false;
     written = kept = 0;
     $('saved-note').textContent = '';
+    $('view').srcdoc = '';
+    delete document.body.dataset.viewBytes;
     delete document.body.dataset.status;
     document.body.dataset.waits = '0';
     setState('running');
@@ -230,7 +236,8 @@
     worker = new Worker(workerUrl);
     worker.onmessage = onMessage;
     worker.onerror = (event) => { note('[the page could not run the program: ' + (event.message || 'worker error') + ']', 'ending'); setState('ended', 'none'); };
-    worker.postMessage({ type: 'start', module: moduleBytes.slice(), input: input || new Uint8Array(0) });
+    worker.postMessage({ type: 'start', module: moduleBytes.slice(), viewModule: viewModuleBytes.slice(),
+                         input: input || new Uint8Array(0) });
     line.value = '';
     line.focus();
   }
@@ -244,6 +251,25 @@
     inputEnded = true;
     worker.postMessage({ type: 'end' });
     setState(state);
+  }
+
+  // ---- The view: hashprobe-view's own page, in a frame of its own -------------------
+
+  function showView(message) {
+    const noteLine = $('view-note');
+    noteLine.className = 'note';
+    if (message.status === 0) {
+      $('view').srcdoc = message.page;
+      document.body.dataset.viewBytes = String(message.bytes);
+      noteLine.textContent = message.complete
+        ? 'As hashprobe-view shows it, growing with each store.'
+        : 'As hashprobe-view shows it, as far as the page keeps the transcript: its first ' +
+          message.bytes.toLocaleString('en') + ' bytes, before a line too long to keep.';
+      if (!message.complete) noteLine.className = 'note cut';
+    } else {
+      noteLine.className = 'note cut';
+      noteLine.textContent = 'The view cannot follow: ' + message.page;
+    }
   }
 
   // ---- Saving ------------------------------------------------------------------------

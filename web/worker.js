@@ -10,12 +10,24 @@
 // the worker's event loop; when input arrives, the same call is made again
 // from the saved stack and returns the bytes. This works in every browser.
 //
-// Messages from the page: {type: 'start', module: bytes}, {type: 'input',
-// bytes}, {type: 'end'} (the end of input), {type: 'save'} (send the kept
-// transcript). To the page: {type: 'output', items, dropped, written, kept}
-// where items are Uint8Arrays of bytes as written or {elided, kind}, for the
-// parts of a long line that are not sent; {type: 'waiting'}, {type: 'exit',
-// status}, {type: 'transcript', chunks}.
+// A long run (many words pasted at once) is cut into slices the same way:
+// every so often fd_read unwinds though input is there, so that the output
+// so far and the view reach the page while the program goes on.
+//
+// The view beside the pane is hashprobe-view's page for the transcript so
+// far, made here by the viewer's reader and page writer built for
+// WebAssembly (a second module, view_session.cpp): after every stretch of
+// output, as often as its cost allows.
+//
+// Messages from the page: {type: 'start', module, viewModule: bytes},
+// {type: 'input', bytes}, {type: 'end'} (the end of input), {type: 'save'}
+// (send the kept transcript). To the page: {type: 'output', items, dropped,
+// written, kept} where items are Uint8Arrays of bytes as written or
+// {elided, kind}, for the parts of a long line that are not sent;
+// {type: 'error', bytes} for standard error; {type: 'waiting'}, {type:
+// 'exit', status}, {type: 'transcript', chunks, complete, written}, {type:
+// 'view', page, status, bytes} with the viewer's page for the first bytes of
+// the transcript (status 0), or the reader's message (status 1 or 2).
 (function () {
   // WASI's error numbers that the calls here return.
   const ERRNO_SUCCESS = 0, ERRNO_BADF = 8, ERRNO_INVAL = 28, ERRNO_NOSYS = 52, ERRNO_SPIPE = 70;
@@ -30,20 +42,23 @@
   const PANE_LINES = 4000;   // lines the page is sent at most per batch; older ones are dropped
   const TRANSCRIPT_CAP = 64 * 1024 * 1024;  // bytes kept for "Save transcript"
   const BATCH_MS = 40;       // output goes to the page at most this often while the program runs
+  const SLICE_MS = 100;      // the program runs this long at most before it lets the worker's loop in
+  const VIEW_MS = 250;       // the view is made at most this often, and never more than a fifth of the time
   // Where asyncify keeps the unwound stack: below the module's data, which
   // the linker starts at 1024, in bytes nothing else uses.
   const UNWIND_DATA = 16, UNWIND_END = 1024;
 
   let instance = null, memory = null;
   let inputChunks = [], inputEnded = false;
-  let waiting = false, exited = false;
+  let waiting = false, exited = false, yielding = false, sliceStart = 0;
+  let view = null, viewMemory = null, viewAt = -1e9, viewCost = 0, viewedBytes = -1;
   let written = 0;            // bytes written to standard output
   const kept = [];            // the transcript, up to TRANSCRIPT_CAP
-  let keptBytes = 0;
+  let keptBytes = 0, keptAll = true;  // false once a write did not fit under the cap
 
   // ---- Output to the page ----------------------------------------------------
 
-  let items = [], lineCount = 0, dropped = 0, batchTimer = 0;
+  let items = [], lineCount = 0, dropped = 0, batchAt = 0;
   // The line being written: its bytes while short, then its pieces.
   let lineBytes = [], lineLength = 0, longLine = false;
   // In a long line: separators pending in a run, and the stretch of other bytes.
@@ -189,12 +204,13 @@
       lineBytes = []; lineLength = 0;
     }
   }
+  // The worker's loop does not turn while the program runs, so the clock is
+  // looked at here.
   function scheduleBatch() {
-    if (!batchTimer) batchTimer = setTimeout(sendBatch, BATCH_MS);
+    if (performance.now() - batchAt >= BATCH_MS) sendBatch();
   }
   function sendBatch() {
-    clearTimeout(batchTimer);
-    batchTimer = 0;
+    batchAt = performance.now();
     if (!items.length && !dropped) return;
     postMessage({ type: 'output', items, dropped, written, kept: keptBytes });
     items = [];
@@ -207,12 +223,12 @@
   class Exit {
     constructor(status) { this.status = status; }
   }
-  const view = () => new DataView(memory.buffer);
+  const dataView = () => new DataView(memory.buffer);
   const bytesOf = () => new Uint8Array(memory.buffer);
 
   function fd_write(fd, iovs, count, writtenAt) {
     if (fd !== 1 && fd !== 2) return ERRNO_BADF;
-    const v = view(), u = bytesOf();
+    const v = dataView(), u = bytesOf();
     let total = 0;
     for (let k = 0; k < count && total < MOST_WRITTEN; ++k) {
       const at = v.getUint32(iovs + 8 * k, true);
@@ -221,8 +237,10 @@
       const bytes = u.subarray(at, at + length);
       if (fd === 1) {
         written += length;
-        if (keptBytes + length <= TRANSCRIPT_CAP) { kept.push(bytes.slice()); keptBytes += length; }
-        else keptBytes = TRANSCRIPT_CAP + 1;  // from here on not kept: the saved transcript is cut
+        if (keptAll && keptBytes + length <= TRANSCRIPT_CAP) {
+          kept.push(bytes.slice());
+          keptBytes += length;
+        } else keptAll = false;  // from here on nothing is kept: the saved transcript is cut
         output(bytes);
       } else {
         sendBatch();
@@ -230,7 +248,7 @@
       }
       total += length;
     }
-    view().setUint32(writtenAt, total, true);
+    dataView().setUint32(writtenAt, total, true);
     return ERRNO_SUCCESS;
   }
 
@@ -238,15 +256,17 @@
     const e = instance.exports;
     if (e.asyncify_get_state() === 2) e.asyncify_stop_rewind();  // back from the wait: input has come
     if (fd !== 0) return ERRNO_BADF;
-    if (!inputChunks.length && !inputEnded) {
-      // Nothing to read: unwind to the worker's loop and wait for the page.
-      const v = view();
+    const slow = performance.now() - sliceStart >= SLICE_MS;
+    if ((!inputChunks.length && !inputEnded) || slow) {
+      // Nothing to read, or the slice is up: unwind to the worker's loop.
+      yielding = inputChunks.length > 0 || inputEnded;
+      const v = dataView();
       v.setUint32(UNWIND_DATA, UNWIND_DATA + 8, true);
       v.setUint32(UNWIND_DATA + 4, UNWIND_END, true);
       e.asyncify_start_unwind(UNWIND_DATA);
       return 0;
     }
-    const v = view(), u = bytesOf();
+    const v = dataView(), u = bytesOf();
     let total = 0;
     for (let k = 0; k < count && inputChunks.length; ++k) {
       const at = v.getUint32(iovs + 8 * k, true);
@@ -275,9 +295,9 @@
       // again", which none here does.
       poll_oneoff: () => ERRNO_NOSYS,
       proc_exit: (status) => { throw new Exit(status); },
-      args_sizes_get: (countAt, sizeAt) => { view().setUint32(countAt, 0, true); view().setUint32(sizeAt, 0, true); return 0; },
+      args_sizes_get: (countAt, sizeAt) => { dataView().setUint32(countAt, 0, true); dataView().setUint32(sizeAt, 0, true); return 0; },
       args_get: () => ERRNO_SUCCESS,
-      environ_sizes_get: (countAt, sizeAt) => { view().setUint32(countAt, 0, true); view().setUint32(sizeAt, 0, true); return 0; },
+      environ_sizes_get: (countAt, sizeAt) => { dataView().setUint32(countAt, 0, true); dataView().setUint32(sizeAt, 0, true); return 0; },
       environ_get: () => ERRNO_SUCCESS,
       clock_time_get: () => ERRNO_INVAL,
       random_get: () => ERRNO_NOSYS,
@@ -289,6 +309,7 @@
   // Runs the program from where it stands until it exits or waits for input.
   function run() {
     const e = instance.exports;
+    sliceStart = performance.now();
     try {
       e._start();
     } catch (error) {
@@ -303,6 +324,13 @@
       waiting = true;
       sendPartialLine();
       sendBatch();
+      if (yielding) {
+        // Input is there: go on after the page's messages and the view have had their turn.
+        if (performance.now() - viewAt >= Math.max(VIEW_MS, 4 * viewCost)) updateView();
+        setTimeout(resume, 0);
+        return;
+      }
+      updateView();
       postMessage({ type: 'waiting' });
       return;
     }
@@ -312,7 +340,54 @@
     exited = true;
     if (!longLine) sendPartialLine(); else finishLongLine();
     sendBatch();
+    updateView();
     postMessage({ type: 'exit', status });
+  }
+
+  // ---- The view ---------------------------------------------------------------------
+
+  // The viewer's page for the transcript kept so far, to the page.
+  function updateView() {
+    if (!view) return;
+    const size = keptBytes;
+    if (size === viewedBytes) return;
+    const started = performance.now();
+    const e = view.exports;
+    const at = e.view_buffer(size);
+    const target = new Uint8Array(viewMemory.buffer, at, size);
+    let offset = 0;
+    for (const chunk of kept) {
+      if (offset + chunk.length > size) break;
+      target.set(chunk, offset);
+      offset += chunk.length;
+    }
+    const status = e.view_page(at, size);
+    const page = new TextDecoder().decode(new Uint8Array(viewMemory.buffer, e.view_result(), e.view_result_size()));
+    viewedBytes = size;
+    viewAt = performance.now();
+    viewCost = viewAt - started;
+    postMessage({ type: 'view', page, status, bytes: size, complete: keptAll });
+  }
+  async function startView(bytes) {
+    // The viewer writes nothing but its page; standard error is all it could
+    // use of WASI, for a message that never comes.
+    const imports = {
+      wasi_snapshot_preview1: {
+        fd_write: (fd, iovs, count, writtenAt) => {
+          const v = new DataView(viewMemory.buffer);
+          let total = 0;
+          for (let k = 0; k < count; ++k) total += v.getUint32(iovs + 8 * k + 4, true);
+          v.setUint32(writtenAt, total, true);
+          return ERRNO_SUCCESS;
+        },
+        fd_close: () => ERRNO_SUCCESS,
+        fd_seek: () => ERRNO_SPIPE,
+      },
+    };
+    const made = await WebAssembly.instantiate(await WebAssembly.compile(bytes), imports);
+    viewMemory = made.exports.memory;
+    made.exports._initialize();
+    view = made;
   }
   function resume() {
     if (!waiting || exited) return;
@@ -325,6 +400,7 @@
     const message = event.data;
     switch (message.type) {
       case 'start': {
+        await startView(message.viewModule);
         const module = await WebAssembly.compile(message.module);
         instance = await WebAssembly.instantiate(module, imports);
         memory = instance.exports.memory;
@@ -342,7 +418,7 @@
         resume();
         break;
       case 'save':
-        postMessage({ type: 'transcript', chunks: kept, complete: keptBytes <= TRANSCRIPT_CAP, written });
+        postMessage({ type: 'transcript', chunks: kept, complete: keptAll, written });
         break;
     }
   };
