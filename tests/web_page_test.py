@@ -9,6 +9,7 @@ as bytes and compared with the dialogue model's transcript.
 
 Without a browser the test is skipped (status 77), except in CI.
 """
+import json
 import os
 import shutil
 import sys
@@ -106,6 +107,38 @@ class Page:
     def ending(self):
         return self.value("document.body.dataset.status")
 
+    def view_value(self, expression):
+        """expression evaluated in the view's frame, hashprobe-view's page:
+        a sandboxed frame, which Chromium runs as a target of its own."""
+        targets = self.browser.call("Target.getTargets")["targetInfos"]
+        frame = next((t["targetId"] for t in targets if t["type"] == "iframe" and t["url"] == "about:srcdoc"), None)
+        if frame is None:
+            return None
+        session = self.browser.call("Target.attachToTarget", targetId=frame, flatten=True)["sessionId"]
+        try:
+            result = self.call_in(session, "Runtime.evaluate", expression=expression, returnByValue=True)
+            return result.get("result", {}).get("value")
+        finally:
+            self.browser.call("Target.detachFromTarget", sessionId=session)
+
+    def call_in(self, session, method, **params):
+        """A DevTools call in another target's session, on the page's connection."""
+        browser = self.browser
+        browser.next_id += 1
+        browser._send(json.dumps({"id": browser.next_id, "sessionId": session, "method": method, "params": params}))
+        while True:
+            reply = browser._receive()
+            if reply.get("id") == browser.next_id:
+                if "error" in reply:
+                    raise RuntimeError("%s: %s" % (method, reply["error"]))
+                return reply.get("result", {})
+
+    def view_of(self, size):
+        """Waits until the view shows the first size bytes of the transcript; its step."""
+        self.wait_for(lambda: self.value("document.body.dataset.viewBytes") == str(size))
+        self.wait_for(lambda: self.view_value("document.body && document.body.dataset.ready") == "true", 10)
+        return self.view_value("document.body.dataset.step")
+
 
 def model(data):
     chunks, status = dialogue_model.transcript(data)
@@ -127,6 +160,13 @@ def check_typing(check, page):
         check.expect("typing %r: the pane" % line, page.pane(), want[:-1])  # the end's line break is still to come
     listings = lambda text: [line for line in text.split(b"\n") if line.count(b", ") == 11][-1:]
     check.expect("typing: the table after four words", listings(page.pane()), listings(model(typed)[0]))
+    # The view: hashprobe-view's page for the session so far, at its last
+    # step: the table's words slot by slot, the stored word's cell lit.
+    check.expect("the view: at the last step", page.view_of(len(want) - 1), "4")
+    cells = page.view_value("[...document.querySelectorAll('#cells .cell')].map(c => c.querySelector('.word').textContent.trim())")
+    check.expect("the view: the table", [word.encode() for word in cells], listings(want)[0].split(b", ")[:11])
+    check.expect("the view: the stored slot lit", page.view_value("document.querySelector('#cells .cell.stored').dataset.slot"),
+                 str(dialogue_model.my_hash(b"bird", 11)))
     check.expect("typing: echoed", page.value("[...document.querySelectorAll('#pane .echo')].map(e => e.textContent).join('|')"),
                  "11|cat|act dog|bird")
     check.expect("Ctrl-D: the program ends", page.ctrl_d(), True)
@@ -197,6 +237,11 @@ def check_hostile(check, page):
     check.expect("hostile: the pane", page.pane(), want[:-1])
     check.expect("hostile: no element made", page.value(
         "document.querySelectorAll('#pane img, #pane script, #prompt-tail img').length + ':' + (document.body.dataset.owned || '')"), "0:")
+    page.view_of(len(want) - 1)
+    check.expect("hostile: nothing made in the view", page.view_value(
+        "document.querySelectorAll('img, script[src]').length + ':' + (document.body.dataset.owned || '')"), "0:")
+    check.expect("hostile: the word in the view", page.view_value(
+        "[...document.querySelectorAll('#cells .cell .word')].map(e => e.textContent).join('|').includes('<img/src=x')"), True)
     check.expect("hostile: bytes shown as \\xNN", page.value(
         "[...document.querySelectorAll('#pane .byte')].slice(0, 2).map(e => e.textContent).join(' ')"), "\\x07 \\xFE")
 
