@@ -346,9 +346,18 @@
 
   // ---- The view ---------------------------------------------------------------------
 
-  // The viewer's page for the transcript kept so far, to the page.
+  // The viewer's page for the transcript kept so far, to the page. A view
+  // that fails says why, and the program runs on without it.
   function updateView() {
     if (!view) return;
+    try {
+      makeView();
+    } catch (error) {
+      view = null;
+      postMessage({ type: 'view', page: String(error && error.message || error), status: 2, bytes: 0, complete: false });
+    }
+  }
+  function makeView() {
     const size = keptBytes;
     if (size === viewedBytes) return;
     const started = performance.now();
