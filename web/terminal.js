@@ -7,7 +7,7 @@
 // UTF-8 and control characters shown as \xNN.
 (function () {
   const $ = (id) => document.getElementById(id);
-  const PANE_LINES = 5000;  // lines kept in the pane; older ones are let go
+  const PANE_LINES = 3000;  // lines kept in the pane; older ones are let go
   const encoder = new TextEncoder();
   const moduleBytes = decodeBase64($('module').textContent);
   const viewModuleBytes = decodeBase64($('view-module').textContent);
@@ -51,6 +51,14 @@
   // Appends bytes (no line break among them) to parent: text nodes, and a
   // span "\xNN" for each byte that is not part of valid UTF-8 or is a control.
   function appendBytes(parent, bytes) {
+    // Most output is plain text: one text node, when the decoded text holds
+    // no control character and no replacement character (which may stand
+    // for bytes that are not UTF-8).
+    const text = decoder.decode(bytes);
+    if (!/[\u0000-\u001f\u007f\ufffd]/.test(text)) {
+      if (text) parent.appendChild(document.createTextNode(text));
+      return;
+    }
     let runStart = 0;
     const flush = (to) => {
       if (to > runStart) parent.appendChild(document.createTextNode(decoder.decode(bytes.subarray(runStart, to))));
@@ -177,7 +185,16 @@
     const message = event.data;
     switch (message.type) {
       case 'output':
-        if (message.dropped) { droppedLines += message.dropped; showDropped(); }
+        if (message.dropped) {
+          // Lines between those shown and these were let go: so are those shown.
+          droppedLines += paneLines + (promptTail.firstChild ? 1 : 0) + message.dropped;
+          pane.textContent = '';
+          promptTail.textContent = '';
+          paneLines = 0;
+          droppedNote = null;
+          carry = new Uint8Array(0);
+          showDropped();
+        }
         for (const item of message.items) {
           if (item instanceof Uint8Array) appendOutput(item); else appendElided(item);
         }
@@ -197,6 +214,9 @@
         break;
       }
       case 'waiting':
+        // For the tests and the benchmark: how often the program has waited,
+        // and when it first did, in milliseconds from the start of navigation.
+        if (!document.body.dataset.firstPromptMs) document.body.dataset.firstPromptMs = String(Math.round(performance.now()));
         document.body.dataset.waits = String(Number(document.body.dataset.waits || 0) + 1);
         setState('waiting');
         break;

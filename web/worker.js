@@ -39,11 +39,11 @@
   const LINE_LIMIT = 16384;
   const FREE_RUN = 8;        // runs of more separators than this are elided, keeping 2 each side
   const TEXT_KEPT = 2048;    // in a long line, bytes kept at each end of a stretch without separators
-  const PANE_LINES = 4000;   // lines the page is sent at most per batch; older ones are dropped
+  const PANE_LINES = 3000;   // lines the page is sent at most per batch, as many as the pane keeps
   const TRANSCRIPT_CAP = 64 * 1024 * 1024;  // bytes kept for "Save transcript"
-  const BATCH_MS = 40;       // output goes to the page at most this often while the program runs
+  const BATCH_MS = 250;      // output goes to the page at most this often while the program runs
   const SLICE_MS = 100;      // the program runs this long at most before it lets the worker's loop in
-  const VIEW_MS = 250;       // the view is made at most this often, and never more than a fifth of the time
+  const VIEW_MS = 1000;      // the view is made at most this often, and never more than a fifth of the time
   // Where asyncify keeps the unwound stack: below the module's data, which
   // the linker starts at 1024, in bytes nothing else uses.
   const UNWIND_DATA = 16, UNWIND_END = 1024;
@@ -53,8 +53,11 @@
   let waiting = false, exited = false, yielding = false, sliceStart = 0;
   let view = null, viewMemory = null, viewAt = -1e9, viewCost = 0, viewedBytes = -1;
   let written = 0;            // bytes written to standard output
-  const kept = [];            // the transcript, up to TRANSCRIPT_CAP
+  // The transcript, up to TRANSCRIPT_CAP: kept[0, keptBytes), in a buffer
+  // that doubles as it fills.
+  let kept = new Uint8Array(1 << 16);
   let keptBytes = 0, keptAll = true;  // false once a write did not fit under the cap
+  const NEWLINE = new Uint8Array([10]);
 
   // ---- Output to the page ----------------------------------------------------
 
@@ -69,7 +72,11 @@
   }
   function endOfLine() {
     ++lineCount;
-    // Keep the batch bounded: a long run of output keeps only its last lines.
+    // Keep the batch bounded: a long run of output keeps only its last
+    // lines, cut now and then rather than at every line.
+    if (lineCount > 2 * PANE_LINES) trimBatch();
+  }
+  function trimBatch() {
     if (lineCount > PANE_LINES) {
       let cut = 0, lines = 0;
       const excess = lineCount - PANE_LINES;
@@ -168,7 +175,7 @@
   function finishLongLine() {
     flushRun();
     flushText();
-    push(new Uint8Array([10]));
+    push(NEWLINE);
     longLine = false;
   }
   // Standard output's bytes, as written, in order.
@@ -184,11 +191,16 @@
         addLong(before, 0, before.length);
       }
       if (longLine) addLong(bytes, from, to);
-      else { lineBytes.push(bytes.slice(from, to)); lineLength += to - from; }
+      else if (newline >= 0 && lineLength === 0) {
+        push(bytes.slice(from, newline + 1));  // a whole line in one write, as most are
+        endOfLine();
+        from = newline + 1;
+        continue;
+      } else { lineBytes.push(bytes.slice(from, to)); lineLength += to - from; }
       if (newline < 0) break;
       if (longLine) finishLongLine();
       else {
-        lineBytes.push(new Uint8Array([10]));
+        lineBytes.push(NEWLINE);
         push(concat(lineBytes));
         lineBytes = []; lineLength = 0;
       }
@@ -212,6 +224,7 @@
   function sendBatch() {
     batchAt = performance.now();
     if (!items.length && !dropped) return;
+    trimBatch();
     postMessage({ type: 'output', items, dropped, written, kept: keptBytes });
     items = [];
     dropped = 0;
@@ -223,8 +236,16 @@
   class Exit {
     constructor(status) { this.status = status; }
   }
-  const dataView = () => new DataView(memory.buffer);
-  const bytesOf = () => new Uint8Array(memory.buffer);
+  // Views of the module's memory, made again only when it has grown.
+  let viewedBuffer = null, memoryData = null, memoryBytes = null;
+  function refreshViews() {
+    if (memory.buffer === viewedBuffer) return;
+    viewedBuffer = memory.buffer;
+    memoryData = new DataView(viewedBuffer);
+    memoryBytes = new Uint8Array(viewedBuffer);
+  }
+  const dataView = () => { refreshViews(); return memoryData; };
+  const bytesOf = () => { refreshViews(); return memoryBytes; };
 
   function fd_write(fd, iovs, count, writtenAt) {
     if (fd !== 1 && fd !== 2) return ERRNO_BADF;
@@ -238,7 +259,12 @@
       if (fd === 1) {
         written += length;
         if (keptAll && keptBytes + length <= TRANSCRIPT_CAP) {
-          kept.push(bytes.slice());
+          if (keptBytes + length > kept.length) {
+            const larger = new Uint8Array(Math.min(TRANSCRIPT_CAP, Math.max(2 * kept.length, keptBytes + length)));
+            larger.set(kept.subarray(0, keptBytes));
+            kept = larger;
+          }
+          kept.set(bytes, keptBytes);
           keptBytes += length;
         } else keptAll = false;  // from here on nothing is kept: the saved transcript is cut
         output(bytes);
@@ -248,7 +274,7 @@
       }
       total += length;
     }
-    dataView().setUint32(writtenAt, total, true);
+    v.setUint32(writtenAt, total, true);  // nothing here grows the memory
     return ERRNO_SUCCESS;
   }
 
@@ -363,13 +389,7 @@
     const started = performance.now();
     const e = view.exports;
     const at = e.view_buffer(size);
-    const target = new Uint8Array(viewMemory.buffer, at, size);
-    let offset = 0;
-    for (const chunk of kept) {
-      if (offset + chunk.length > size) break;
-      target.set(chunk, offset);
-      offset += chunk.length;
-    }
+    new Uint8Array(viewMemory.buffer, at, size).set(kept.subarray(0, size));
     const status = e.view_page(at, size);
     const page = new TextDecoder().decode(new Uint8Array(viewMemory.buffer, e.view_result(), e.view_result_size()));
     viewedBytes = size;
@@ -427,7 +447,7 @@
         resume();
         break;
       case 'save':
-        postMessage({ type: 'transcript', chunks: kept, complete: keptAll, written });
+        postMessage({ type: 'transcript', chunks: [kept.slice(0, keptBytes)], complete: keptAll, written });
         break;
     }
   };
