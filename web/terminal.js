@@ -282,7 +282,8 @@
       $('view').srcdoc = message.page;
       document.body.dataset.viewBytes = String(message.bytes);
       noteLine.textContent = message.complete
-        ? 'As hashprobe-view shows it, growing with each store.'
+        ? 'As hashprobe-view shows it, growing with each store; while the program runs, the viewer counts its ' +
+          'transcript as cut short where it stops.'
         : 'As hashprobe-view shows it, as far as the page keeps the transcript: its first ' +
           message.bytes.toLocaleString('en') + ' bytes, before a line too long to keep.';
       if (!message.complete) noteLine.className = 'note cut';
