@@ -61,7 +61,8 @@
 
   // ---- Output to the page ----------------------------------------------------
 
-  let items = [], lineCount = 0, dropped = 0, batchAt = 0;
+  // The batch: its items, and where each of its lines ends among them.
+  let items = [], lineEnds = [], dropped = 0, batchAt = 0, clockTicks = 0;
   // The line being written: its bytes while short, then its pieces.
   let lineBytes = [], lineLength = 0, longLine = false;
   // In a long line: separators pending in a run, and the stretch of other bytes.
@@ -71,23 +72,19 @@
     items.push(item);
   }
   function endOfLine() {
-    ++lineCount;
+    lineEnds.push(items.length);
     // Keep the batch bounded: a long run of output keeps only its last
     // lines, cut now and then rather than at every line.
-    if (lineCount > 2 * PANE_LINES) trimBatch();
+    if (lineEnds.length > 2 * PANE_LINES) trimBatch();
   }
   function trimBatch() {
-    if (lineCount > PANE_LINES) {
-      let cut = 0, lines = 0;
-      const excess = lineCount - PANE_LINES;
-      while (cut < items.length && lines < excess) {
-        const item = items[cut++];
-        if (item instanceof Uint8Array && item.length && item[item.length - 1] === 10) ++lines;
-      }
-      items = items.slice(cut);
-      dropped += lines;
-      lineCount -= lines;
-    }
+    const excess = lineEnds.length - PANE_LINES;
+    if (excess <= 0) return;
+    const cut = lineEnds[excess - 1];
+    items = items.slice(cut);
+    lineEnds = lineEnds.slice(excess);
+    for (let k = 0; k < lineEnds.length; ++k) lineEnds[k] -= cut;
+    dropped += excess;
   }
   function flushText() {
     if (textLength === 0) return;
@@ -219,7 +216,7 @@
   // The worker's loop does not turn while the program runs, so the clock is
   // looked at here.
   function scheduleBatch() {
-    if (performance.now() - batchAt >= BATCH_MS) sendBatch();
+    if ((++clockTicks & 63) === 0 && performance.now() - batchAt >= BATCH_MS) sendBatch();
   }
   function sendBatch() {
     batchAt = performance.now();
@@ -227,8 +224,8 @@
     trimBatch();
     postMessage({ type: 'output', items, dropped, written, kept: keptBytes });
     items = [];
+    lineEnds = [];
     dropped = 0;
-    lineCount = 0;
   }
 
   // ---- The WASI calls ----------------------------------------------------------
@@ -420,6 +417,10 @@
   }
   function resume() {
     if (!waiting || exited) return;
+    // Input after a real wait: a new run, whose first view mid-way comes a
+    // whole VIEW_MS in, so a short run makes just the one view at its end.
+    if (!yielding) viewAt = Math.max(viewAt, performance.now());
+    yielding = false;
     waiting = false;
     instance.exports.asyncify_start_rewind(UNWIND_DATA);
     run();
