@@ -180,6 +180,22 @@ def check_typing(check, page):
     check.expect("a new session starts afresh", page.pane(), want[:-len(dialogue_model.NO_SIZE) - 1])
 
 
+def check_endings(check, page):
+    """Ctrl-D sends a line typed but not entered, then ends the input, as a
+    terminal does; an input that ends before any table size ends with 2."""
+    for name, address_bytes, typed in [("a word typed, then Ctrl-D", b"3\ncat ", "dog"),
+                                        ("no table size", b"x\n", "")]:
+        page.open(address(address_bytes))
+        page.wait_for(lambda: page.waits() >= 1)
+        if typed:
+            page.browser.call("Input.insertText", text=typed)
+        check.expect("%s: the program ends" % name, page.ctrl_d(), True)
+        want, status = model(address_bytes + typed.encode())
+        check.expect("%s: the pane" % name, page.pane(), want)
+        check.expect("%s: status" % name, page.ending(), str(status))
+        check.expect("%s: the input closed" % name, page.value("document.getElementById('line').disabled"), True)
+
+
 def check_replay(check, page):
     """#input= runs on its bytes as if typed, then waits for more."""
     cases = [
@@ -270,7 +286,7 @@ def check_largest_table(check, page):
     check.expect("2147483647 slots: the pane, listings elided", page.pane(), want)
 
 
-CHECKS = [check_typing, check_replay, check_paste_and_save, check_hostile, check_largest_table]
+CHECKS = [check_typing, check_endings, check_replay, check_paste_and_save, check_hostile, check_largest_table]
 ONLY = sys.argv[2:]  # names of checks to run alone, when given
 
 
