@@ -22,9 +22,13 @@ if (!program) {
   process.stderr.write('usage: wasi_run.mjs MODULE.wasm [ARGUMENTS...]\n');
   process.exit(2);
 }
+// HASHPROBE_WASM_MEMORY=BYTES caps the module's memory, as an address-space
+// limit caps a native program's, for the tests of running out of memory.
+const limit = Number(process.env.HASHPROBE_WASM_MEMORY || 0);
 let module;
 try {
-  module = await WebAssembly.compile(await readFile(program));
+  const bytes = await readFile(program);
+  module = await WebAssembly.compile(limit > 0 ? withMemoryLimit(bytes, Math.floor(limit / 65536)) : bytes);
 } catch (error) {
   process.stderr.write(`wasi_run.mjs: ${program}: ${error.message}\n`);
   process.exit(2);
@@ -38,4 +42,34 @@ try {
   // apart from every status the program gives as a signal's death would be.
   process.stderr.write(`wasi_run.mjs: ${program}: ${error.message}\n`);
   process.exitCode = 134;
+}
+
+// The module's bytes with its own memory's maximum set to pages (64 KiB each).
+function withMemoryLimit(bytes, pages) {
+  const uleb = (at) => {
+    let value = 0, shift = 0, byte;
+    do { byte = bytes[at++]; value += (byte & 0x7f) * 2 ** shift; shift += 7; } while (byte & 0x80);
+    return [value, at];
+  };
+  const encode = (value) => {
+    const out = [];
+    do { let byte = value % 128; value = Math.floor(value / 128); if (value) byte |= 0x80; out.push(byte); } while (value);
+    return out;
+  };
+  for (let at = 8; at < bytes.length;) {
+    const id = bytes[at];
+    const [size, payload] = uleb(at + 1);
+    if (id === 5) {  // the memory section: one memory, its limits
+      let [count, p] = uleb(payload);
+      const flags = bytes[p++];
+      let minimum;
+      [minimum, p] = uleb(p);
+      if (count !== 1 || (flags & ~1) !== 0) throw new Error('a memory this runner cannot limit');
+      const body = [1, ...encode(Math.min(minimum, pages)), ...encode(pages)];
+      const section = [5, ...encode(body.length + 1), 1, ...body];
+      return Buffer.concat([bytes.subarray(0, at), Buffer.from(section), bytes.subarray(payload + size)]);
+    }
+    at = payload + size;
+  }
+  throw new Error('no memory section');
 }
