@@ -9,7 +9,7 @@
 // that takes the exception, or 0 to let it go on up.
 //
 // What it leaves out: catching by a base class (only the exact type, or
-// catch (...), takes an exception), exception specifications, and threads.
+// catch (...), takes an exception), the filters of throw() lists, and threads.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
