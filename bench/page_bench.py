@@ -59,13 +59,17 @@ class Page:
                 raise RuntimeError("the page did not get there")
             time.sleep(0.002)
 
+    def view_bytes(self):
+        return self.value("document.body.dataset.viewBytes || ''")
+
     def send(self, text):
-        """Milliseconds in the page from sending text until the program waits again."""
-        before = self.waits()
+        """Milliseconds in the page from sending text until the program waits
+        again and the view shows what it wrote."""
+        before, view_before = self.waits(), self.view_bytes()
         start = self.value("(() => { const t = performance.now();"
                            " document.getElementById('paste').value = %r;"
                            " document.getElementById('send-paste').click(); return t; })()" % text)
-        self.until(lambda: self.waits() > before)
+        self.until(lambda: self.waits() > before and self.view_bytes() != view_before)
         # The page stamps nothing per wait; the time is read back at once, so
         # it runs late by one poll of a few milliseconds at most.
         return self.value("performance.now()") - start

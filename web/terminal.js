@@ -93,7 +93,7 @@
     pane.appendChild(done);
     if (++paneLines > PANE_LINES) {
       const first = droppedNote ? droppedNote.nextSibling : pane.firstChild;
-      if (first) { pane.removeChild(first); --paneLines; ++droppedLines; showDropped(); }
+      if (first) { pane.removeChild(first); --paneLines; ++droppedLines; }  // told once the batch is in
     }
   }
   function showDropped() {
@@ -148,9 +148,17 @@
     promptTail.appendChild(span);
     if (lineBreak) completeLine('echoed');
   }
+  // Once a frame at most: reading the pane's height lays it out, which a
+  // flood of output would otherwise pay for at every batch.
+  let scrollPending = false;
   function scrollDown() {
-    const box = $('terminal');
-    box.scrollTop = box.scrollHeight;
+    if (scrollPending) return;
+    scrollPending = true;
+    requestAnimationFrame(() => {
+      scrollPending = false;
+      const box = $('terminal');
+      box.scrollTop = box.scrollHeight;
+    });
   }
   function note(text, kind) {
     if (promptTail.firstChild) completeLine('broken');
@@ -198,6 +206,7 @@
         for (const item of message.items) {
           if (item instanceof Uint8Array) appendOutput(item); else appendElided(item);
         }
+        showDropped();
         written = message.written;
         kept = message.kept;
         if (state !== 'ended') setState('running');

@@ -353,8 +353,8 @@
         setTimeout(resume, 0);
         return;
       }
-      updateView();
       postMessage({ type: 'waiting' });
+      updateView();  // after the prompt: the learner may type while the view is made
       return;
     }
     finish(0);  // _start returned: main returned 0, which WASI reports by returning
