@@ -222,7 +222,8 @@ def check_replay(check, page):
 
 def check_paste_and_save(check, page):
     """Words pasted go in as typed; Save transcript saves exactly the bytes
-    written, which is the model's transcript so far."""
+    written, which is the model's transcript so far; a words file goes in
+    as typed too."""
     page.open("file://" + PAGE)
     page.wait_for(lambda: page.waits() >= 1)
     words = b" ".join(b"w%d" % n for n in range(300))
@@ -240,6 +241,18 @@ def check_paste_and_save(check, page):
         page.wait_for(lambda: os.path.getsize(saved) == len(want) - 1, 10)
         with open(saved, "rb") as file:
             check.expect("saved transcript", file.read(), want[:-1])
+        # A words file chosen (as one dropped) goes in as typed, bytes as they are.
+        words_file = os.path.join(folder, "words.txt")
+        more = b"w1 \xff\xfe tail\n"
+        with open(words_file, "wb") as file:
+            file.write(more)
+        before = page.waits()
+        document = page.browser.call("DOM.getDocument")["root"]["nodeId"]
+        chooser = page.browser.call("DOM.querySelector", nodeId=document, selector="#file")["nodeId"]
+        page.browser.call("DOM.setFileInputFiles", files=[words_file], nodeId=chooser)
+        page.wait_for_input(before)
+        want, _ = model(b"997\n" + words + b"\n" + more)
+        check.expect("a words file: the pane", page.pane(), want[:-1])
 
 
 def check_hostile(check, page):
