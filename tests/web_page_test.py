@@ -26,9 +26,8 @@ BROWSER = shutil.which("chromium") or shutil.which("chromium-browser")
 SKIPPED = 77
 
 # The program's output as the pane shows it, as a string of byte values:
-# text as UTF-8, each \xNN span as its byte, each line the program ended with
-# its line break; echoed input, the page's own notes and standard error left
-# out; an elided run as <<KIND COUNT>>.
+# text as UTF-8, each \xNN span as its byte; echoed input, the page's own
+# notes and standard error left out; an elided run as <<KIND COUNT>>.
 PANE_BYTES = r"""(() => {
   const encoder = new TextEncoder();
   const out = [];
@@ -41,11 +40,7 @@ PANE_BYTES = r"""(() => {
       else if (!has('echo') && !has('note') && !has('stderr')) walk(child);
     }
   };
-  for (const line of document.getElementById('pane').children) {
-    if (line.classList.contains('note')) continue;
-    walk(line);
-    if (line.classList.contains('line')) out.push('\n');
-  }
+  walk(document.getElementById('pane'));
   walk(document.getElementById('prompt-tail'));
   return out.join('');
 })()"""
@@ -167,8 +162,8 @@ def check_typing(check, page):
     check.expect("the view: the table", [word.encode() for word in cells], listings(want)[0].split(b", ")[:11])
     check.expect("the view: the stored slot lit", page.view_value("document.querySelector('#cells .cell.stored').dataset.slot"),
                  str(dialogue_model.my_hash(b"bird", 11)))
-    check.expect("typing: echoed", page.value("[...document.querySelectorAll('#pane .echo')].map(e => e.textContent).join('|')"),
-                 "11|cat|act dog|bird")
+    check.expect("typing: echoed", page.value("[...document.querySelectorAll('#pane .echo')].map(e => e.textContent).join('')"),
+                 "11\ncat\nact dog\nbird\n")
     check.expect("Ctrl-D: the program ends", page.ctrl_d(), True)
     want, status = model(typed)
     check.expect("Ctrl-D: the whole transcript", page.pane(), want)

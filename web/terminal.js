@@ -48,14 +48,15 @@
     return length;
   }
   const decoder = new TextDecoder();
-  // Appends bytes (no line break among them) to parent: text nodes, and a
-  // span "\xNN" for each byte that is not part of valid UTF-8 or is a control.
+  // Appends bytes to parent: text nodes, line breaks and all, and a span
+  // "\xNN" for each byte that is not part of valid UTF-8 or is a control
+  // character other than the line break.
   function appendBytes(parent, bytes) {
     // Most output is plain text: one text node, when the decoded text holds
     // no control character and no replacement character (which may stand
     // for bytes that are not UTF-8).
     const text = decoder.decode(bytes);
-    if (!/[\u0000-\u001f\u007f\ufffd]/.test(text)) {
+    if (!/[\u0000-\u0009\u000b-\u001f\u007f\ufffd]/.test(text)) {
       if (text) parent.appendChild(document.createTextNode(text));
       return;
     }
@@ -67,7 +68,7 @@
       const b = bytes[i];
       let length = utf8Length(bytes, i);
       if (length < 0) length = 0;
-      if (length === 1 && b >= 0x20 && b !== 0x7f) { ++i; continue; }
+      if (length === 1 && ((b >= 0x20 && b !== 0x7f) || b === 10)) { ++i; continue; }
       if (length > 1) { i += length; continue; }
       flush(i);
       const span = document.createElement('span');
@@ -82,19 +83,42 @@
 
   // ---- The pane -------------------------------------------------------------------
 
-  // Completes the line in progress: it moves from beside the input into the
-  // pane. kind: 'line' when the program wrote its line break, 'echoed' when
-  // the user's Enter did, 'broken' when a message needs a line of its own.
-  function completeLine(kind) {
-    const done = document.createElement('div');
-    done.className = kind || 'line';
-    while (promptTail.firstChild) done.appendChild(promptTail.firstChild);
-    if (!done.firstChild) done.appendChild(document.createTextNode(''));
-    pane.appendChild(done);
-    if (++paneLines > PANE_LINES) {
-      const first = droppedNote ? droppedNote.nextSibling : pane.firstChild;
-      if (first) { pane.removeChild(first); --paneLines; ++droppedLines; }  // told once the batch is in
+  // The pane holds whole lines, in blocks of about BLOCK_LINES lines, each
+  // block a few text nodes and spans whatever its number of lines; the line
+  // in progress stands beside the input. The oldest blocks go first when the
+  // pane holds more than PANE_LINES lines.
+  const BLOCK_LINES = 250;
+  let blocks = [];  // {element, lines}
+
+  function lastBlock() {
+    let block = blocks[blocks.length - 1];
+    if (!block || block.lines >= BLOCK_LINES) {
+      const element = document.createElement('div');
+      element.className = 'block';
+      pane.appendChild(element);
+      block = { element, lines: 0 };
+      blocks.push(block);
     }
+    return block;
+  }
+  // Moves what stands beside the input into the pane, as lines lines.
+  function settle(lines) {
+    const block = lastBlock();
+    while (promptTail.firstChild) block.element.appendChild(promptTail.firstChild);
+    block.lines += lines;
+    paneLines += lines;
+    while (blocks.length > 1 && paneLines - blocks[0].lines >= PANE_LINES) {
+      const first = blocks.shift();
+      first.element.remove();
+      paneLines -= first.lines;
+      droppedLines += first.lines;  // told once the batch is in
+    }
+  }
+  function clearPane() {
+    for (const block of blocks) block.element.remove();
+    blocks = [];
+    promptTail.textContent = '';
+    paneLines = 0;
   }
   function showDropped() {
     if (!droppedLines) return;
@@ -114,13 +138,20 @@
       bytes = joined;
       carry = new Uint8Array(0);
     }
+    // Whole lines, BLOCK_LINES at a time, then the line in progress.
     let from = 0;
     for (;;) {
-      const newline = bytes.indexOf(10, from);
-      if (newline < 0) break;
-      appendBytes(promptTail, bytes.subarray(from, newline));
-      completeLine('line');
-      from = newline + 1;
+      let to = from, lines = 0;
+      while (lines < BLOCK_LINES) {
+        const newline = bytes.indexOf(10, to);
+        if (newline < 0) break;
+        to = newline + 1;
+        ++lines;
+      }
+      if (lines === 0) break;
+      appendBytes(promptTail, bytes.subarray(from, to));
+      settle(lines);
+      from = to;
     }
     // A character whose bytes go on in the next write waits for them.
     let end = bytes.length;
@@ -140,33 +171,34 @@
       : '[\u2026 ' + item.elided.toLocaleString('en') + ' more bytes \u2026]';
     promptTail.appendChild(span);
   }
-  // What the user typed, shown where a terminal shows it.
+  // What the user typed, shown where a terminal shows it, with its line break.
   function echo(text, lineBreak) {
     const span = document.createElement('span');
     span.className = 'echo';
-    span.textContent = text;
+    span.textContent = lineBreak ? text + '\n' : text;
     promptTail.appendChild(span);
-    if (lineBreak) completeLine('echoed');
+    if (lineBreak) settle(1);
   }
-  // Once a frame at most: reading the pane's height lays it out, which a
-  // flood of output would otherwise pay for at every batch.
+  // Once in a while at most: reading the pane's height lays it out, which a
+  // flood of output would otherwise pay for at every batch. (A timer, not an
+  // animation frame, which a page out of sight never gets.)
   let scrollPending = false;
   function scrollDown() {
     if (scrollPending) return;
     scrollPending = true;
-    requestAnimationFrame(() => {
+    setTimeout(() => {
       scrollPending = false;
       const box = $('terminal');
       box.scrollTop = box.scrollHeight;
-    });
+    }, 50);
   }
+  // A line of the page's own, below what the program wrote.
   function note(text, kind) {
-    if (promptTail.firstChild) completeLine('broken');
+    settle(0);
     const div = document.createElement('div');
     div.className = 'note ' + (kind || '');
     div.textContent = text;
-    pane.appendChild(div);
-    ++paneLines;
+    lastBlock().element.appendChild(div);
   }
 
   // ---- The program ---------------------------------------------------------------------
@@ -196,10 +228,7 @@
         if (message.dropped) {
           // Lines between those shown and these were let go: so are those shown.
           droppedLines += paneLines + (promptTail.firstChild ? 1 : 0) + message.dropped;
-          pane.textContent = '';
-          promptTail.textContent = '';
-          paneLines = 0;
-          droppedNote = null;
+          clearPane();
           carry = new Uint8Array(0);
           showDropped();
         }
@@ -213,13 +242,12 @@
         scrollDown();
         break;
       case 'error': {
+        // Where a terminal shows it: after what standard output left on the line.
         const span = document.createElement('span');
         span.className = 'stderr';
-        const text = message.bytes[message.bytes.length - 1] === 10 ? message.bytes.subarray(0, -1) : message.bytes;
-        appendBytes(span, text);
-        if (promptTail.firstChild) completeLine('broken');
+        appendBytes(span, message.bytes);
         promptTail.appendChild(span);
-        completeLine('broken');
+        if (message.bytes[message.bytes.length - 1] === 10) settle(1);
         break;
       }
       case 'waiting':
@@ -249,6 +277,7 @@
     if (worker) worker.terminate();
     if (workerUrl) URL.revokeObjectURL(workerUrl);
     pane.textContent = '';
+    blocks = [];
     promptTail.textContent = '';
     paneLines = droppedLines = 0;
     droppedNote = null;
