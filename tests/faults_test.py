@@ -7,7 +7,8 @@ seconds (the 2147483647-slot table, the runs under tight memory). Those that
 need a lowered address-space limit, or tables of billions of slots, are left
 out where HASHPROBE_SANITIZED is set: a sanitizer's shadow memory does not
 fit under such limits. Those that need what only Linux has (rlimits, the
-signal SIGPIPE) are left out for other systems' builds.
+signal SIGPIPE) are left out for other systems' builds. One runs for the
+WebAssembly build alone, whose runner (wasi_run.mjs) caps its memory.
 
   faults_test.py [--group quick|slow|all] COMMAND...
 """
@@ -20,7 +21,7 @@ import sys
 import tempfile
 
 import dialogue_model
-from checker import ON_LINUX, PATIENCE, SANITIZED, Checker, address_space, arguments, run_program
+from checker import ON_LINUX, ON_WASI, PATIENCE, SANITIZED, Checker, address_space, arguments, run_program
 
 BANNER_AND_PROMPT = dialogue_model.BANNER + dialogue_model.SIZE_PROMPT
 
@@ -99,9 +100,13 @@ def check_unreadable_input(command, c):
     directory = os.open("/", os.O_RDONLY)
     write_only = os.open(os.devnull, os.O_WRONLY)
     closed = ["/bin/sh", "-c", 'exec "$@" <&-', "sh"] + command
-    for name, argv, stdin, reason in [("directory as standard input", command, directory, errno.EISDIR),
-                                      ("write-only standard input", command, write_only, errno.EBADF),
-                                      ("closed standard input", closed, None, errno.EBADF)]:
+    cases = [("directory as standard input", command, directory, errno.EISDIR),
+             ("write-only standard input", command, write_only, errno.EBADF)]
+    # node, which runs the WebAssembly build, opens /dev/null for a standard
+    # descriptor that it finds closed: the program never sees it closed.
+    if not ON_WASI:
+        cases.append(("closed standard input", closed, None, errno.EBADF))
+    for name, argv, stdin, reason in cases:
         result = run_program(argv, stdin=stdin)
         c.expect(name + ": output", result.stdout, BANNER_AND_PROMPT)
         c.expect(name + ": exit status", result.returncode, 2)
@@ -209,6 +214,18 @@ def check_word_too_long_for_memory(command, c):
     c.expect("word beyond the memory limit: message", result.stderr, dialogue_model.OUT_OF_MEMORY)
 
 
+def check_word_beyond_wasm_memory(command, c):
+    # The WebAssembly build with its memory capped at 64 MiB by the runner,
+    # as an address-space limit caps the native program: a word that cannot
+    # be held ends it the same way.
+    data = b"10\n" + b"z" * (100 << 20)
+    result = run_program(command, data, env=dict(os.environ, HASHPROBE_WASM_MEMORY=str(64 << 20)))
+    c.expect("word beyond a 64 MiB WebAssembly memory: output", result.stdout,
+             BANNER_AND_PROMPT + dialogue_model.size_accepted(10) + dialogue_model.KEY_PROMPT)
+    c.expect("word beyond a 64 MiB WebAssembly memory: exit status", result.returncode, 2)
+    c.expect("word beyond a 64 MiB WebAssembly memory: message", result.stderr, dialogue_model.OUT_OF_MEMORY)
+
+
 def check_large_table_in_little_memory(command, c):
     # 30000000 slots, under a limit of 48 bytes a slot.
     M = 30000000
@@ -272,7 +289,9 @@ def check_largest_table(command, c):
 
 
 QUICK = [check_full_device, check_reader_gone_at_start, check_reader_gone_midway, check_unreadable_input,
-         check_long_word]
+         check_long_word, check_word_beyond_wasm_memory]
+# Only the WebAssembly build's runner can cap its memory.
+WASI_ONLY = [check_word_beyond_wasm_memory]
 # Each needs rlimits, or a table that takes tens of seconds to list.
 SLOW = [check_table_out_of_memory, check_word_too_long_for_memory, check_large_table_in_little_memory,
         check_scattered_words_in_little_memory, check_largest_table]
@@ -284,6 +303,8 @@ def main():
     checks = {"quick": QUICK, "slow": SLOW, "all": QUICK + SLOW}[options.group]
     if SANITIZED or not ON_LINUX:
         checks = [check for check in checks if check not in SLOW]
+    if not ON_WASI:
+        checks = [check for check in checks if check not in WASI_ONLY]
     c = Checker()
     for check in checks:
         check(options.command, c)
