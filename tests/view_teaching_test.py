@@ -7,8 +7,9 @@ two sessions side by side, stepped together.
 
   view_teaching_test.py PATH/TO/hashprobe-view AXE-FOLDER
 
-axe-core comes from AXE-FOLDER/node_modules/axe-core; when it is missing it
-is installed there with npm. Without a browser, or without axe-core and no
+axe-core comes from $HASHPROBE_AXE/node_modules/axe-core when that is set,
+else from AXE-FOLDER/node_modules/axe-core, installed there with npm when
+missing. Without a browser, or without axe-core and no
 way to install it, the test is skipped (status 77), except in CI.
 """
 import json
@@ -39,9 +40,11 @@ def find_browser():
 
 
 def axe_script():
-    """axe-core's script, installed into AXE_FOLDER first when it is not there."""
-    path = os.path.join(AXE_FOLDER, "node_modules", "axe-core", "axe.min.js")
-    if not os.path.exists(path) and shutil.which("npm"):
+    """axe-core's script: from the folder HASHPROBE_AXE names (CI installs it
+    there once), else from AXE_FOLDER, installed there first when missing."""
+    given = os.environ.get("HASHPROBE_AXE")
+    path = os.path.join(given or AXE_FOLDER, "node_modules", "axe-core", "axe.min.js")
+    if not given and not os.path.exists(path) and shutil.which("npm"):
         subprocess.run(["npm", "install", "--prefix", AXE_FOLDER, "--no-save", "--no-audit", "--no-fund",
                         "axe-core@" + AXE_VERSION], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                        timeout=300)
