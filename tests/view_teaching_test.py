@@ -274,13 +274,18 @@ def pdf_facts(folder, name, pdf):
 
 def check_print(check, folder, browser):
     small = page_for(folder, "print-small", transcript_of(b"10\ncat act cat tac\n"))
-    browser.open("file://" + small + "#step=2")
-    pages, size, text, inked = pdf_facts(folder, "step", browser.print_pdf(preferCSSPageSize=True, printBackground=True))
-    check.expect("the step shown prints on one A4 page", (pages, size, inked), (1, "A4", [True]))
-    for shown in ("Step 2 of 4", "The table", "Load factor", "Figures", "Longest walk"):
-        check.expect("the printed step holds %r" % shown, shown in text, True)
-    for control in ("Play", "Predict mode", "Speed", "Print"):
-        check.expect("no %r control printed" % control, control in text, False)
+    large = page_for(folder, "print-large", transcript_of(b"200003\ncat act tac dog\n"))
+    # The step of a walk, the abort with its 1000 locations, a large table's map and window.
+    for name, page, step in (("small", small, 2), ("small", small, 4), ("large", large, 2)):
+        browser.open("file://%s?%d#step=%d" % (page, step, step))
+        pages, size, text, inked = pdf_facts(folder, "step-%s-%d" % (name, step),
+                                             browser.print_pdf(preferCSSPageSize=True, printBackground=True))
+        what = "step %d of the %s session" % (step, name)
+        check.expect(what + " prints on one A4 page", (pages, size, inked), (1, "A4", [True]))
+        for shown in ("Step %d of 4" % step, "The table", "Load factor", "Figures", "Longest walk", "multiple of 5"):
+            check.expect("the printed %s holds %r" % (what, shown), shown in text, True)
+        for control in ("Play", "Predict mode", "Speed", "Print"):
+            check.expect("no %r control printed for %s" % (control, what), control in text, False)
 
     # The handout: every step of a session of 40 steps, a few to a page.
     words = [b"w%02d" % k for k in range(40)]
