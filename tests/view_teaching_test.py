@@ -241,6 +241,19 @@ def check_predict(check, folder, browser):
     check.expect("the record", got, "\n".join(record) + "\n")
     check.expect("the record is shown", browser.evaluate("document.getElementById('practice-end').hidden"), False)
 
+    # The fold shown is the program's, bytes of 0x80 and above widened with
+    # their sign, whatever the word's bytes.
+    odd = [b"caf\xc3\xa9", b"\xff\xfe\x80", b"\xf0\x9f\x98\x80abcde", b"a\\b"]
+    browser.open("file://" + page_for(folder, "predict-folds", transcript_of(b"1009\n" + b" ".join(odd) + b"\n")) + "#step=0")
+    browser.click("#practice-switch")
+    for step, word in enumerate(odd, 1):
+        shown = browser.evaluate("document.getElementById('practice-fold').textContent")
+        check.expect("the fold of %r" % word, re.search(r"folds to (\d+);", shown).group(1), str(dialogue_model.fold(word)))
+        for _ in range(1 + len(walks(1009, odd)[step - 1][1]) + 1):
+            browser.press("0")
+            browser.press("Enter")
+        browser.press("Enter")  # on Next
+
     # A long session is recorded by its size, not its words.
     long_words = [b"w%d" % k for k in range(60)]
     transcript = transcript_of(b"1009\n" + b" ".join(long_words) + b"\n")
