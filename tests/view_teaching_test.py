@@ -134,7 +134,7 @@ def check_live_region(check, folder, browser):
         (0, "Start: a table of 10 slots, all free."),
         (1, "cat: home slot 7, free; stored at 7; load factor 0.1"),
         (2, "act: home slot 7, taken by cat; probe 1 at slot 2 is free; stored at 2; load factor 0.2"),
-        (3, "cat: home slot 7, taken by cat; stored at 7; load factor 0.3"),
+        (3, "cat: home slot 7, which holds the word already; stored at 7; load factor 0.3"),
         (4, "tac: home slot 2, taken by act; probes 1 to 998 are taken; "
             "aborted after 1000 collisions: not saved, the program ended"),
     ]

@@ -59,7 +59,8 @@
   function sentenceOf(i) {
     if (i === 0) return M > 0 ? 'Start: a table of ' + page.plural(M, 'slot', 'slots') + ', all free.' : 'Start: no table was made.';
     const home = homeOf(i), probes = probesOf(i), held = heldAtHome[i];
-    const parts = [plainWord(wordOf(i)) + ': home slot ' + home + (held < 0 ? ', free' : ', taken by ' + plainWord(held))];
+    const parts = [plainWord(wordOf(i)) + ': home slot ' + home + (held < 0 ? ', free'
+      : held === wordOf(i) ? ', which holds the word already' : ', taken by ' + plainWord(held))];
     if (probes > 1) parts.push(probes === 2 ? 'probe 1 is taken' : 'probes 1 to ' + page.number(probes - 1) + ' are taken');
     if (probes > 0 && !isAbort(i)) parts.push('probe ' + page.number(probes) + ' at slot ' + slotOf(i) + ' is free');
     if (isAbort(i)) parts.push('aborted after 1000 collisions: not saved, the program ended');

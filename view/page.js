@@ -724,7 +724,8 @@ const hashprobePage = (function () {
   function sentenceOf(i) {
     if (i === 0) return M > 0 ? 'Start: a table of ' + plural(M, 'slot', 'slots') + ', all free.' : 'Start: no table was made.';
     const home = homeOf(i), probes = probesOf(i), held = heldAtHome[i];
-    const parts = [shownWord(wordOf(i)) + ': home slot ' + home + (held < 0 ? ', free' : ', taken by ' + shownWord(held))];
+    const parts = [shownWord(wordOf(i)) + ': home slot ' + home + (held < 0 ? ', free'
+      : held === wordOf(i) ? ', which holds the word already' : ', taken by ' + shownWord(held))];
     if (probes > 0) {
       // The abort's last location is never looked at: the limit comes first.
       const taken = probes - 1;
