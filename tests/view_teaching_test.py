@@ -169,7 +169,7 @@ def state(browser):
       question: document.getElementById('practice-question').textContent,
       answers: [...document.querySelectorAll('#practice-answers li')].map((li) => li.className + ' ' + li.textContent),
       score: document.getElementById('practice-score').textContent,
-      hidden: [...document.querySelectorAll('#path, #transcript-section, #step-outcome, #chart-section')].every(
+      hidden: [...document.querySelectorAll('#path, #transcript-section, #step-outcome, #chart-section, #ending, #summary')].every(
         (e) => getComputedStyle(e).display === 'none'),
       newWordShown: [...document.querySelectorAll('#cells .cell.new .word')].some((w) => getComputedStyle(w).visibility !== 'hidden'),
       said: document.getElementById('step-said').textContent }))()""")

@@ -1,5 +1,6 @@
 // Predict mode: each step's outcome stays hidden until the learner has
-// said it. For the word of the step the learner gives its home slot (from
+// said it (the session's summary too, whose counts of stores and whose
+// ending would tell an abort). For the word of the step the learner gives its home slot (from
 // the fold shown, by typing or by clicking a cell), then each probe
 // location in turn, then where the word is stored or that it aborts. Each
 // answer is marked at once, with the right one beside a wrong one; the
