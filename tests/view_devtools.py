@@ -103,8 +103,9 @@ class Browser:
                     raise RuntimeError("%s: %s" % (method, reply["error"]))
                 return reply.get("result", {})
 
-    def evaluate(self, expression):
-        result = self.call("Runtime.evaluate", expression=expression, returnByValue=True)
+    def evaluate(self, expression, wait=False):
+        """The value of expression; with wait, of the promise it gives, once settled."""
+        result = self.call("Runtime.evaluate", expression=expression, returnByValue=True, awaitPromise=wait)
         if "exceptionDetails" in result:
             raise RuntimeError("script failed: %s" % result["exceptionDetails"])
         return result["result"].get("value")
@@ -128,13 +129,35 @@ class Browser:
         self.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1,
                   mobile=False)
 
-    KEYS = {"ArrowLeft": 37, "ArrowRight": 39, "Home": 36, "End": 35, " ": 32}
+    KEYS = {"ArrowLeft": 37, "ArrowRight": 39, "Home": 36, "End": 35, " ": 32, "Tab": 9, "Enter": 13,
+            "Backspace": 8}
+    TYPED = {" ": " ", "Enter": "\r"}
 
     def press(self, key):
-        code = self.KEYS[key]
+        """One key down and up; a digit types itself."""
+        digit = len(key) == 1 and key.isdigit()
+        code = ord(key) if digit else self.KEYS[key]
+        text = key if digit else self.TYPED.get(key, "")
+        name = "Digit" + key if digit else "Space" if key == " " else key
         for kind in ("keyDown", "keyUp"):
             self.call("Input.dispatchKeyEvent", type=kind, key=key, windowsVirtualKeyCode=code,
-                      code="Space" if key == " " else key, text=" " if key == " " and kind == "keyDown" else "")
+                      code=name, text=text if kind == "keyDown" else "")
+
+    def click(self, selector):
+        """A mouse click at the middle of the element selector picks, scrolled into view."""
+        x, y = self.evaluate("(() => { const e = document.querySelector(%s); e.scrollIntoView({ block: 'center' });"
+                             " const r = e.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()"
+                             % json.dumps(selector))
+        for kind in ("mousePressed", "mouseReleased"):
+            self.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", clickCount=1)
+
+    def type(self, keys):
+        for key in keys:
+            self.press(key)
+
+    def print_pdf(self, **options):
+        """The page printed to PDF, as bytes."""
+        return base64.b64decode(self.call("Page.printToPDF", **options)["data"])
 
     def close(self):
         try:

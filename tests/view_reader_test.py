@@ -278,10 +278,11 @@ def check_command_line(check):
     check.expect("--version", (code, out, err), (0, b"hashprobe-view 1.0.0\n", b""))
     for option in ("-h", "--help"):
         code, out, err = run([option])
-        check.expect(option, (code, out.startswith(b"usage: hashprobe-view [-o FILE] [TRANSCRIPT]\n"), err),
+        check.expect(option, (code, out.startswith(b"usage: hashprobe-view [-o FILE] [TRANSCRIPT [SECOND]]\n"), err),
                      (0, True, b""))
-    usage = b"usage: hashprobe-view [-o FILE] [TRANSCRIPT]\n"
-    for arguments in (["-x"], ["--output"], ["a", "b"], ["-o"], ["-o", "x", "-o", "y"]):
+    usage = b"usage: hashprobe-view [-o FILE] [TRANSCRIPT [SECOND]]\n"
+    # Two transcripts make a page of two; three, or standard input twice, are no command.
+    for arguments in (["-x"], ["--output"], ["a", "b", "c"], ["-", "-"], ["-o"], ["-o", "x", "-o", "y"]):
         code, out, err = run(arguments)
         check.expect("usage error for %s" % arguments, (code, out, err), (2, b"", usage))
 
@@ -336,6 +337,55 @@ def check_command_line(check):
                      (2, sorted(["session.txt", "out", "blocked"]), []))
         check.expect("-o onto a folder says so", err.startswith(b"hashprobe-view: %s: " % native(blocked).encode()), True)
         check_special_outputs(check, transcript, from_file)
+
+
+SECOND = re.compile(rb'<script type="application/json" id="session-2">(.*?)</script>', re.S)
+
+
+def check_side_by_side(check):
+    """Two transcripts, one page: each session read and checked as one alone
+    is, each named; a rule broken in either is told with its file and line;
+    one transcript gives the page it gave before, with no second session."""
+    first_data, second_data = b"100\ncat act cat tac dog god\n", b"101\ncat act\n"
+    first, second = transcript_of(first_data), transcript_of(second_data)
+    with tempfile.TemporaryDirectory() as folder:
+        paths = []
+        for name, transcript in (("m100.txt", first), ("m101.txt", second)):
+            paths.append(os.path.join(folder, name))
+            with open(paths[-1], "wb") as f:
+                f.write(transcript)
+        code, page, err = run([native(p) for p in paths])
+        one = session_of(page)
+        found = SECOND.search(page)
+        two = json.loads(found.group(1)) if found else None
+        check.expect("two transcripts: one page", (code, err, one is not None, two is not None), (0, b"", True, True))
+        if one and two:
+            check.expect("the first session as read alone", (one["M"], one["steps"], one["words"]),
+                         (100, flat(expected_steps(first_data)[1]), expected_steps(first_data)[0]))
+            check.expect("the second session as read alone", (two["M"], two["steps"], two["words"]),
+                         (101, flat(expected_steps(second_data)[1]), expected_steps(second_data)[0]))
+            check.expect("each named, both stepped to the longer one's end",
+                         (one["name"], two["name"], one["pageSteps"], two["pageSteps"]),
+                         (native(paths[0]), native(paths[1]), 6, 6))
+        code, page, _ = run([native(paths[0])])
+        check.expect("one transcript: no second session on the page", (code, SECOND.search(page), b'"pageSteps"' in page),
+                     (0, None, False))
+        # A rule broken in the second file, then in the first: the file and the line.
+        broken = second.replace(b"storing cat at location", b"storing cat at place")
+        line = second[:second.index(b"storing cat at")].count(b"\n") + 1
+        bad = os.path.join(folder, "broken.txt")
+        with open(bad, "wb") as f:
+            f.write(broken)
+        target = os.path.join(folder, "pair.html")
+        for order, named in (([paths[0], bad], bad), ([bad, paths[1]], bad)):
+            code, out, err = run(["-o", native(target)] + [native(p) for p in order])
+            lines = err.decode("utf-8", "replace").splitlines()
+            check.expect("a rule broken in %s of two" % ("the second" if order[1] == bad else "the first"),
+                         (code, len(lines), lines[0].startswith("hashprobe-view: %s: line %d: expected " % (native(named), line)),
+                          os.path.exists(target)), (1, 1, True, False))
+        code, _, err = run([native(paths[0]), native(os.path.join(folder, "missing.txt"))])
+        check.expect("a second file that is not there", (code, err.startswith(b"hashprobe-view: " + native(
+            os.path.join(folder, "missing.txt")).encode() + b": ")), (2, True))
 
 
 def check_special_outputs(check, transcript, page):
@@ -475,6 +525,7 @@ check = Checker()
 check_huge_table(check)
 check_sessions(check)
 check_command_line(check)
+check_side_by_side(check)
 check_broken(check)
 check_cuts(check)
 sys.exit(check.finish())

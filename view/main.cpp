@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "output_file.h"
 #include "page_writer.h"
@@ -17,12 +18,13 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: hashprobe-view [-o FILE] [TRANSCRIPT]\n";
+constexpr const char* kUsage = "usage: hashprobe-view [-o FILE] [TRANSCRIPT [SECOND]]\n";
 constexpr const char* kHelp =
     "Reads a hashprobe transcript from TRANSCRIPT, or from standard input when it\n"
     "is missing or -, checks it against the rules of the dialogue, and writes one\n"
     "self-contained HTML page that shows the table, every step's probe path and\n"
-    "the figures of the session.\n"
+    "the figures of the session. With a SECOND transcript, checked the same way,\n"
+    "the page shows the two sessions side by side, stepped together.\n"
     "\n"
     "  -o FILE     write the page to FILE instead of standard output; a regular\n"
     "              file is replaced whole or not at all, a device or a FIFO is\n"
@@ -36,8 +38,8 @@ constexpr const char* kHelp =
 enum : int { kWritten = 0, kNotATranscript = 1, kSystemFailure = 2 };
 
 struct Options {
-  std::string input = "-";
-  std::string output;  // empty: standard output
+  std::vector<std::string> inputs;  // one or two; none: standard input
+  std::string output;               // empty: standard output
 };
 
 int usageError() {
@@ -48,7 +50,7 @@ int usageError() {
 // Fills options from the command line; a status to end with at once when
 // there is nothing more to do (help, version) or the line is wrong.
 std::optional<int> parseArguments(int argc, char** argv, Options& options) {
-  bool haveInput = false, haveOutput = false, optionsEnded = false;
+  bool haveOutput = false, optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (!optionsEnded && (argument == "-h" || argument == "--help")) {
@@ -76,11 +78,13 @@ std::optional<int> parseArguments(int argc, char** argv, Options& options) {
     } else if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
       return usageError();
     } else {
-      if (haveInput) return usageError();
-      options.input = std::string(argument);
-      haveInput = true;
+      if (options.inputs.size() == 2) return usageError();
+      options.inputs.emplace_back(argument);
     }
   }
+  if (options.inputs.empty()) options.inputs.emplace_back("-");
+  // Standard input can be read once only.
+  if (options.inputs.size() == 2 && options.inputs[0] == "-" && options.inputs[1] == "-") return usageError();
   return std::nullopt;
 }
 
@@ -121,38 +125,54 @@ void clearProgress() {
   progressShown = false;
 }
 
-int run(const Options& options) {
-  const bool fromStandardInput = options.input == "-";
-  const std::string inputName = fromStandardInput ? "standard input" : options.input;
-  std::FILE* input = fromStandardInput ? stdin : std::fopen(options.input.c_str(), "rb");
-  if (!input) return systemFailure(inputName, std::strerror(errno));
+const char* nameOf(const std::string& input) { return input == "-" ? "standard input" : input.c_str(); }
 
-  Session session;
+// Reads the transcript named input into session; a status to end with when
+// it cannot be read or breaks the rules. A rule broken is told with the
+// transcript's name when the page is of two.
+std::optional<int> readInto(const std::string& input, bool named, Session& session) {
+  const bool fromStandardInput = input == "-";
+  std::FILE* file = fromStandardInput ? stdin : std::fopen(input.c_str(), "rb");
+  if (!file) return systemFailure(nameOf(input), std::strerror(errno));
+  std::optional<int> status;
   try {
-    session = readTranscript(input, regularFileSize(input),
-                             isTerminal(stderr) ? progressOnTerminal : nullptr);
+    session = readTranscript(file, regularFileSize(file), isTerminal(stderr) ? progressOnTerminal : nullptr);
   } catch (const TranscriptError& error) {
     clearProgress();
-    if (!fromStandardInput) std::fclose(input);
-    std::fprintf(stderr, "hashprobe-view: %s\n", error.what());
-    return kNotATranscript;
+    if (named) std::fprintf(stderr, "hashprobe-view: %s: %s\n", nameOf(input), error.what());
+    else std::fprintf(stderr, "hashprobe-view: %s\n", error.what());
+    status = kNotATranscript;
   } catch (const ReadFailure& failure) {
     clearProgress();
-    if (!fromStandardInput) std::fclose(input);
-    return systemFailure(inputName, std::strerror(failure.error));
+    status = systemFailure(nameOf(input), std::strerror(failure.error));
   }
   clearProgress();
-  if (!fromStandardInput) std::fclose(input);
+  if (!fromStandardInput) std::fclose(file);
+  return status;
+}
+
+bool writeTo(const Options& options, const Session* sessions, std::FILE* output, int* error) {
+  if (options.inputs.size() == 1) return writePage(sessions[0], output, error);
+  return writeSideBySidePage(NamedSession{&sessions[0], nameOf(options.inputs[0])},
+                             NamedSession{&sessions[1], nameOf(options.inputs[1])}, output, error);
+}
+
+int run(const Options& options) {
+  Session sessions[2];
+  const bool named = options.inputs.size() == 2;
+  for (std::size_t k = 0; k < options.inputs.size(); ++k) {
+    if (const std::optional<int> status = readInto(options.inputs[k], named, sessions[k])) return *status;
+  }
 
   int error = 0;
   if (options.output.empty()) {
-    if (!writePage(session, stdout, &error)) return systemFailure("standard output", std::strerror(error));
+    if (!writeTo(options, sessions, stdout, &error)) return systemFailure("standard output", std::strerror(error));
     return kWritten;
   }
   OutputFile file(options.output);
   std::FILE* output = file.open();
   if (!output) return systemFailure(options.output, std::strerror(errno));
-  if (!writePage(session, output, &error)) return systemFailure(options.output, std::strerror(error));
+  if (!writeTo(options, sessions, output, &error)) return systemFailure(options.output, std::strerror(error));
   const std::string failure = file.commit();
   if (!failure.empty()) return systemFailure(options.output, failure);
   return kWritten;

@@ -16,6 +16,9 @@ const hashprobePage = (function () {
   const words = data.words;
   const raw = data.steps;
   const stepCount = raw.length / 3;
+  // The steps the controls go through: the session's own, or on a page of
+  // two sessions the longer one's; past its end a session stays at its end.
+  const lastStep = Math.max(stepCount, data.pageSteps || 0);
   const aborted = data.ending === 'aborted';
   const CELL_LIMIT = 1024;      // tables up to this size get one cell per slot
   const WINDOW_SLOTS = 40;      // cells shown around the focus of a large table's map
@@ -435,39 +438,65 @@ const hashprobePage = (function () {
       if (previous >= 0 && slot !== previous + 1) {
         const gap = document.createElement('div');
         gap.className = 'gap';
-        gap.textContent = '\u2026 ' + plural(slot - previous - 1, 'slot', 'slots') + ' \u2026';
+        gap.setAttribute('role', 'row');
+        const between = document.createElement('span');
+        between.setAttribute('role', 'cell');
+        between.textContent = '\u2026 ' + plural(slot - previous - 1, 'slot', 'slots') + ' \u2026';
+        gap.appendChild(between);
         fragment.appendChild(gap);
       }
       previous = slot;
       const cell = document.createElement('div');
       cell.className = 'cell';
       cell.dataset.slot = slot;
+      // Read aloud as a table: a row per slot, headed by its number, then
+      // what it holds and its place on the step's walk.
+      cell.setAttribute('role', 'row');
       const label = document.createElement('span');
       label.className = 'slot';
       label.textContent = slot;
+      label.setAttribute('role', 'rowheader');
       cell.appendChild(label);
       const w = wordAt(slot, i);
+      let held;
       if (w >= 0) {
         cell.classList.add('taken');
         if (filledAt.get(slot) === i) cell.classList.add('new');
-        cell.appendChild(wordElement(w));
+        held = wordElement(w);
         cell.title = 'slot ' + slot + ': ' + shownWord(w);
       } else {
-        const empty = document.createElement('span');
-        empty.className = 'word';
-        empty.textContent = '\u00a0';
-        cell.appendChild(empty);
+        held = document.createElement('span');
+        held.className = 'word';
+        held.textContent = '\u00a0';
         cell.title = 'slot ' + slot + ': free';
       }
+      const holder = document.createElement('span');
+      holder.className = 'held';
+      holder.setAttribute('role', 'cell');
+      holder.appendChild(held);
+      if (w < 0) {
+        const free = document.createElement('span');
+        free.className = 'visually-hidden';
+        free.textContent = 'free';
+        holder.appendChild(free);
+      }
+      cell.appendChild(holder);
       const role = roles.get(slot);
+      const badge = document.createElement('span');
+      badge.setAttribute('role', 'cell');
+      badge.className = 'badge none';
       if (role) {
         for (const cls of role.cls) cell.classList.add(cls);
         cell.dataset.order = role.orders.join(' ');
-        const badge = document.createElement('span');
         badge.className = 'badge';
         badge.textContent = role.orders[0] === 0 && role.orders.length === 1 ? 'home' : ordersText(role.orders);
-        cell.appendChild(badge);
+        // The colour says what the walk did there; the words say it too.
+        const said = role.cls.has('abort-last') ? 'abort, never looked at' : role.cls.has('stored') ? 'stored'
+          : role.cls.has('abort') ? 'walked, aborted' : '';
+        if (said) badge.setAttribute('aria-label', (role.cls.has('home') ? 'home, ' : '') + 'probe ' + badge.textContent + ', ' + said);
+        if (role.cls.has('abort-last')) badge.textContent += ' abort';
       }
+      cell.appendChild(badge);
       if (slot >= focusFirst && slot <= focusLast) cell.classList.add('focus');
       fragment.appendChild(cell);
     }
@@ -690,7 +719,29 @@ const hashprobePage = (function () {
 
   // ---- The current step ----------------------------------------------------------------
 
+  // Step i in one sentence, for the live region that a screen reader
+  // speaks: the word, its home slot and who held it, the walk, the end.
+  function sentenceOf(i) {
+    if (i === 0) return M > 0 ? 'Start: a table of ' + plural(M, 'slot', 'slots') + ', all free.' : 'Start: no table was made.';
+    const home = homeOf(i), probes = probesOf(i), held = heldAtHome[i];
+    const parts = [shownWord(wordOf(i)) + ': home slot ' + home + (held < 0 ? ', free'
+      : held === wordOf(i) ? ', which holds the word already' : ', taken by ' + shownWord(held))];
+    if (probes > 0) {
+      // The abort's last location is never looked at: the limit comes first.
+      const taken = probes - 1;
+      if (taken > 0) parts.push(taken === 1 ? 'probe 1 is taken' : 'probes 1 to ' + number(taken) + ' are taken');
+      if (!isAbort(i)) {
+        parts.push('probe ' + number(probes) + ' at slot ' + slotOf(i) +
+                   (wordAt(slotOf(i), i - 1) === wordOf(i) ? ' holds the word already' : ' is free'));
+      }
+    }
+    if (isAbort(i)) parts.push('aborted after 1000 collisions: not saved, the program ended');
+    else parts.push('stored at ' + slotOf(i), 'load factor ' + formatG(loadAfter[i]));
+    return parts.join('; ');
+  }
+
   function showStep(i) {
+    $('step-said').textContent = sentenceOf(i);
     $('step-title').textContent = i > 0 ? 'Step ' + number(i) + ' of ' + number(stepCount)
       : M > 0 ? 'Start: the table is made' : 'Start: no table';
     const wordLine = $('step-word');
@@ -739,6 +790,12 @@ const hashprobePage = (function () {
       if (order === 0) item.className = 'home';
       else item.className = isAbort(i) ? 'abort' : 'probe';
       if (last) item.className += isAbort(i) ? ' abort-last' : ' stored';
+      if (last && isAbort(i)) {
+        const said = document.createElement('span');
+        said.className = 'said';
+        said.textContent = ' abort';
+        item.appendChild(said);
+      }
       item.dataset.slot = slot;
       pathList.appendChild(item);
     });
@@ -787,7 +844,8 @@ const hashprobePage = (function () {
     const svg = $('chart');
     svg.textContent = '';
     for (let i = 1; i <= stepCount; ++i) chartTop = Math.max(chartTop, loadAfter[i]);
-    const x = (i) => chart.left + (stepCount ? i / stepCount : 0) * (chart.right - chart.left);
+    chartTop = Math.max(chartTop, data.pageLoadTop || 0);
+    const x = (i) => chart.left + (lastStep ? i / lastStep : 0) * (chart.right - chart.left);
     const y = (v) => chart.bottom - v / chartTop * (chart.bottom - chart.top);
     const add = (tag, attributes, text) => svgChild(svg, tag, attributes, text);
     for (const v of [0, chartTop / 2, chartTop]) {
@@ -797,7 +855,7 @@ const hashprobePage = (function () {
     }
     if (chartTop > 1) add('line', { class: 'grid', x1: chart.left, x2: chart.right, y1: y(1), y2: y(1), 'stroke-dasharray': '4 4' });
     add('text', { class: 'axis', x: chart.left, y: chart.labels }, 'step 0');
-    add('text', { class: 'axis', x: chart.right, y: chart.labels, 'text-anchor': 'end' }, 'step ' + number(stepCount));
+    add('text', { class: 'axis', x: chart.right, y: chart.labels, 'text-anchor': 'end' }, 'step ' + number(lastStep));
     // At most a couple of thousand points: the lines only rise, so a sample keeps their shape.
     const every = Math.max(1, Math.ceil(stepCount / 2000));
     const points = (values) => {
@@ -813,12 +871,16 @@ const hashprobePage = (function () {
     chart.label = add('text', { x: 0, y: chart.top, 'dominant-baseline': 'hanging' }, '');
     chart.x = x;
     chart.y = y;
+    for (const listener of chartListeners) listener();
   }
-  function markChart(i) {
-    const xi = chart.x(i);
+  const chartListeners = [];
+  // The mark of step at; the dot on this session's line, at its end past it.
+  function markChart(at) {
+    const i = Math.min(at, stepCount);
+    const xi = chart.x(at);
     chart.now.setAttribute('x1', xi);
     chart.now.setAttribute('x2', xi);
-    chart.dot.setAttribute('cx', xi);
+    chart.dot.setAttribute('cx', chart.x(i));
     chart.dot.setAttribute('cy', chart.y(loadAfter[i]));
     chart.label.textContent = formatG(loadAfter[i]);
     // Right of the mark, or left of it when it would stick out there.
@@ -970,25 +1032,26 @@ const hashprobePage = (function () {
   let timer = 0;
   const stepListeners = [];
   function render() {
-    const i = current;
-    $('slider').value = i;
-    $('position').textContent = i === 0 ? 'Start (step 0) of ' + number(stepCount) + ' steps' : 'Step ' + number(i) + ' of ' + number(stepCount);
-    $('first').disabled = $('prev').disabled = i === 0;
-    $('next').disabled = $('last').disabled = i === stepCount;
+    const at = current;
+    const i = Math.min(at, stepCount);  // this session's step
+    $('slider').value = at;
+    $('position').textContent = at === 0 ? 'Start (step 0) of ' + number(lastStep) + ' steps' : 'Step ' + number(at) + ' of ' + number(lastStep);
+    $('first').disabled = $('prev').disabled = at === 0;
+    $('next').disabled = $('last').disabled = at === lastStep;
     showStep(i);
     showTranscript(i);
     if (M > 0) {
       if (largeTable) { drawMap(i); showWindow(i); }
       else fillCells($('cells'), slotRange(0, M), i);
     }
-    markChart(i);
+    markChart(at);
     markHistogram(i);
     scrollTranscript();
-    for (const listener of stepListeners) listener(i);
-    document.body.dataset.step = String(i);
+    for (const listener of stepListeners) listener(at);
+    document.body.dataset.step = String(at);
   }
   function go(i, fromAddress) {
-    const next = Math.max(0, Math.min(stepCount, Math.floor(i)));
+    const next = Math.max(0, Math.min(lastStep, Math.floor(i)));
     if (!Number.isFinite(next)) return;
     current = next;
     render();
@@ -998,7 +1061,7 @@ const hashprobePage = (function () {
   }
   function fromAddress() {
     const match = /^#step=(\d+)$/.exec(location.hash);
-    return match ? Math.min(Number(match[1]), stepCount) : -1;
+    return match ? Math.min(Number(match[1]), lastStep) : -1;
   }
   function setPlaying(on) {
     clearTimeout(timer);
@@ -1007,11 +1070,11 @@ const hashprobePage = (function () {
     button.textContent = on ? '\u275a\u275a Pause' : '\u25b6 Play';
     button.setAttribute('aria-label', on ? 'Pause' : 'Play');
     if (!on) return;
-    if (current >= stepCount) go(0);
+    if (current >= lastStep) go(0);
     const tick = () => {
       const speed = Number($('speed').value);
       const stride = Math.max(1, Math.round(speed / 50));
-      if (current >= stepCount) { setPlaying(false); return; }
+      if (current >= lastStep) { setPlaying(false); return; }
       go(current + stride);
       timer = setTimeout(tick, 1000 * stride / speed);
     };
@@ -1027,12 +1090,12 @@ const hashprobePage = (function () {
   });
   $('whole-word-close').addEventListener('click', () => { $('whole-word').hidden = true; });
 
-  $('slider').max = stepCount;
+  $('slider').max = lastStep;
   $('slider').addEventListener('input', () => go(Number($('slider').value)));
   $('first').addEventListener('click', () => go(0));
   $('prev').addEventListener('click', () => go(current - 1));
   $('next').addEventListener('click', () => go(current + 1));
-  $('last').addEventListener('click', () => go(stepCount));
+  $('last').addEventListener('click', () => go(lastStep));
   $('play').addEventListener('click', () => setPlaying(!playing()));
   window.addEventListener('hashchange', () => { const i = fromAddress(); if (i >= 0) go(i, true); });
   // Lines wrap anew in a window of another width: the step's end is found again.
@@ -1048,6 +1111,8 @@ const hashprobePage = (function () {
       $('whole-word').hidden = true;
       return;
     }
+    // Keys typed into a field are the field's.
+    if (event.target.matches && event.target.matches('input:not([type=range]), textarea')) return;
     const onSlider = event.target === $('slider');
     const inSelect = event.target.tagName === 'SELECT';
     let handled = true;
@@ -1055,7 +1120,7 @@ const hashprobePage = (function () {
       case 'ArrowLeft': if (onSlider || inSelect) return; go(current - 1); break;
       case 'ArrowRight': if (onSlider || inSelect) return; go(current + 1); break;
       case 'Home': if (onSlider) return; go(0); break;
-      case 'End': if (onSlider) return; go(stepCount); break;
+      case 'End': if (onSlider) return; go(lastStep); break;
       case ' ': setPlaying(!playing()); break;
       default: handled = false;
     }
@@ -1063,6 +1128,7 @@ const hashprobePage = (function () {
   });
   // A focused button would take Space as a click of its own when the key comes up.
   document.addEventListener('keyup', (event) => {
+    if (event.target.matches && event.target.matches('input:not([type=range]), textarea')) return;
     if (event.key === ' ' && event.target.tagName !== 'SELECT') event.preventDefault();
   });
 
@@ -1077,16 +1143,21 @@ const hashprobePage = (function () {
     markHistogram(current);
   });
   const start = fromAddress();
-  go(start >= 0 ? start : stepCount, start >= 0);
+  go(start >= 0 ? start : lastStep, start >= 0);
   document.body.dataset.ready = 'true';
   // For the benchmark: milliseconds from the start of navigation to a drawn page.
   document.body.dataset.readyMs = String(Math.round(performance.now()));
 
   return Object.freeze({
-    data, M, stepCount, words,
+    data, M, stepCount, lastStep, words,
     wordOf, homeOf, probesOf, isAbort, probeLocation, slotOf, walkOf, rolesOf, wordAt,
     takenAfter, loadAfter, largeTable,
-    number, plural, svgChild, appendPieces, wordElement,
+    heldAtHome: (i) => heldAtHome[i], sentenceOf, formatG, appendText, shown,
+    // The chart's point for step i and value v, in its drawing's units, and a
+    // call each time the chart is drawn anew.
+    chartPoint: (i, v) => [chart.x(i), chart.y(v)],
+    onChartDrawn(listener) { chartListeners.push(listener); },
+    number, plural, svgChild, appendPieces, wordElement, shownWord,
     current: () => current,
     go,
     // Calls listener(i) now, for the step shown, and after each step i is shown.

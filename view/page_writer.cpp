@@ -1,7 +1,9 @@
 #include "page_writer.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstdint>
 
 #include "page_assets.h"
@@ -156,10 +158,35 @@ void appendTexts(std::string& out) {
   out += "}";
 }
 
-void writeData(const Session& session, PageOutput& page) {
+// What a session on a page of two is told of the page: its name, the steps
+// the controls go through and the top of the load-factor chart they share.
+struct PageShare {
+  std::string_view name;
+  std::size_t steps;
+  double loadTop;
+};
+
+// The load factor after the last store: stores / M.
+double finalLoad(const Session& session) {
+  if (session.M <= 0) return 0;
+  const std::size_t stores = session.steps.size() - (session.ending == Ending::aborted ? 1 : 0);
+  return static_cast<double>(stores) / session.M;
+}
+
+void writeData(const Session& session, PageOutput& page, const PageShare* share = nullptr) {
   std::string& out = page.buffer();
   out += "{\"M\":";
   appendNumber(out, session.M);
+  if (share) {
+    out += ",\"name\":";
+    appendQuoted(out, share->name);
+    out += ",\"pageSteps\":";
+    appendNumber(out, static_cast<std::int64_t>(share->steps));
+    char top[32];
+    std::snprintf(top, sizeof top, "%.9g", share->loadTop);
+    out += ",\"pageLoadTop\":";
+    out += top;
+  }
   out += ",\"ending\":\"";
   out += endingName(session.ending);
   out += "\",\"cutInStep\":";
@@ -201,8 +228,17 @@ void writeData(const Session& session, PageOutput& page) {
   out += "]}";
 }
 
-// Splits the template at its markers and fills them in.
-void writeTemplate(const Session& session, PageOutput& page) {
+// Splits the template at its markers and fills them in; second, when there
+// is one, is the session shown beside the first.
+void writeTemplate(const NamedSession& first, const NamedSession* second, PageOutput& page) {
+  const Session& session = *first.session;
+  PageShare shares[2];
+  if (second) {
+    const std::size_t steps = std::max(session.steps.size(), second->session->steps.size());
+    const double top = std::max(finalLoad(session), finalLoad(*second->session));
+    shares[0] = {first.name, steps, top};
+    shares[1] = {second->name, steps, top};
+  }
   std::string_view rest(reinterpret_cast<const char*>(page_assets::kHtml), page_assets::kHtmlSize);
   const std::string policy = std::string("default-src 'none'; script-src '") +
                              page_assets::kScriptHash + "'; style-src '" +
@@ -224,7 +260,13 @@ void writeTemplate(const Session& session, PageOutput& page) {
     } else if (name == "SCRIPT") {
       page.put(std::string_view(reinterpret_cast<const char*>(page_assets::kJs), page_assets::kJsSize));
     } else if (name == "DATA") {
-      writeData(session, page);
+      writeData(session, page, second ? &shares[0] : nullptr);
+    } else if (name == "SECOND") {
+      if (second) {
+        page.put("<script type=\"application/json\" id=\"session-2\">");
+        writeData(*second->session, page, &shares[1]);
+        page.put("</script>");
+      }
     } else {
       page.put(rest.substr(marker, close - marker + 1));  // not a marker: kept as written
     }
@@ -261,6 +303,13 @@ void appendJsonString(std::string& out, std::string_view bytes) {
 
 bool writePage(const Session& session, std::FILE* output, int* error) {
   PageOutput page(output);
-  writeTemplate(session, page);
+  writeTemplate(NamedSession{&session, std::string()}, nullptr, page);
+  return page.finish(error);
+}
+
+bool writeSideBySidePage(const NamedSession& first, const NamedSession& second, std::FILE* output,
+                         int* error) {
+  PageOutput page(output);
+  writeTemplate(first, &second, page);
   return page.finish(error);
 }

@@ -18,3 +18,15 @@ void appendJsonString(std::string& out, std::string_view bytes);
 // Writes the page for session to output. Returns false when writing fails,
 // with errno's value at the failure in *error.
 bool writePage(const Session& session, std::FILE* output, int* error);
+
+// A session and the name of the transcript it came from, for a page of two.
+struct NamedSession {
+  const Session* session;
+  std::string name;
+};
+
+// Writes one page for two sessions side by side: the first drawn as a page
+// of its own is, the second beside it, one set of step controls for both.
+// Returns false when writing fails, with errno's value in *error.
+bool writeSideBySidePage(const NamedSession& first, const NamedSession& second, std::FILE* output,
+                         int* error);

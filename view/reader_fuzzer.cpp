@@ -1,5 +1,5 @@
 // libFuzzer target: reads any bytes as a transcript and writes the page of
-// whatever session comes out. The reader must either give a session or throw
+// whatever session comes out, alone and beside itself. The reader must either give a session or throw
 // TranscriptError; the input is also tried with a valid session in front, so
 // the fuzzer gets past the banner and size dialogue.
 #include <cstddef>
@@ -20,6 +20,8 @@ void readAndWrite(const std::string& transcript) {
     const Session session = readTranscript(input);
     int error = 0;
     if (output) writePage(session, output, &error);
+    // And beside itself, as a page of two (a name of bytes as read, too).
+    if (output) writeSideBySidePage({&session, transcript.substr(0, 40)}, {&session, "b"}, output, &error);
   } catch (const TranscriptError&) {
   }
   if (output) std::fclose(output);

@@ -1,0 +1,452 @@
+"""The page's teaching features in headless Chromium, driven through the
+DevTools protocol: axe-core's accessibility report on pages of a small
+session, a large one and two side by side; the sentence the live region says for a step;
+predict mode answered right and wrong with key presses and clicks, its
+score and its record; the page printed to PDF, one step and the handout;
+two sessions side by side, stepped together.
+
+  view_teaching_test.py PATH/TO/hashprobe-view AXE-FOLDER
+
+axe-core comes from $HASHPROBE_AXE/node_modules/axe-core when that is set,
+else from AXE-FOLDER/node_modules/axe-core, installed there with npm when
+missing. Without a browser, or without axe-core and no
+way to install it, the test is skipped (status 77), except in CI.
+"""
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+import dialogue_model
+import view_devtools
+from checker import Checker
+
+VIEW = sys.argv[1]
+AXE_FOLDER = sys.argv[2]
+AXE_VERSION = "4.14.1"  # the same as .ci/run installs
+SKIPPED = 77
+IN_CI = os.environ.get("CI", "") not in ("", "false")
+
+
+def find_browser():
+    for name in ("chromium", "chromium-browser", "google-chrome"):
+        path = shutil.which(name)
+        if path:
+            return path
+    return None
+
+
+def axe_script():
+    """axe-core's script: from the folder HASHPROBE_AXE names (CI installs it
+    there once), else from AXE_FOLDER, installed there first when missing."""
+    given = os.environ.get("HASHPROBE_AXE")
+    path = os.path.join(given or AXE_FOLDER, "node_modules", "axe-core", "axe.min.js")
+    if not given and not os.path.exists(path) and shutil.which("npm"):
+        subprocess.run(["npm", "install", "--prefix", AXE_FOLDER, "--no-save", "--no-audit", "--no-fund",
+                        "axe-core@" + AXE_VERSION], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       timeout=300)
+    if not os.path.exists(path):
+        return None
+    with open(path, encoding="utf-8") as file:
+        return file.read()
+
+
+def transcript_of(data):
+    chunks, _ = dialogue_model.transcript(data)
+    return b"".join(chunks)
+
+
+def page_for(folder, name, *transcripts):
+    """The page of one transcript, or of several side by side."""
+    paths = []
+    for k, transcript in enumerate(transcripts):
+        paths.append(os.path.join(folder, "%s-%d.txt" % (name, k)))
+        with open(paths[-1], "wb") as file:
+            file.write(transcript)
+    page = os.path.join(folder, name + ".html")
+    result = subprocess.run([VIEW, "-o", page] + paths, stderr=subprocess.PIPE, timeout=120)
+    if result.returncode != 0:
+        raise RuntimeError("hashprobe-view failed: %r" % result.stderr)
+    return page
+
+
+def serious_violations(browser, axe):
+    """axe-core's violations of impact serious or critical: [rule, impact, [targets]]."""
+    browser.evaluate(axe)
+    report = browser.evaluate("axe.run(document, { resultTypes: ['violations'] }).then((r) => JSON.stringify("
+                              "r.violations.map((v) => [v.id, v.impact, v.nodes.slice(0, 5).map((n) => n.target.join(' '))])))",
+                              wait=True)
+    return [v for v in json.loads(report) if v[1] in ("serious", "critical")]
+
+
+def check_accessibility(check, folder, browser, axe):
+    small = page_for(folder, "axe-small", transcript_of(b"10\ncat act cat tac\n"))
+    large = page_for(folder, "axe-large", transcript_of(b"200003\ncat act tac dog god\n"))
+    for name, page, steps in (("small", small, ("#step=0", "#step=2", "")), ("large", large, ("#step=1", ""))):
+        for step in steps:
+            browser.open("file://" + page + step)
+            check.expect("no serious or critical axe violations, %s session %s" % (name, step or "at its end"),
+                         serious_violations(browser, axe), [])
+
+    browser.open("file://" + small + "#step=0")
+    browser.click("#practice-switch")
+    browser.type("7")
+    browser.press("Enter")
+    check.expect("no serious or critical axe violations in predict mode", serious_violations(browser, axe), [])
+
+    # The small table reads as a table: a row per slot, headed by its number.
+    browser.open("file://" + small + "?again#step=2")  # loaded anew, predict mode off
+    rows = browser.evaluate("""[...document.querySelectorAll('#cells [role=row]')].map((row) =>
+        [...row.querySelectorAll('[role=rowheader], [role=cell]')].map((c) => c.getAttribute('role') + ':' +
+          (c.getAttribute('aria-label') || c.textContent).trim()))""")
+    check.expect("a row per slot", len(rows), 10)
+    check.expect("slot 7's row: its number, its word, its place on the walk", rows[7],
+                 ["rowheader:7", "cell:cat", "cell:home"])
+    check.expect("slot 2's row: stored by probe 1", rows[2], ["rowheader:2", "cell:act", "cell:probe 1, stored"])
+    check.expect("a free slot says so", rows[0][:2], ["rowheader:0", "cell:free"])
+
+    # Every control in reach of Tab, each with a visible focus.
+    browser.evaluate("document.activeElement && document.activeElement.blur(); window.focus()")
+    reached = []
+    for _ in range(12):
+        browser.press("Tab")
+        reached.append(browser.evaluate("""(() => { const e = document.activeElement;
+          const style = getComputedStyle(e);
+          return [e.id || e.tagName, style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 2]; })()"""))
+    ids = [r[0] for r in reached]
+    for control in ("first", "prev", "play", "next", "last", "speed", "slider", "practice-switch"):
+        check.expect("Tab reaches #" + control, control in ids, True)
+    check.expect("each focus visible", [r for r in reached if r[0] != "BODY" and not r[1]], [])
+
+
+def said(browser, page, step):
+    browser.open("file://" + page + "#step=%d" % step)
+    return browser.evaluate("document.getElementById('step-said').textContent").replace("\u2068", "").replace("\u2069", "")
+
+
+def check_live_region(check, folder, browser):
+    # In 10 slots cat and act both fold to 7; tac to 2, where act went.
+    page = page_for(folder, "said", transcript_of(b"10\ncat act cat tac\n"))
+    cases = [
+        (0, "Start: a table of 10 slots, all free."),
+        (1, "cat: home slot 7, free; stored at 7; load factor 0.1"),
+        (2, "act: home slot 7, taken by cat; probe 1 at slot 2 is free; stored at 2; load factor 0.2"),
+        (3, "cat: home slot 7, which holds the word already; stored at 7; load factor 0.3"),
+        (4, "tac: home slot 2, taken by act; probes 1 to 998 are taken; "
+            "aborted after 1000 collisions: not saved, the program ended"),
+    ]
+    for step, want in cases:
+        check.expect("the live region at step %d" % step, said(browser, page, step), want)
+    live = browser.evaluate("document.getElementById('step-said').getAttribute('aria-live')")
+    check.expect("the sentence is in a polite live region", live, "polite")
+
+
+def walks(M, words):
+    """Each word's home slot and walk by the rules: (home, probe locations, stored slot or None for the abort)."""
+    keys, out = [None] * M, []
+    for word in words:
+        home = dialogue_model.my_hash(word, M)
+        slot, probes = home, []
+        while keys[slot] not in (None, word):
+            if len(probes) + 1 == dialogue_model.COLLISION_LIMIT:
+                out.append((home, probes, None))
+                return out
+            probes.append((home + 5 * (len(probes) + 1)) % M)
+            slot = probes[-1]
+        keys[slot] = word
+        out.append((home, probes, slot))
+    return out
+
+
+PROBES_ASKED = 5
+
+
+def state(browser):
+    return browser.evaluate("""(() => ({ step: document.body.dataset.step, predicting: document.body.classList.contains('predicting'),
+      question: document.getElementById('practice-question').textContent,
+      answers: [...document.querySelectorAll('#practice-answers li')].map((li) => li.className + ' ' + li.textContent),
+      score: document.getElementById('practice-score').textContent,
+      hidden: [...document.querySelectorAll('#path, #transcript-section, #step-outcome, #chart-section, #ending, #summary')].every(
+        (e) => getComputedStyle(e).display === 'none'),
+      newWordShown: [...document.querySelectorAll('#cells .cell.new .word')].some((w) => getComputedStyle(w).visibility !== 'hidden'),
+      said: document.getElementById('step-said').textContent }))()""")
+
+
+def check_predict(check, folder, browser):
+    """A learner's answers, some wrong, given by typing, by clicking cells and
+    with the abort button; each marked at once; the score and the record."""
+    M, words = 10, [b"cat", b"act", b"cat", b"tac"]
+    page = page_for(folder, "predict", transcript_of(b"10\n" + b" ".join(words) + b"\n"))
+    rules = walks(M, words)
+    # (how, answer) for every question: "type" a slot, "click" its cell, "aborts" the button.
+    plan = [
+        [("click", 7), ("type", 3)],
+        [("type", 7), ("click", 2), ("type", 2)],
+        [("type", 7), ("aborts", None)],
+        [("type", 2), ("type", 7), ("click", 2), ("type", 7), ("type", 2), ("type", 9), ("aborts", None)],
+    ]
+    browser.open("file://" + page + "#step=0")
+    browser.click("#practice-switch")
+    first = state(browser)
+    check.expect("the switch opens the first step, asking for the home slot", (first["step"], first["question"]),
+                 ("1", "Its home slot?"))
+    check.expect("the answer field has the focus", browser.evaluate("document.activeElement.id"), "practice-answer")
+    record = ["hashprobe predict mode: a record", "Session: M = 10; words: cat act cat tac",
+              "Steps answered: 4 of 4"]
+    right = asked = 0
+    for step, (word, (home, probes, stored), answers) in enumerate(zip(words, rules, plan), 1):
+        correct = [("home slot", home)] + [("probe %d" % (c + 1), slot) for c, slot in enumerate(probes[:PROBES_ASKED])]
+        correct.append(("stored at", "aborts" if stored is None else stored))
+        check.expect("step %d asks %d questions" % (step, len(correct)), len(answers), len(correct))
+        record.append("Step %d, %s:" % (step, word.decode()))
+        seen = state(browser)
+        check.expect("step %d: its outcome hidden while asked" % step,
+                     (seen["step"], seen["predicting"], seen["hidden"], seen["newWordShown"]), (str(step), True, True, False))
+        check.expect("step %d: the spoken sentence asks, it does not tell" % step,
+                     seen["said"].endswith("Its home slot?") and "stored" not in seen["said"], True)
+        for k, ((label, want), (how, given)) in enumerate(zip(correct, answers)):
+            if how == "type":
+                browser.type(str(given))
+                browser.press("Enter")
+            elif how == "click":
+                browser.click('#cells .cell[data-slot="%d"]' % given)
+            else:
+                browser.click("#practice-aborts")
+                given = "aborts"
+            ok = given == want
+            right += ok
+            asked += 1
+            text = lambda a: "it aborts" if a == "aborts" else str(a)
+            mark = "%s: %s \u2014 right" % (label, text(given)) if ok else \
+                "%s: %s \u2014 wrong, it is %s" % (label, text(given), text(want))
+            record.append("  %s: %s - %s" % (label, text(given), "right" if ok else "wrong, it is " + text(want)))
+            if k == PROBES_ASKED and len(probes) > PROBES_ASKED:
+                record.append("  probes %d to %d: not asked" % (PROBES_ASKED + 1, len(probes)))
+            seen = state(browser)
+            marked = [a for a in seen["answers"] if a.split(" ", 1)[1].startswith(label + ":")]
+            check.expect("step %d, %s marked at once" % (step, label), marked[-1:],
+                         [("right " if ok else "wrong ") + mark])
+            check.expect("step %d, the score after %s" % (step, label), seen["score"],
+                         "Score: %d of %d right" % (right, asked))
+        seen = state(browser)
+        check.expect("step %d: shown whole once answered" % step, (seen["predicting"], seen["hidden"]), (False, False))
+        if step < len(words):
+            check.expect("step %d: Next has the focus" % step, browser.evaluate("document.activeElement.id"), "next")
+            browser.press("Enter")
+    record.append("Score: %d of %d right" % (right, asked))
+    got = browser.evaluate("document.getElementById('practice-record').textContent")
+    check.expect("the record", got, "\n".join(record) + "\n")
+    check.expect("the record is shown", browser.evaluate("document.getElementById('practice-end').hidden"), False)
+
+    # The fold shown is the program's, bytes of 0x80 and above widened with
+    # their sign, whatever the word's bytes.
+    odd = [b"caf\xc3\xa9", b"\xff\xfe\x80", b"\xf0\x9f\x98\x80abcde", b"a\\b"]
+    browser.open("file://" + page_for(folder, "predict-folds", transcript_of(b"1009\n" + b" ".join(odd) + b"\n")) + "#step=0")
+    browser.click("#practice-switch")
+    for step, word in enumerate(odd, 1):
+        shown = browser.evaluate("document.getElementById('practice-fold').textContent")
+        check.expect("the fold of %r" % word, re.search(r"folds to (\d+);", shown).group(1), str(dialogue_model.fold(word)))
+        for _ in range(1 + len(walks(1009, odd)[step - 1][1]) + 1):
+            browser.press("0")
+            browser.press("Enter")
+        browser.press("Enter")  # on Next
+
+    # A long session is recorded by its size, not its words.
+    long_words = [b"w%d" % k for k in range(60)]
+    transcript = transcript_of(b"1009\n" + b" ".join(long_words) + b"\n")
+    browser.open("file://" + page_for(folder, "predict-long", transcript))
+    browser.click("#practice-switch")
+    browser.type(str(dialogue_model.my_hash(b"w0", 1009)))
+    browser.press("Enter")
+    lines = browser.evaluate("document.getElementById('practice-record').textContent").split("\n")
+    check.expect("a long session's record names its size", lines[1],
+                 "Session: M = 1009; 60 words read, %s bytes of transcript" % format(len(transcript), ","))
+    check.expect("and counts the steps answered", lines[2], "Steps answered: 0 of 60")
+
+
+def pdf_facts(folder, name, pdf):
+    """The PDF's page count, its text, and for each page whether anything is drawn on it."""
+    path = os.path.join(folder, name + ".pdf")
+    with open(path, "wb") as file:
+        file.write(pdf)
+    info = subprocess.run(["pdfinfo", path], stdout=subprocess.PIPE, check=True).stdout.decode()
+    pages = int(re.search(r"^Pages:\s+(\d+)", info, re.M).group(1))
+    size = re.search(r"^Page size:.*\((\w+)\)", info, re.M)
+    text = subprocess.run(["pdftotext", "-layout", path, "-"], stdout=subprocess.PIPE, check=True).stdout.decode()
+    subprocess.run(["pdftoppm", "-r", "20", "-gray", path, os.path.join(folder, name)], check=True)
+    inked = []
+    for image in sorted(f for f in os.listdir(folder) if f.startswith(name + "-") and f.endswith(".pgm")):
+        with open(os.path.join(folder, image), "rb") as file:
+            pixels = file.read().split(b"\n", 3)[3]  # P5, the size, the depth, the pixels
+        inked.append(sum(1 for p in pixels if p < 128) > 50)
+    return pages, size.group(1) if size else None, text, inked
+
+
+def check_print(check, folder, browser):
+    small = page_for(folder, "print-small", transcript_of(b"10\ncat act cat tac\n"))
+    large = page_for(folder, "print-large", transcript_of(b"200003\ncat act tac dog\n"))
+    # The step of a walk, the abort with its 1000 locations, a large table's map and window.
+    for name, page, step in (("small", small, 2), ("small", small, 4), ("large", large, 2)):
+        browser.open("file://%s?%d#step=%d" % (page, step, step))
+        pages, size, text, inked = pdf_facts(folder, "step-%s-%d" % (name, step),
+                                             browser.print_pdf(preferCSSPageSize=True, printBackground=True))
+        what = "step %d of the %s session" % (step, name)
+        check.expect(what + " prints on one A4 page", (pages, size, inked), (1, "A4", [True]))
+        for shown in ("Step %d of 4" % step, "The table", "Load factor", "Figures", "Longest walk", "multiple of 5"):
+            check.expect("the printed %s holds %r" % (what, shown), shown in text, True)
+        for control in ("Play", "Predict mode", "Speed", "Print"):
+            check.expect("no %r control printed for %s" % (control, what), control in text, False)
+
+    # The handout: every step of a session of 40 steps, a few to a page.
+    words = [b"w%02d" % k for k in range(40)]
+    handout = page_for(folder, "print-handout", transcript_of(b"101\n" + b" ".join(words) + b"\n"))
+    browser.open("file://" + handout)
+    browser.click("#handout-switch")
+    pages, size, text, inked = pdf_facts(folder, "handout", browser.print_pdf(preferCSSPageSize=True, printBackground=True))
+    check.expect("the handout on A4, a few steps to a page", (size, 3 <= 40 / pages <= 10, all(inked)), ("A4", True, True))
+    check.expect("every step in the handout, in order",
+                 [int(n) for n in re.findall(r"Step (\d+) of 40", text)], list(range(1, 41)))
+    rules = walks(101, words)
+    home, probes, stored = rules[-1]
+    check.expect("the last step told in the handout",
+                 ("w39: home slot %d" % home) in text.replace("\u2068", "").replace("\u2069", "") and
+                 ("stored at %d" % stored) in text, True)
+    longer = page_for(folder, "print-long", transcript_of(b"101\n" + b" ".join(words) + b" w40\n"))
+    browser.open("file://" + longer)
+    check.expect("no handout of 41 steps", browser.evaluate("document.getElementById('handout-switch').disabled"), True)
+
+    # The predict-mode record, printed alone.
+    browser.open("file://" + small + "?record#step=0")
+    browser.click("#practice-switch")
+    browser.type("7")
+    browser.press("Enter")
+    browser.evaluate("document.body.classList.add('print-record')")
+    pages, size, text, inked = pdf_facts(folder, "record", browser.print_pdf(preferCSSPageSize=True, printBackground=True))
+    check.expect("the record prints alone, on one page",
+                 (pages, "hashprobe predict mode: a record" in text, "home slot: 7 - right" in text, "The table" in text),
+                 (1, True, True, False))
+
+
+def tables_after(M, words):
+    """The table after each step by the rules, {slot: word}, step 0 first."""
+    states, keys = [{}], {}
+    for word, (home, probes, stored) in zip(words, walks(M, words)):
+        if stored is not None:
+            keys.setdefault(stored, word.decode())
+        states.append(dict(keys))
+    return states
+
+
+def longest_run(table):
+    """The longest run of neighbouring taken slots, as the figures write it."""
+    best, start, run, first = 0, -1, 0, -1
+    for slot in sorted(table):
+        run, first = (run + 1, first) if slot - 1 in table else (1, slot)
+        if run > best:
+            best, start = run, first
+    return "%s (slots %s\u2013%s)" % (format(best, ","), format(start, ","), format(start + best - 1, ",")) if best else "0"
+
+
+def check_side_by_side(check, folder, browser, axe):
+    """Sessions of different lengths and sizes stepped together: step k of
+    each, the shorter one at its end; its table, its lit path, its line on
+    the chart and its figures."""
+    first_words = b"cat act cat tac dog god five".split()
+    cases = [(100, first_words, 101, b"cat act tac".split()),
+             (11, b"cat act".split(), 200003, b"cat act tac dog".split())]
+    for M1, words1, M2, words2 in cases:
+        page = page_for(folder, "pair-%d-%d" % (M1, M2), transcript_of(b"%d\n" % M1 + b" ".join(words1) + b"\n"),
+                        transcript_of(b"%d\n" % M2 + b" ".join(words2) + b"\n"))
+        name = "M = %d and M = %d" % (M1, M2)
+        walks1, walks2 = walks(M1, words1), walks(M2, words2)
+        steps1, steps2 = len(walks1), len(walks2)
+        last = max(steps1, steps2)
+        tables1, tables2 = tables_after(M1, words1), tables_after(M2, words2)
+        browser.open("file://" + page + "#step=0")
+        check.expect(name + ": no serious or critical axe violations", serious_violations(browser, axe), [])
+        check.expect(name + ": the controls go to the longer session's end",
+                     browser.evaluate("document.getElementById('slider').max"), str(last))
+        for k in range(last + 1):
+            if k:
+                browser.press("ArrowRight")
+            got = browser.evaluate("""(() => {
+              const words = (id) => Object.fromEntries([...document.querySelectorAll('#' + id + ' .cell')]
+                .filter((c) => c.classList.contains('taken')).map((c) => [c.dataset.slot, c.querySelector('.word').textContent]));
+              const lit = (id) => Object.fromEntries([...document.querySelectorAll('#' + id + ' .cell[data-order]')]
+                .map((c) => [c.dataset.slot, c.dataset.order]));
+              return [document.body.dataset.step, words('cells'), words('cells-2'), lit('cells-2'),
+                      document.getElementById('second-step').textContent]; })()""")
+            own2 = min(k, steps2)
+            want_lit = {}
+            if own2:
+                home, probes, stored = walks2[own2 - 1]
+                for order, slot in enumerate([home] + probes):
+                    want_lit.setdefault(str(slot), []).append(str(order))
+                want_lit = {slot: " ".join(orders) for slot, orders in want_lit.items()}
+            shown2 = {str(slot): word for slot, word in tables2[own2].items()}
+            if M2 > 1024:  # a window of slots around the step
+                shown2 = {slot: word for slot, word in shown2.items() if slot in got[2]}
+                want_lit = {slot: order for slot, order in want_lit.items() if slot in got[3]}
+            check.expect("%s, step %d: both tables at their own step" % (name, k), got[:4],
+                         [str(k), {str(slot): word for slot, word in tables1[min(k, steps1)].items()}, shown2, want_lit])
+            if k > steps2:
+                check.expect("%s, step %d: the shorter session says it ended" % (name, k),
+                             "ended at step %d" % steps2 in got[4], True)
+        browser.press("Home")
+        check.expect(name + ": Home takes both back", browser.evaluate(
+            "[document.body.dataset.step, document.querySelectorAll('#cells-2 .cell[data-order]').length]"), ["0", 0])
+        chart = browser.evaluate("""(() => { const line = document.querySelector('#chart .second-load');
+          return line ? line.getAttribute('points').split(' ').length : 0; })()""")
+        check.expect(name + ": the second load factor line, a point a step", chart, steps2 + 1)
+        figures = browser.evaluate("""Object.fromEntries([...document.querySelectorAll('#figures-both tbody tr')]
+          .map((r) => [r.cells[0].textContent, [r.cells[1].textContent, r.cells[2].textContent]]))""")
+        stores = lambda w: sum(1 for _, _, stored in w if stored is not None)
+        check.expect(name + ": the figures in two columns",
+                     [figures.get(f) for f in ("Table size M", "Words read (steps)", "Stores", "Longest walk",
+                                               "Longest run of taken slots")],
+                     [[format(M1, ","), format(M2, ",")], [str(steps1), str(steps2)],
+                      [str(stores(walks1)), str(stores(walks2))],
+                      ["%d probe%s" % (max(len(p) for _, p, _ in w), "" if max(len(p) for _, p, _ in w) == 1 else "s")
+                       for w in (walks1, walks2)],
+                      [longest_run(tables[-1]) for tables in (tables1, tables2)]])
+
+
+def main():
+    browser_path = find_browser()
+    if not shutil.which("pdftoppm") or not shutil.which("pdfinfo"):
+        if IN_CI:
+            print("FAIL: no poppler-utils, and in CI the printed pages must be looked at")
+            return 1
+        print("SKIP: poppler-utils (pdfinfo, pdftotext, pdftoppm) is not installed")
+        return SKIPPED
+    if browser_path is None:
+        if IN_CI:
+            print("FAIL: no chromium, and in CI the browser tests must run")
+            return 1
+        print("SKIP: chromium is not installed; the page tests need a browser")
+        return SKIPPED
+    axe = axe_script()
+    if axe is None:
+        if IN_CI:
+            print("FAIL: no axe-core in %s, and in CI it must be there" % AXE_FOLDER)
+            return 1
+        print("SKIP: axe-core is not installed and npm could not install it")
+        return SKIPPED
+    check = Checker()
+    with tempfile.TemporaryDirectory() as folder:
+        browser = view_devtools.Browser(browser_path)
+        try:
+            check_live_region(check, folder, browser)
+            check_predict(check, folder, browser)
+            check_print(check, folder, browser)
+            check_side_by_side(check, folder, browser, axe)
+            check_accessibility(check, folder, browser, axe)
+        finally:
+            browser.close()
+    return check.finish()
+
+
+sys.exit(main())
