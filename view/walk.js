@@ -1,0 +1,274 @@
+// What a step-5 walk does, drawn from the session that page.js replays: the
+// table laid out in the order a walk visits it, the clusters along that
+// order, where the next new word would land, the cost of the walks against
+// linear probing's prediction, and how the current word folded to its home
+// slot.
+const hashprobeWalk = (function (page) {
+  const { M, data } = page;
+  const $ = (id) => document.getElementById(id);
+  const number = page.number, plural = page.plural;
+  if (!(M > 0)) {
+    $('walk-section').hidden = true;
+    return null;
+  }
+
+  // ---- The walk order ---------------------------------------------------------
+  //
+  // A walk from home h looks at h, h + 5, h + 10, ... (mod M). The slots fall
+  // into g = gcd(M, 5) chains of M / g slots: a walk never leaves its home's
+  // chain and goes round it in one direction. A slot's place in the walk
+  // order is its key: chain * chainLength + its position along the chain, so
+  // that a run of consecutive keys within one chain is a run a walk crosses.
+  const STEP = data.probeStep;
+  // A walk looks at the home slot and at most 998 probe locations: the
+  // limit of 1000 collisions comes before the 999th location is looked at.
+  const LOOKS = data.collisionLimit - 1;
+  const gcd = (a, b) => (b ? gcd(b, a % b) : a);
+  const chains = gcd(M, STEP);
+  const chainLength = M / chains;
+  // The inverse of STEP / chains modulo chainLength: the position of a slot.
+  const inverse = (() => {
+    let [r0, r1, s0, s1] = [chainLength, (STEP / chains) % chainLength, 0, 1];
+    while (r1) { const q = Math.floor(r0 / r1); [r0, r1, s0, s1] = [r1, r0 - q * r1, s1, s0 - q * s1]; }
+    return ((s0 % chainLength) + chainLength) % chainLength;
+  })();
+  function positionOf(slot) {
+    const along = (slot - slot % chains) / chains;
+    if (along * inverse < 2 ** 52) return (along * inverse) % chainLength;
+    return Number(BigInt(along) * BigInt(inverse) % BigInt(chainLength));
+  }
+  const chainOf = (slot) => slot % chains;
+  const slotAt = (chain, position) => (chain + STEP * position) % M;
+
+  // Every slot that is ever taken, in walk order, with the step that took it.
+  const taken = [...page.filledAt].map(([slot, step]) => [chainOf(slot) * chainLength + positionOf(slot), step]);
+  taken.sort((a, b) => a[0] - b[0]);
+  const keys = Float64Array.from(taken, (t) => t[0]);
+  const fills = Int32Array.from(taken, (t) => t[1]);
+  const keyOf = (slot) => chainOf(slot) * chainLength + positionOf(slot);
+
+  // The clusters after step i: the runs of taken slots along each chain,
+  // a run that passes a chain's last position going on at its first. Each
+  // as { chain, start (a position), length }. Also how many slots of each
+  // chain are taken. O(slots ever taken), done once a step.
+  const clustersCache = new Map();
+  function clustersAt(i) {
+    let found = clustersCache.get(i);
+    if (found) return found;
+    const runs = [];
+    const chainTaken = new Float64Array(chains);
+    let run = null, previous = -2;
+    for (let k = 0; k < keys.length; ++k) {
+      if (fills[k] > i) continue;
+      const key = keys[k];
+      const chain = Math.floor(key / chainLength), position = key - chain * chainLength;
+      ++chainTaken[chain];
+      if (run && key === previous + 1 && run.chain === chain) ++run.length;
+      else { run = { chain, start: position, length: 1 }; runs.push(run); }
+      previous = key;
+    }
+    // A run at a chain's end that goes on at its start is one run.
+    for (let chain = 0, first = 0; chain < chains; ++chain) {
+      while (first < runs.length && runs[first].chain < chain) ++first;
+      let last = first;
+      while (last + 1 < runs.length && runs[last + 1].chain === chain) ++last;
+      if (last > first && runs[first].start === 0 && runs[last].start + runs[last].length === chainLength) {
+        runs[last].length += runs[first].length;
+        runs[first].length = 0;
+      }
+    }
+    found = { runs: runs.filter((r) => r.length > 0), chainTaken };
+    // Where the next new word lands: each free slot draws its own home and
+    // the homes of the run just before it, up to the 998 a walk can pass.
+    found.draws = new Map();  // free slot -> home slots that end there, when more than 1
+    found.aborting = 0;       // home slots whose walk would abort
+    found.longest = null;
+    for (const r of found.runs) {
+      if (!found.longest || r.length > found.longest.length) found.longest = r;
+      if (r.length >= chainLength) { found.aborting += chainLength; continue; }
+      const free = slotAt(r.chain, (r.start + r.length) % chainLength);
+      found.draws.set(free, 1 + Math.min(r.length, LOOKS - 1));
+      found.aborting += Math.max(0, r.length - (LOOKS - 1));
+    }
+    if (clustersCache.size > 64) clustersCache.clear();
+    clustersCache.set(i, found);
+    return found;
+  }
+  const drawsOf = (clusters, slot) => clusters.draws.get(slot) || 1;
+  const runEnd = (r) => slotAt(r.chain, (r.start + r.length - 1) % chainLength);
+  const runText = (r) => {
+    const first = slotAt(r.chain, r.start);
+    if (r.length === 1) return 'slot ' + number(first);
+    if (r.length === 2) return 'slots ' + number(first) + ' and ' + number(runEnd(r));
+    const second = slotAt(r.chain, (r.start + 1) % chainLength);
+    return 'slots ' + number(first) + ', ' + number(second) + (r.length > 3 ? ', \u2026, ' : ', ') + number(runEnd(r));
+  };
+
+  // ---- The walk-order view ------------------------------------------------------
+
+  const CELLS = 1024;  // tables up to this size show every slot in walk order
+  const WINDOW_BEFORE = 6, WINDOW_AFTER = 36, WINDOW_END = 8;
+  $('walk-intro').textContent = (chains === 1
+    ? 'M = ' + number(M) + ' is not a multiple of 5, so the walk order is one ring through all ' + plural(M, 'slot', 'slots') +
+      ': 0, 5, 10, \u2026 (mod M). From the ring\u2019s last slot it goes on at its first.'
+    : 'M = ' + number(M) + ' is a multiple of 5, so the walk order is five separate chains of M / 5 = ' +
+      plural(chainLength, 'slot', 'slots') + ', one a row: slots 0, 5, 10, \u2026, then 1, 6, 11, \u2026 A walk never leaves its ' +
+      'home slot\u2019s chain; from a chain\u2019s last slot it goes on at its first.') +
+    ' Here the current walk is a straight run, and a cluster is a run of taken slots that every walk into it must cross to its end.' +
+    (M > CELLS ? ' The table is too large to show whole: the row shows the current walk\u2019s chain around the walk.' : '');
+
+  function cell(slot, i, clusters, roles, longest) {
+    const element = document.createElement('div');
+    element.className = 'wcell';
+    element.dataset.slot = slot;
+    const label = document.createElement('span');
+    label.className = 'slot';
+    label.textContent = slot;
+    element.appendChild(label);
+    const w = page.wordAt(slot, i);
+    if (w >= 0) {
+      element.classList.add('taken');
+      element.appendChild(page.wordElement(w));
+      element.title = 'slot ' + slot + ': taken';
+      if (longest && chainOf(slot) === longest.chain) {
+        const position = (positionOf(slot) - longest.start + chainLength) % chainLength;
+        if (position < longest.length) element.classList.add('longest');
+      }
+    } else {
+      const draws = drawsOf(clusters, slot);
+      element.classList.add('free');
+      element.dataset.draws = draws;
+      const count = document.createElement('span');
+      count.className = 'draws';
+      count.textContent = draws === 1 ? '1' : String(draws);
+      element.appendChild(count);
+      if (draws > 1) {  // a bar as long as the share of the slot that draws the most
+        const bar = document.createElement('span');
+        bar.className = 'bar';
+        bar.style.width = Math.round(100 * draws / clusters.mostDraws) + '%';
+        element.appendChild(bar);
+      }
+      element.title = 'slot ' + slot + ': free; ' + plural(draws, 'home slot ends', 'home slots end') + ' its walk here';
+    }
+    const role = roles.get(slot);
+    if (role) {
+      for (const cls of role.cls) element.classList.add(cls);
+      element.dataset.order = role.orders.join(' ');
+    }
+    return element;
+  }
+  function gap(text) {
+    const element = document.createElement('div');
+    element.className = 'wgap';
+    element.textContent = text;
+    return element;
+  }
+
+  // The positions of a chain to show: all of it, or a window around the walk.
+  function positionsToShow(chain, i) {
+    if (M <= CELLS) return Array.from({ length: chainLength }, (_, k) => k);
+    if (i < 1) return Array.from({ length: Math.min(chainLength, WINDOW_AFTER) }, (_, k) => k);
+    const start = positionOf(page.homeOf(i));
+    const walk = page.probesOf(i) + 1;
+    const out = [];
+    const span = Math.min(chainLength, WINDOW_BEFORE + Math.max(walk, 1) + WINDOW_END);
+    if (span <= WINDOW_BEFORE + WINDOW_AFTER + WINDOW_END) {
+      for (let k = 0; k < span; ++k) out.push((start - WINDOW_BEFORE + k + 2 * chainLength) % chainLength);
+    } else {
+      for (let k = -WINDOW_BEFORE; k < WINDOW_AFTER; ++k) out.push((start + k + 2 * chainLength) % chainLength);
+      out.push(-1);  // a gap
+      for (let k = walk - WINDOW_END; k < walk + WINDOW_END; ++k) out.push((start + k) % chainLength);
+    }
+    return out;
+  }
+
+  function showWalkOrder(i) {
+    const clusters = clustersAt(i);
+    clusters.mostDraws = 1;
+    for (const d of clusters.draws.values()) clusters.mostDraws = Math.max(clusters.mostDraws, d);
+    const roles = page.rolesOf(i);
+    const box = $('walk-rows');
+    box.textContent = '';
+    const fragment = document.createDocumentFragment();
+    const rowsShown = M <= CELLS ? Array.from({ length: chains }, (_, c) => c) : [i >= 1 ? chainOf(page.homeOf(i)) : 0];
+    for (const chain of rowsShown) {
+      const row = document.createElement('div');
+      row.className = 'wrow';
+      row.dataset.chain = chain;
+      const head = document.createElement('p');
+      head.className = 'whead';
+      const load = clusters.chainTaken[chain] / chainLength;
+      head.textContent = (chains === 1 ? 'The ring: ' : 'Chain of slots \u2261 ' + chain + ' (mod 5): ') +
+        number(clusters.chainTaken[chain]) + ' of ' + number(chainLength) + ' taken' +
+        (chains > 1 ? ', chain load ' + load.toFixed(2) : '');
+      row.appendChild(head);
+      const strip = document.createElement('div');
+      strip.className = 'wstrip';
+      let previous = null;
+      for (const position of positionsToShow(chain, i)) {
+        if (position < 0) { strip.appendChild(gap('\u2026')); previous = null; continue; }
+        if (previous !== null && position !== (previous + 1) % chainLength) strip.appendChild(gap('\u2026'));
+        strip.appendChild(cell(slotAt(chain, position), i, clusters, roles, clusters.longest));
+        previous = position;
+      }
+      row.appendChild(strip);
+      fragment.appendChild(row);
+    }
+    box.appendChild(fragment);
+    describeClusters(i, clusters);
+  }
+
+  function describeClusters(i, clusters) {
+    const list = $('walk-figures');
+    list.textContent = '';
+    const add = (text) => { const item = document.createElement('li'); item.textContent = text; list.appendChild(item); return item; };
+    const { runs, longest } = clusters;
+    const when = i === 0 ? 'At the start' : 'After step ' + number(i);
+    if (!runs.length) add(when + ' no slot is taken: every free slot draws only its own home slot.');
+    else {
+      add(when + ': ' + plural(runs.length, 'cluster', 'clusters') + ' along the walk order.');
+      const item = add('The longest cluster, the most a walk can cross: ' + plural(longest.length, 'slot', 'slots') + ', ' + runText(longest) +
+        (longest.length >= chainLength ? ' \u2014 the whole ' + (chains === 1 ? 'ring' : 'chain') + ': a new word with its home there aborts.'
+          : '. A new word whose home is slot ' + number(slotAt(longest.chain, longest.start)) + ' looks at ' +
+            (longest.length >= LOOKS ? '999 slots and aborts.' : plural(longest.length + 1, 'slot', 'slots') + '.')));
+      item.className = 'longest';
+      let best = -1, most = 0;
+      for (const [slot, d] of clusters.draws) if (d > most || (d === most && slot < best)) { most = d; best = slot; }
+      if (best >= 0) {
+        add('Where the next new word lands: each free slot shows how many of the ' + number(M) +
+          ' home slots end their walk there. Slot ' + number(best) + ' draws the most, ' + number(most) +
+          ' (its own and the ' + plural(most - 1, 'slot', 'slots') + ' of the cluster before it): a chance of ' +
+          number(most) + ' in ' + number(M) + '.');
+      }
+      if (clusters.aborting) add(plural(clusters.aborting, 'home slot', 'home slots') + ' would abort: the walk from there meets only taken slots.');
+    }
+    $('walk-section').dataset.clusters = runs.length;
+    $('walk-section').dataset.longest = longest ? longest.length : 0;
+    $('walk-section').dataset.aborting = clusters.aborting;
+  }
+
+  // The session's figures: the clusters at the end, in place of the runs of
+  // neighbouring slots, which are not what a walk crosses.
+  {
+    const end = clustersAt(page.stepCount);
+    const figure = (name, value) => {
+      const group = document.createElement('div');
+      const dt = document.createElement('dt');
+      dt.textContent = name;
+      const dd = document.createElement('dd');
+      dd.textContent = value;
+      group.append(dt, dd);
+      $('figures').appendChild(group);
+    };
+    figure('Longest cluster along the walk', end.longest ? number(end.longest.length) + ' (' + runText(end.longest) + ')' : '0');
+    figure('Clusters along the walk', number(end.runs.length));
+    if (chains > 1) {
+      figure('Chain loads (slots \u2261 0\u20134 mod 5)', Array.from(end.chainTaken, (t) => (t / chainLength).toFixed(2)).join(' '));
+    }
+  }
+
+  page.onStep(showWalkOrder);
+  document.body.dataset.readyMs = String(Math.round(performance.now()));
+  // For the scripts after this one: the walk order worked out here.
+  return Object.freeze({ chains, chainLength, positionOf, slotAt, keyOf, clustersAt, drawsOf });
+})(hashprobePage);
