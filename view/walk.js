@@ -9,6 +9,7 @@ const hashprobeWalk = (function (page) {
   const number = page.number, plural = page.plural;
   if (!(M > 0)) {
     $('walk-section').hidden = true;
+    $('fold-section').hidden = true;
     return null;
   }
 
@@ -268,6 +269,125 @@ const hashprobeWalk = (function (page) {
   }
 
   page.onStep(showWalkOrder);
+
+  // ---- The fold of the current word -----------------------------------------------
+
+  // A word's exact bytes. The page's data carries each byte that is not part
+  // of valid UTF-8 as a lone U+DC80..U+DCFF; everything else is a character,
+  // whose bytes are its UTF-8.
+  function bytesOf(text) {
+    const bytes = new Uint8Array(3 * text.length);
+    const starts = new Uint8Array(3 * text.length);  // 1 where a character's first byte is
+    let n = 0;
+    for (const c of text) {
+      const code = c.codePointAt(0);
+      starts[n] = 1;
+      if (code >= 0xdc80 && code <= 0xdcff) bytes[n++] = code - 0xdc00;
+      else if (code < 0x80) bytes[n++] = code;
+      else if (code < 0x800) { bytes[n++] = 0xc0 | (code >> 6); bytes[n++] = 0x80 | (code & 63); }
+      else if (code < 0x10000) {
+        bytes[n++] = 0xe0 | (code >> 12); bytes[n++] = 0x80 | ((code >> 6) & 63); bytes[n++] = 0x80 | (code & 63);
+      } else {
+        bytes[n++] = 0xf0 | (code >> 18); bytes[n++] = 0x80 | ((code >> 12) & 63);
+        bytes[n++] = 0x80 | ((code >> 6) & 63); bytes[n++] = 0x80 | (code & 63);
+      }
+    }
+    return { bytes: bytes.subarray(0, n), starts: starts.subarray(0, n) };
+  }
+  // What the hash reads of byte b at position i: [signed value, shift, value added].
+  const signedOf = (b) => (b >= 0x80 ? b - 256 : b);
+  const addedOf = (b, i) => (signedOf(b) << (8 * (i % 4))) >>> 0;
+  const hex32 = (n) => '0x' + n.toString(16).toUpperCase().padStart(8, '0');
+  const FOLD_ALL = 24, FOLD_HEAD = 12, FOLD_TAIL = 8;  // a longer word shows its first and last bytes
+  let foldShown = -1;
+  function showFold(i) {
+    const rows = $('fold-rows');
+    const result = $('fold-result');
+    if (i < 1) {
+      rows.textContent = '';
+      result.textContent = 'Step to a word to see it hashed.';
+      foldShown = -1;
+      return;
+    }
+    const index = page.wordOf(i);
+    if (index === foldShown) return;
+    foldShown = index;
+    rows.textContent = '';
+    result.textContent = '';
+    const text = page.words[index];
+    const { bytes, starts } = bytesOf(text);
+    const fragment = document.createDocumentFragment();
+    const td = (row, content, cls) => {
+      const element = document.createElement('td');
+      if (cls) element.className = cls;
+      element.textContent = content;
+      row.appendChild(element);
+      return element;
+    };
+    // The character whose first byte is at k, as it reads: itself, its code
+    // point past ASCII, or the byte's escape when it is no UTF-8.
+    const characterAt = (k) => {
+      if (!starts[k]) return '\u2190 (same character)';
+      const b = bytes[k];
+      if (b < 0x20 || b === 0x7f) return '\\x' + b.toString(16).toUpperCase().padStart(2, '0');
+      if (b < 0x80) return String.fromCharCode(b);
+      if (b < 0xc0 || b > 0xf4 || (b >= 0xc0 && b < 0xc2)) return '\\x' + b.toString(16).toUpperCase() + ' (no UTF-8)';
+      return null;  // a character past ASCII: shown with its code point below
+    };
+    let sum = 0, charIndex = 0;
+    const chars = Array.from(text);
+    for (let k = 0; k < bytes.length; ++k) {
+      const b = bytes[k];
+      const c = starts[k] ? chars[charIndex++] : null;
+      sum = (sum + addedOf(b, k)) >>> 0;
+      const shownRow = bytes.length <= FOLD_ALL || k < FOLD_HEAD || k >= bytes.length - FOLD_TAIL;
+      if (!shownRow) {
+        if (k === FOLD_HEAD) {
+          const row = document.createElement('tr');
+          row.className = 'between';
+          const cell = td(row, '\u2026 ' + plural(bytes.length - FOLD_HEAD - FOLD_TAIL, 'byte', 'bytes') + ' more, added the same way \u2026');
+          cell.colSpan = 8;
+          fragment.appendChild(row);
+        }
+        continue;
+      }
+      const row = document.createElement('tr');
+      td(row, String(k));
+      td(row, '0x' + b.toString(16).toUpperCase().padStart(2, '0'));
+      let character = characterAt(k);
+      if (character === null) {
+        const cell = td(row, '', 'character');
+        const glyph = document.createElement('bdi');
+        glyph.textContent = c;
+        const code = c.codePointAt(0);
+        const lone = code >= 0xdc80 && code <= 0xdcff;
+        cell.textContent = lone ? '\\x' + b.toString(16).toUpperCase() + ' (no UTF-8)' : '';
+        if (!lone) {
+          cell.append('U+' + code.toString(16).toUpperCase().padStart(4, '0') + ' ');
+          cell.appendChild(glyph);
+          cell.append(', byte 1 of ' + (code < 0x800 ? 2 : code < 0x10000 ? 3 : 4));
+        }
+      } else td(row, character, 'character');
+      td(row, String(signedOf(b)), b >= 0x80 ? 'negative' : '');
+      td(row, String(8 * (k % 4)));
+      td(row, hex32(addedOf(b, k)));
+      td(row, number(sum));
+      td(row, hex32(sum));
+      row.dataset.sum = sum;
+      fragment.appendChild(row);
+    }
+    rows.appendChild(fragment);
+    const home = sum % M;
+    result.append('fold = ' + number(sum) + ' (' + hex32(sum) + '), and ' + number(sum) + ' mod ' + number(M) + ' = ');
+    const slot = document.createElement('span');
+    slot.className = 'home';
+    slot.textContent = number(home);
+    result.append(slot, home === page.homeOf(i) ? ': the home slot.' : ': not the home slot the transcript gives, ' + number(page.homeOf(i)) + '.');
+    $('fold-section').dataset.fold = sum;
+    $('fold-section').dataset.home = home;
+    $('fold-section').dataset.bytes = bytes.length;
+  }
+  page.onStep(showFold);
   document.body.dataset.readyMs = String(Math.round(performance.now()));
   // For the scripts after this one: the walk order worked out here.
   return Object.freeze({ chains, chainLength, positionOf, slotAt, keyOf, clustersAt, drawsOf });
