@@ -213,18 +213,25 @@ def check_figures(check, folder):
             slot = (home + 5 * probes) % M
         keys[slot] = word
         walks.append(probes)
-    run = best = 0
-    for key in keys:
-        run = run + 1 if key is not None else 0
+    # The clusters along the walk order, the ring 0, 5, 10, ... (mod 17),
+    # read from a free slot on so that no run is cut at the ring's end.
+    ring = [keys[5 * p % M] is not None for p in range(M)]
+    free = ring.index(False)
+    ring = ring[free:] + ring[:free]
+    run = best = clusters = 0
+    for taken in ring:
+        clusters += taken and run == 0
+        run = run + 1 if taken else 0
         best = max(best, run)
     document, _ = open_page(page_for(folder, "figures", transcript_of(b"17\n" + b" ".join(words) + b"\n")))
     figures = figures_of(document)
     check.expect("figures of a session", (
         figures.get("Stores"), figures.get("Distinct words"), figures.get("Collisions (home slot taken)"),
         figures.get("Probe locations written"), figures.get("Mean walk (probes per word)"),
-        figures.get("Longest walk"), figures.get("Longest run of taken slots", "").split(" ")[0]),
+        figures.get("Longest walk"), figures.get("Longest cluster along the walk", "").split(" ")[0],
+        figures.get("Clusters along the walk"), "Longest run of taken slots" in figures),
         (str(len(words)), str(len(set(words))), str(collisions), str(sum(walks)), "%.2f" % (sum(walks) / len(walks)),
-         "%d probes" % max(walks), str(best)))
+         "%d probes" % max(walks), str(best), str(clusters), False))
     check.expect("17 is not a multiple of 5", "is not a multiple of 5" in document.by_id("reach").text(), True)
     bars = [int(rect.attributes["height"] != "0") for rect in document.by_id("histogram").all(lambda n: n.tag == "rect")]
     check.expect("a bar for each walk length up to the longest", len(bars), max(walks) + 1)
@@ -737,6 +744,106 @@ def check_layout(check, folder, browser):
                  "made" in browser.evaluate("document.getElementById('step-title').textContent"), False)
 
 
+# ---- What a step-5 walk does ------------------------------------------------
+
+# The walk-order view of the step shown: each row's cells in order, as
+# [slot, "T"] for a taken slot and [slot, home slots that end there] for a
+# free one; the clusters, the longest, the home slots that would abort; the
+# lit walk's slots in the order the view shows them.
+WALK = """(() => {
+  const rows = [...document.querySelectorAll('#walk-rows .wrow')].map((row) => [...row.querySelectorAll('.wcell')].map(
+      (c) => [Number(c.dataset.slot), c.classList.contains('taken') ? 'T' : Number(c.dataset.draws)]));
+  const s = document.getElementById('walk-section').dataset;
+  const lit = [...document.querySelectorAll('#walk-rows .wcell[data-order]')].map((c) => Number(c.dataset.slot));
+  const heads = [...document.querySelectorAll('#walk-rows .whead')].map((h) => h.textContent);
+  return { rows, clusters: Number(s.clusters), longest: Number(s.longest), aborting: Number(s.aborting), lit, heads };
+})()"""
+
+
+def check_walk_order(check, folder, browser):
+    """The table in walk order, its clusters and where a new word lands,
+    against values worked out by hand: along the ring of 7 slots (0, 5, 3,
+    1, 6, 4, 2), a free slot draws its own home and the homes of the run of
+    taken slots before it."""
+    seven = dialogue_model.words_with_slots([0, 5, 1], 7)
+    seven.append(word_with_home(7, 0, set(seven)))  # home 0 taken: 0 -> 5 -> 3, stored at 3
+    three = dialogue_model.words_with_slots([0, 1, 2], 3)
+    cases = [
+        # (name, input, step, rows, clusters, longest, aborting, lit)
+        ("M = 7 at the start", b"7\n" + b" ".join(seven), 0,
+         [[[0, 1], [5, 1], [3, 1], [1, 1], [6, 1], [4, 1], [2, 1]]], 0, 0, 0, []),
+        ("M = 7, three words", b"7\n" + b" ".join(seven), 3,
+         [[[0, "T"], [5, "T"], [3, 3], [1, "T"], [6, 2], [4, 1], [2, 1]]], 2, 2, 0, [1]),
+        ("M = 7, a walk of 2 probes", b"7\n" + b" ".join(seven), 4,
+         [[[0, "T"], [5, "T"], [3, "T"], [1, "T"], [6, 5], [4, 1], [2, 1]]], 1, 4, 0, [0, 5, 3]),
+        # Five chains of 2: cat and act fill the chain of 2 and 7; tac aborts there.
+        ("M = 10, five chains", b"10\ncat act bac tac", 3,
+         [[[0, 1], [5, 1]], [[1, 1], [6, 1]], [[2, "T"], [7, "T"]], [[3, 1], [8, 1]], [[4, "T"], [9, 2]]], 2, 2, 2, [4]),
+        ("M = 10, the abort", b"10\ncat act bac tac", 4,
+         [[[0, 1], [5, 1]], [[1, 1], [6, 1]], [[2, "T"], [7, "T"]], [[3, 1], [8, 1]], [[4, "T"], [9, 2]]], 2, 2, 2, [2, 7]),
+        ("M = 1, free", b"1\na b", 0, [[[0, 1]]], 0, 0, 0, []),
+        ("M = 1, full", b"1\na b", 1, [[[0, "T"]]], 1, 1, 1, [0]),
+        ("M = 1, the abort", b"1\na b", 2, [[[0, "T"]]], 1, 1, 1, [0]),
+        ("M = 3, one word", b"3\n" + b" ".join(three), 1, [[[0, "T"], [2, 2], [1, 1]]], 1, 1, 0, [0]),
+        ("M = 3, a full table", b"3\n" + b" ".join(three), 3, [[[0, "T"], [2, "T"], [1, "T"]]], 1, 3, 3, [2]),
+    ]
+    for k, (name, data, step, rows, clusters, longest, aborting, lit) in enumerate(cases):
+        path = page_for(folder, "walk-%d" % k, transcript_of(data + b"\n"))
+        browser.open("file://" + path + "#step=%d" % step)
+        got = browser.evaluate(WALK)
+        check.expect("the walk order: " + name, (got["rows"], got["clusters"], got["longest"], got["aborting"], got["lit"]),
+                     (rows, clusters, longest, aborting, lit))
+        if name == "M = 10, five chains":
+            check.expect("each chain's load", [h.split(", ")[-1] for h in got["heads"]],
+                         ["chain load 0.00", "chain load 0.00", "chain load 1.00", "chain load 0.00", "chain load 0.50"])
+
+    # A run of 999 taken slots along the ring of 1001: the free slot after it
+    # draws only 999 homes, since a walk passes at most 998 taken slots; the
+    # walk from the run's first slot aborts.
+    M = 1001
+    ring = [5 * p % M for p in range(999)]
+    path = page_for(folder, "walk-cap", stores_transcript(M, dialogue_model.words_with_slots(ring, M)))
+    browser.open("file://" + path)
+    got = browser.evaluate(WALK)
+    free = [c for c in got["rows"][0] if c[1] != "T"] if got["rows"] else []
+    check.expect("a run of 999 along 1001 slots", (free, got["clusters"], got["longest"], got["aborting"]),
+                 ([[4995 % M, 999], [5000 % M, 1]], 1, 999, 1))
+
+
+def check_fold(check, folder, browser):
+    """The fold of a word, byte by byte, against the model's fold: ASCII, a
+    byte that is no UTF-8, characters of 2 and 4 bytes, and a long word
+    shown by its first and last bytes."""
+    long_word = b"\xe9long" + b"x" * 30 + b"\xc3\xa9" + b"end\xff"
+    words = [b"cat", b"ab\xe9", "caf\u00e9\U0001F480".encode(), long_word]
+    M = 10
+    path = page_for(folder, "fold", transcript_of(b"%d\n" % M + b" ".join(words) + b"\n"))
+    for step, word in enumerate(words, 1):
+        browser.open("file://" + path + "#step=%d" % step)
+        got = browser.evaluate("""(() => {
+          const s = document.getElementById('fold-section').dataset;
+          const rows = [...document.querySelectorAll('#fold-rows tr:not(.between)')].map(
+              (r) => [...r.children].map((c) => c.textContent));
+          return { fold: Number(s.fold), home: Number(s.home), bytes: Number(s.bytes), rows,
+                   between: document.querySelectorAll('#fold-rows tr.between').length,
+                   result: document.getElementById('fold-result').textContent };
+        })()""")
+        expected_rows, total = [], 0
+        for k, byte in enumerate(word):
+            signed = byte - 256 if byte >= 0x80 else byte
+            added = ((signed & 0xFFFFFFFF) << (8 * (k % 4))) & 0xFFFFFFFF
+            total = (total + added) & 0xFFFFFFFF
+            if len(word) <= 24 or k < 12 or k >= len(word) - 8:
+                expected_rows.append([str(k), "0x%02X" % byte, str(signed), str(8 * (k % 4)), "0x%08X" % added,
+                                      "{:,}".format(total), "0x%08X" % total])
+        assert total == dialogue_model.fold(word)
+        check.expect("the fold of %r" % word[:12], (
+            got["fold"], got["home"], got["bytes"], [r[:2] + r[3:] for r in got["rows"]], got["between"],
+            got["result"].endswith(": the home slot.")),
+            (dialogue_model.fold(word), dialogue_model.my_hash(word, M), len(word), expected_rows,
+             1 if len(word) > 24 else 0, True))
+
+
 def check_browser_pages(check, folder):
     browser = view_devtools.Browser(BROWSER)
     try:
@@ -745,6 +852,8 @@ def check_browser_pages(check, folder):
         check_map_walks(check, folder, browser)
         check_long_words(check, folder, browser)
         check_layout(check, folder, browser)
+        check_walk_order(check, folder, browser)
+        check_fold(check, folder, browser)
     finally:
         browser.close()
 
