@@ -359,7 +359,7 @@ def check_hostile(check, folder):
     scripts = list(document.all(lambda n: n.tag == "script"))
     check.expect("only the page's two script blocks", len(scripts), 2)
     svgs = sorted(n.attributes.get("id") for n in document.all(lambda n: n.tag == "svg"))
-    check.expect("only the page's own drawings", svgs, ["chart", "histogram", "map-path"])
+    check.expect("only the page's own drawings", svgs, ["chart", "cost-chart", "histogram", "map-path"])
     shown = sorted(w for w in (word_in(c) for c in cells(document).values()) if w)
     check.expect("hostile words shown as text", shown, sorted(
         ["</script><img/src=x/onerror=alert(1)>", "<svg/onload=alert(2)>", "\\xE9\\x01ok", "&lt;b&gt;", "café"]))
@@ -844,6 +844,35 @@ def check_fold(check, folder, browser):
              1 if len(word) > 24 else 0, True))
 
 
+def check_cost(check, folder, browser):
+    """Each store's walk against linear probing's prediction at its load:
+    slots taken / slots before it, in its own chain when 5 divides M."""
+    seven = dialogue_model.words_with_slots([0, 5, 1], 7)
+    seven.append(word_with_home(7, 0, set(seven)))  # 0 -> 5 -> 3: three slots looked at
+    new = lambda alpha: 0.5 * (1 + 1 / (1 - alpha) ** 2)
+    found = lambda alpha: 0.5 * (1 + 1 / (1 - alpha))
+    cases = [
+        ("M = 7", b"7\n" + b" ".join(seven + seven[:1]),
+         [[1, True, 0, 1], [1, True, 1 / 7, new(1 / 7)], [1, True, 2 / 7, new(2 / 7)], [3, True, 3 / 7, new(3 / 7)],
+          [1, False, 4 / 7, found(4 / 7)]]),
+        # act meets the chain of 2 and 7 half full; cat found again in it full, past any bound.
+        ("M = 10, chain loads", b"10\ncat act bac cat",
+         [[1, True, 0, 1], [2, True, 0.5, 2.5], [1, True, 0, 1], [1, False, 1, None]]),
+    ]
+    for k, (name, data, want) in enumerate(cases):
+        browser.open("file://" + page_for(folder, "cost-%d" % k, transcript_of(data + b"\n")))
+        got = browser.evaluate("(() => { const c = hashprobeWalk.cost; return c.looked.map((n, k) =>"
+                               " [n, c.isNew[k], c.alpha[k], Number.isFinite(c.predicted[k]) ? c.predicted[k] : null]); })()")
+        rounded = lambda rows: [[round(v, 9) if isinstance(v, float) else v for v in row] for row in rows]
+        check.expect("walks against the prediction: " + name, rounded(got), rounded(want))
+    curve = browser.evaluate("[0, 0.5, 0.75, 0.9].map((a) => [hashprobeWalk.predicted(a, true), hashprobeWalk.predicted(a, false)])")
+    check.expect("the prediction at loads 0, 0.5, 0.75, 0.9", [[round(v, 9) for v in pair] for pair in curve],
+                 [[1, 1], [2.5, 1.5], [8.5, 2.5], [50.5, 5.5]])
+    verdict = browser.evaluate("document.getElementById('cost-verdict').textContent")
+    check.expect("the comparison names the spread of the home slots",
+                 "3 distinct words have 2 distinct home slots of 10" in verdict, True)
+
+
 def check_browser_pages(check, folder):
     browser = view_devtools.Browser(BROWSER)
     try:
@@ -854,6 +883,7 @@ def check_browser_pages(check, folder):
         check_layout(check, folder, browser)
         check_walk_order(check, folder, browser)
         check_fold(check, folder, browser)
+        check_cost(check, folder, browser)
     finally:
         browser.close()
 

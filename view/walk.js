@@ -10,6 +10,7 @@ const hashprobeWalk = (function (page) {
   if (!(M > 0)) {
     $('walk-section').hidden = true;
     $('fold-section').hidden = true;
+    $('cost-section').hidden = true;
     return null;
   }
 
@@ -388,7 +389,142 @@ const hashprobeWalk = (function (page) {
     $('fold-section').dataset.bytes = bytes.length;
   }
   page.onStep(showFold);
+
+  // ---- Walk lengths against linear probing's prediction -----------------------------
+
+  // Linear probing's expected slots looked at, at load alpha, when the home
+  // slots are spread at random: an insertion of a new word, or a search
+  // that finds a word already there.
+  const predicted = (alpha, isNew) =>
+    alpha >= 1 ? Infinity : isNew ? 0.5 * (1 + 1 / ((1 - alpha) * (1 - alpha))) : 0.5 * (1 + 1 / (1 - alpha));
+
+  // Each store: its step, slots looked at, whether the word was new, the load
+  // it met (slots taken / slots, in its own chain when 5 divides M) and the
+  // prediction there.
+  const cost = { step: [], looked: [], isNew: [], alpha: [], predicted: [] };
+  const homesOfWords = new Map();  // home slot -> distinct words with it
+  {
+    const chainTaken = new Float64Array(chains);
+    const seen = new Set();
+    for (let i = 1; i <= page.stepCount; ++i) {
+      const word = page.wordOf(i), home = page.homeOf(i);
+      if (!seen.has(word)) { seen.add(word); homesOfWords.set(home, (homesOfWords.get(home) || 0) + 1); }
+      if (page.isAbort(i)) continue;
+      const slot = page.slotOf(i);
+      const isNew = page.filledAt.get(slot) === i;
+      const alpha = chainTaken[chainOf(home)] / chainLength;
+      cost.step.push(i);
+      cost.looked.push(page.probesOf(i) + 1);
+      cost.isNew.push(isNew);
+      cost.alpha.push(alpha);
+      cost.predicted.push(predicted(alpha, isNew));
+      if (isNew) ++chainTaken[chainOf(slot)];
+    }
+  }
+  const storesCount = cost.step.length;
+  const costChart = { left: 90, right: 985, top: 15, bottom: 220, labels: 250 };
+  function drawCost() {
+    const svg = $('cost-chart');
+    svg.textContent = '';
+    const add = (tag, attributes, text) => page.svgChild(svg, tag, attributes, text);
+    if (!storesCount) {
+      svg.hidden = true;
+      $('cost-verdict').textContent = 'No word was stored, so there is no walk to compare.';
+      return;
+    }
+    let mostLooked = 1, mostPredicted = 1;
+    for (let k = 0; k < storesCount; ++k) {
+      mostLooked = Math.max(mostLooked, cost.looked[k]);
+      if (Number.isFinite(cost.predicted[k])) mostPredicted = Math.max(mostPredicted, cost.predicted[k]);
+    }
+    // The prediction near a full table runs off to infinity: the scale is
+    // set by the walks, the prediction shown up to three times the longest.
+    const top = Math.max(2, Math.ceil(Math.max(mostLooked, Math.min(mostPredicted, 3 * mostLooked))));
+    const { left, right, bottom } = costChart;
+    const x = (k) => left + (storesCount > 1 ? k / (storesCount - 1) : 0.5) * (right - left);
+    const y = (v) => bottom - Math.min(v, top) / top * (bottom - costChart.top);
+    for (const v of [0, top / 2, top]) {
+      add('line', { class: 'grid', x1: left, x2: right, y1: y(v), y2: y(v) });
+      add('text', { x: left - 8, y: y(v), 'dominant-baseline': 'middle', 'text-anchor': 'end' }, String(Math.round(v * 10) / 10));
+    }
+    add('text', { x: left, y: costChart.labels }, 'store 1');
+    add('text', { x: right, y: costChart.labels, 'text-anchor': 'end' }, 'store ' + number(storesCount));
+    // At most 2000 points: past that each point is the mean of a group of stores.
+    const group = Math.max(1, Math.ceil(storesCount / 2000));
+    const looked = [], mean = [], prediction = [];
+    let total = 0;
+    for (let k = 0; k < storesCount; k += group) {
+      const end = Math.min(storesCount, k + group);
+      let sum = 0, predictedSum = 0, finite = 0;
+      for (let j = k; j < end; ++j) {
+        sum += cost.looked[j];
+        if (Number.isFinite(cost.predicted[j])) { predictedSum += cost.predicted[j]; ++finite; }
+      }
+      total += sum;
+      const at = x((k + end - 1) / 2);
+      looked.push([at, y(sum / (end - k))]);
+      mean.push(at.toFixed(1) + ',' + y(total / end).toFixed(1));
+      prediction.push(at.toFixed(1) + ',' + y(finite ? predictedSum / finite : top).toFixed(1));
+    }
+    if (looked.length <= 400) for (const [cx, cy] of looked) add('circle', { class: 'looked', cx, cy, r: 5 });
+    else add('polyline', { class: 'looked', points: looked.map(([a, b]) => a.toFixed(1) + ',' + b.toFixed(1)).join(' ') });
+    add('polyline', { class: 'predicted', points: prediction.join(' ') });
+    add('polyline', { class: 'mean', points: mean.join(' ') });
+    costChart.now = add('line', { class: 'now', x1: 0, x2: 0, y1: costChart.top, y2: bottom });
+    costChart.x = x;
+
+    // One sentence: how these walks compare, and the spread of the home slots that explains it.
+    let lookedSum = 0, predictedSum = 0;
+    for (let k = 0; k < storesCount; ++k) {
+      if (!Number.isFinite(cost.predicted[k])) continue;
+      lookedSum += cost.looked[k];
+      predictedSum += cost.predicted[k];
+    }
+    let busiest = -1, most = 0;
+    for (const [slot, n] of homesOfWords) if (n > most || (n === most && slot < busiest)) { busiest = slot; most = n; }
+    const distinctWords = page.words.length;
+    const ratio = predictedSum ? lookedSum / predictedSum : 1;
+    // Home slots drawn at random would give this many distinct ones.
+    const atRandom = M * -Math.expm1(distinctWords * Math.log1p(-1 / M));
+    const bunched = homesOfWords.size < 0.9 * atRandom, even = homesOfWords.size > 0.98 * atRandom && most <= 2;
+    const r = ratio.toFixed(1) + '\u00d7';
+    let verdict;
+    if (ratio >= 1.15) {
+      verdict = 'Walks were ' + r + ' as long as linear probing predicts for home slots spread at random' +
+        (bunched ? ': the words\u2019 home slots are bunched.' : '.');
+    } else if (ratio <= 0.87) {
+      verdict = 'Walks were only ' + r + ' as long as linear probing predicts for home slots spread at random' +
+        (even ? ': the home slots are spread more evenly than at random.' : '.');
+    } else verdict = 'Walks were about as long as linear probing predicts for home slots spread at random (' + r + ').';
+    verdict += ' Over ' + plural(storesCount, 'store', 'stores') + ' a walk looked at ' +
+      (lookedSum / Math.max(1, storesCount)).toFixed(2) + ' slots on average, against ' +
+      (predictedSum / Math.max(1, storesCount)).toFixed(2) + ' predicted. ' +
+      plural(distinctWords, 'distinct word has', 'distinct words have') + ' ' +
+      plural(homesOfWords.size, 'distinct home slot', 'distinct home slots') + ' of ' + number(M) +
+      ', where home slots at random would give about ' + (Math.round(atRandom * 10) / 10).toLocaleString('en') +
+      (most > 1 ? '; the busiest, slot ' + number(busiest) + ', is the home of ' + number(most) + ' words' : '') + '.' +
+      (storesCount < 30 ? ' With so few stores, chance alone moves these figures a lot.' : '');
+    $('cost-verdict').textContent = verdict;
+    $('cost-section').dataset.ratio = ratio;
+  }
+  drawCost();
+  function markCost(i) {
+    if (!storesCount) return;
+    // The stores up to step i.
+    let low = 0, high = storesCount;
+    while (low < high) { const middle = (low + high) >> 1; if (cost.step[middle] <= i) low = middle + 1; else high = middle; }
+    const k = low - 1;
+    const at = k < 0 ? costChart.left : costChart.x(k);
+    costChart.now.setAttribute('x1', at);
+    costChart.now.setAttribute('x2', at);
+    $('cost-load').textContent = k < 0 ? 'No store yet at this step.'
+      : 'Store ' + number(k + 1) + ' (step ' + number(cost.step[k]) + '): ' + plural(cost.looked[k], 'slot', 'slots') +
+        ' looked at, ' + (cost.isNew[k] ? 'a new word' : 'a word already there') + ' at load \u03b1 = ' + cost.alpha[k].toFixed(2) +
+        (chains > 1 ? ' (its chain\u2019s)' : '') + ', where ' +
+        (Number.isFinite(cost.predicted[k]) ? cost.predicted[k].toFixed(2) + ' are predicted.' : 'the prediction is past any bound (a full chain).');
+  }
+  page.onStep(markCost);
   document.body.dataset.readyMs = String(Math.round(performance.now()));
   // For the scripts after this one: the walk order worked out here.
-  return Object.freeze({ chains, chainLength, positionOf, slotAt, keyOf, clustersAt, drawsOf });
+  return Object.freeze({ chains, chainLength, positionOf, slotAt, keyOf, clustersAt, drawsOf, predicted, cost });
 })(hashprobePage);
