@@ -273,50 +273,67 @@ const hashprobeWalk = (function (page) {
 
   // ---- The fold of the current word -----------------------------------------------
 
-  // A word's exact bytes. The page's data carries each byte that is not part
-  // of valid UTF-8 as a lone U+DC80..U+DCFF; everything else is a character,
-  // whose bytes are its UTF-8.
-  function bytesOf(text) {
-    const bytes = new Uint8Array(3 * text.length);
-    const starts = new Uint8Array(3 * text.length);  // 1 where a character's first byte is
-    let n = 0;
-    for (const c of text) {
-      const code = c.codePointAt(0);
-      starts[n] = 1;
-      if (code >= 0xdc80 && code <= 0xdcff) bytes[n++] = code - 0xdc00;
-      else if (code < 0x80) bytes[n++] = code;
-      else if (code < 0x800) { bytes[n++] = 0xc0 | (code >> 6); bytes[n++] = 0x80 | (code & 63); }
+  // A word's exact bytes, one at a time to visit(byte, character): the
+  // character's code point on its first byte, CONTINUED on the others, LONE
+  // for a byte that is no UTF-8. The page's data carries each byte
+  // that is not part of valid UTF-8 as a lone U+DC80..U+DCFF; everything
+  // else is a character, whose bytes are its UTF-8.
+  const CONTINUED = -2, LONE = -1;
+  function forEachByte(text, visit) {
+    for (let u = 0; u < text.length; ++u) {
+      let code = text.charCodeAt(u);
+      const pair = code >= 0xd800 && code <= 0xdbff && u + 1 < text.length;
+      if (pair) code = 0x10000 + ((code - 0xd800) << 10) + (text.charCodeAt(u + 1) - 0xdc00);
+      if (code >= 0xdc80 && code <= 0xdcff) visit(code - 0xdc00, LONE);
+      else if (code < 0x80) visit(code, code);
+      else if (code < 0x800) { visit(0xc0 | (code >> 6), code); visit(0x80 | (code & 63), CONTINUED); }
       else if (code < 0x10000) {
-        bytes[n++] = 0xe0 | (code >> 12); bytes[n++] = 0x80 | ((code >> 6) & 63); bytes[n++] = 0x80 | (code & 63);
+        visit(0xe0 | (code >> 12), code); visit(0x80 | ((code >> 6) & 63), CONTINUED); visit(0x80 | (code & 63), CONTINUED);
       } else {
-        bytes[n++] = 0xf0 | (code >> 18); bytes[n++] = 0x80 | ((code >> 12) & 63);
-        bytes[n++] = 0x80 | ((code >> 6) & 63); bytes[n++] = 0x80 | (code & 63);
+        visit(0xf0 | (code >> 18), code); visit(0x80 | ((code >> 12) & 63), CONTINUED);
+        visit(0x80 | ((code >> 6) & 63), CONTINUED); visit(0x80 | (code & 63), CONTINUED);
       }
+      if (pair) ++u;
     }
-    return { bytes: bytes.subarray(0, n), starts: starts.subarray(0, n) };
   }
-  // What the hash reads of byte b at position i: [signed value, shift, value added].
+  // What the hash reads of byte b at position k: its signed value, shifted.
   const signedOf = (b) => (b >= 0x80 ? b - 256 : b);
-  const addedOf = (b, i) => (signedOf(b) << (8 * (i % 4))) >>> 0;
+  const addedOf = (b, k) => (signedOf(b) << (8 * (k % 4))) >>> 0;
   const hex32 = (n) => '0x' + n.toString(16).toUpperCase().padStart(8, '0');
+  const hex8 = (b) => b.toString(16).toUpperCase().padStart(2, '0');
   const FOLD_ALL = 24, FOLD_HEAD = 12, FOLD_TAIL = 8;  // a longer word shows its first and last bytes
-  let foldShown = -1;
+  // The fold of word index: { sum, length, rows: [position, byte, character, running sum] }
+  // with the rows shown. Worked out once a word: a word of megabytes takes a
+  // pass over its bytes, and is then as quick as any.
+  const folds = new Map();
+  function foldOf(index) {
+    let fold = folds.get(index);
+    if (fold) return fold;
+    const text = words[index];
+    let length = 0;
+    forEachByte(text, () => { ++length; });
+    const rows = [];
+    let sum = 0, k = 0;
+    forEachByte(text, (b, character) => {
+      sum = (sum + addedOf(b, k)) >>> 0;
+      if (length <= FOLD_ALL || k < FOLD_HEAD || k >= length - FOLD_TAIL) rows.push([k, b, character, sum]);
+      ++k;
+    });
+    fold = { sum, length, rows };
+    folds.set(index, fold);
+    return fold;
+  }
+  const words = page.words;
   function showFold(i) {
     const rows = $('fold-rows');
     const result = $('fold-result');
-    if (i < 1) {
-      rows.textContent = '';
-      result.textContent = 'Step to a word to see it hashed.';
-      foldShown = -1;
-      return;
-    }
-    const index = page.wordOf(i);
-    if (index === foldShown) return;
-    foldShown = index;
     rows.textContent = '';
     result.textContent = '';
-    const text = page.words[index];
-    const { bytes, starts } = bytesOf(text);
+    if (i < 1) {
+      result.textContent = 'Step to a word to see it hashed.';
+      return;
+    }
+    const { sum, length, rows: shown } = foldOf(page.wordOf(i));
     const fragment = document.createDocumentFragment();
     const td = (row, content, cls) => {
       const element = document.createElement('td');
@@ -325,56 +342,36 @@ const hashprobeWalk = (function (page) {
       row.appendChild(element);
       return element;
     };
-    // The character whose first byte is at k, as it reads: itself, its code
-    // point past ASCII, or the byte's escape when it is no UTF-8.
-    const characterAt = (k) => {
-      if (!starts[k]) return '\u2190 (same character)';
-      const b = bytes[k];
-      if (b < 0x20 || b === 0x7f) return '\\x' + b.toString(16).toUpperCase().padStart(2, '0');
-      if (b < 0x80) return String.fromCharCode(b);
-      if (b < 0xc0 || b > 0xf4 || (b >= 0xc0 && b < 0xc2)) return '\\x' + b.toString(16).toUpperCase() + ' (no UTF-8)';
-      return null;  // a character past ASCII: shown with its code point below
-    };
-    let sum = 0, charIndex = 0;
-    const chars = Array.from(text);
-    for (let k = 0; k < bytes.length; ++k) {
-      const b = bytes[k];
-      const c = starts[k] ? chars[charIndex++] : null;
-      sum = (sum + addedOf(b, k)) >>> 0;
-      const shownRow = bytes.length <= FOLD_ALL || k < FOLD_HEAD || k >= bytes.length - FOLD_TAIL;
-      if (!shownRow) {
-        if (k === FOLD_HEAD) {
-          const row = document.createElement('tr');
-          row.className = 'between';
-          const cell = td(row, '\u2026 ' + plural(bytes.length - FOLD_HEAD - FOLD_TAIL, 'byte', 'bytes') + ' more, added the same way \u2026');
-          cell.colSpan = 8;
-          fragment.appendChild(row);
-        }
-        continue;
+    let previous = -1;
+    for (const [k, b, character, running] of shown) {
+      if (k !== previous + 1) {
+        const row = document.createElement('tr');
+        row.className = 'between';
+        td(row, '\u2026 ' + plural(k - previous - 1, 'byte', 'bytes') + ' more, added the same way \u2026').colSpan = 8;
+        fragment.appendChild(row);
       }
+      previous = k;
       const row = document.createElement('tr');
       td(row, String(k));
-      td(row, '0x' + b.toString(16).toUpperCase().padStart(2, '0'));
-      let character = characterAt(k);
-      if (character === null) {
-        const cell = td(row, '', 'character');
+      td(row, '0x' + hex8(b));
+      // The character a byte starts: itself, or its code point and the
+      // character isolated; a byte that is no UTF-8 as its escape.
+      const cell = td(row, '', 'character');
+      if (character === LONE) cell.textContent = '\\x' + hex8(b) + ' (no UTF-8)';
+      else if (character === CONTINUED) cell.textContent = '\u2190 (same character)';
+      else if (character < 0x20 || character === 0x7f) cell.textContent = '\\x' + hex8(character);
+      else if (character < 0x80) cell.textContent = String.fromCharCode(character);
+      else {
         const glyph = document.createElement('bdi');
-        glyph.textContent = c;
-        const code = c.codePointAt(0);
-        const lone = code >= 0xdc80 && code <= 0xdcff;
-        cell.textContent = lone ? '\\x' + b.toString(16).toUpperCase() + ' (no UTF-8)' : '';
-        if (!lone) {
-          cell.append('U+' + code.toString(16).toUpperCase().padStart(4, '0') + ' ');
-          cell.appendChild(glyph);
-          cell.append(', byte 1 of ' + (code < 0x800 ? 2 : code < 0x10000 ? 3 : 4));
-        }
-      } else td(row, character, 'character');
+        glyph.textContent = String.fromCodePoint(character);
+        cell.append('U+' + character.toString(16).toUpperCase().padStart(4, '0') + ' ', glyph,
+                    ', byte 1 of ' + (character < 0x800 ? 2 : character < 0x10000 ? 3 : 4));
+      }
       td(row, String(signedOf(b)), b >= 0x80 ? 'negative' : '');
       td(row, String(8 * (k % 4)));
       td(row, hex32(addedOf(b, k)));
-      td(row, number(sum));
-      td(row, hex32(sum));
-      row.dataset.sum = sum;
+      td(row, number(running));
+      td(row, hex32(running));
       fragment.appendChild(row);
     }
     rows.appendChild(fragment);
@@ -386,7 +383,7 @@ const hashprobeWalk = (function (page) {
     result.append(slot, home === page.homeOf(i) ? ': the home slot.' : ': not the home slot the transcript gives, ' + number(page.homeOf(i)) + '.');
     $('fold-section').dataset.fold = sum;
     $('fold-section').dataset.home = home;
-    $('fold-section').dataset.bytes = bytes.length;
+    $('fold-section').dataset.bytes = length;
   }
   page.onStep(showFold);
 
@@ -422,7 +419,7 @@ const hashprobeWalk = (function (page) {
     }
   }
   const storesCount = cost.step.length;
-  const costChart = { left: 90, right: 985, top: 15, bottom: 220, labels: 250 };
+  const costChart = { left: 90, right: 985, top: 25, bottom: 220, labels: 252 };
   function drawCost() {
     const svg = $('cost-chart');
     svg.textContent = '';
