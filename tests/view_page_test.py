@@ -686,6 +686,8 @@ def check_layout(check, folder, browser):
         for step in ("", "#step=13", "#step=27"):
             browser.open("file://" + load_page + step)
             check.expect("load chart labels inside it at %dpx%s" % (width, step), browser.evaluate(outside + "('chart')"), [])
+            check.expect("walk length chart labels inside it at %dpx%s" % (width, step),
+                         browser.evaluate(outside + "('cost-chart')"), [])
 
     browser.viewport(1280, 900)
     browser.open("file://" + abort_page)
