@@ -156,6 +156,12 @@ const hashprobeWalk = (function (page) {
     if (role) {
       for (const cls of role.cls) element.classList.add(cls);
       element.dataset.order = role.orders.join(' ');
+      const badge = document.createElement('span');
+      badge.className = 'wbadge';
+      const orders = role.orders;
+      badge.textContent = orders.length === 1 ? (orders[0] === 0 ? 'home' : String(orders[0]))
+        : orders[0] + '\u2026' + orders[orders.length - 1];
+      element.appendChild(badge);
     }
     return element;
   }
@@ -242,7 +248,12 @@ const hashprobeWalk = (function (page) {
           ' (its own and the ' + plural(most - 1, 'slot', 'slots') + ' of the cluster before it): a chance of ' +
           number(most) + ' in ' + number(M) + '.');
       }
-      if (clusters.aborting) add(plural(clusters.aborting, 'home slot', 'home slots') + ' would abort: the walk from there meets only taken slots.');
+      if (clusters.aborting) {
+        let free = M;
+        for (const t of clusters.chainTaken) free -= t;
+        add(plural(clusters.aborting, 'home slot', 'home slots') + ' would abort: the walk from there meets only taken slots' +
+          (free > 0 ? ', although ' + plural(free, 'slot is', 'slots are') + ' free elsewhere.' : '.'));
+      }
     }
     $('walk-section').dataset.clusters = runs.length;
     $('walk-section').dataset.longest = longest ? longest.length : 0;
