@@ -799,6 +799,22 @@ def check_walk_order(check, folder, browser):
             check.expect("each chain's load", [h.split(", ")[-1] for h in got["heads"]],
                          ["chain load 0.00", "chain load 0.00", "chain load 1.00", "chain load 0.00", "chain load 0.50"])
 
+    # A table too large to show whole: the row is the walk's ring around the
+    # walk, which runs straight along it past the ring's last slot.
+    M = 1031
+    home = M - 60
+    chain = [(home + 5 * k) % M for k in range(25)]
+    words = dialogue_model.words_with_slots(chain, M)
+    path = page_for(folder, "walk-large", transcript_of(b"%d\n" % M + b" ".join(words + [word_with_home(M, home, set(words))]) + b"\n"))
+    browser.open("file://" + path)
+    got = browser.evaluate(WALK)
+    row = [slot for slot, _ in got["rows"][0]] if len(got["rows"]) == 1 else []
+    start = row.index(home) if home in row else 0
+    check.expect("a large table's walk, straight along its ring", (got["lit"], row[start:start + 27]),
+                 ([(home + 5 * k) % M for k in range(26)], [(home + 5 * k) % M for k in range(27)]))
+    check.expect("the free slot after it draws the cluster's homes", got["rows"][0][start + 26] if row else None,
+                 [(home + 5 * 26) % M, 27])
+
     # A run of 999 taken slots along the ring of 1001: the free slot after it
     # draws only 999 homes, since a walk passes at most 998 taken slots; the
     # walk from the run's first slot aborts.
