@@ -472,7 +472,7 @@ const hashprobeWalk = (function (page) {
       const at = x((k + end - 1) / 2);
       looked.push([at, y(sum / (end - k))]);
       mean.push(at.toFixed(1) + ',' + y(total / end).toFixed(1));
-      prediction.push(at.toFixed(1) + ',' + y(finite ? predictedSum / finite : top).toFixed(1));
+      if (finite) prediction.push(at.toFixed(1) + ',' + y(predictedSum / finite).toFixed(1));  // none where it has no bound
     }
     if (looked.length <= 400) for (const [cx, cy] of looked) add('circle', { class: 'looked', cx, cy, r: 5 });
     else add('polyline', { class: 'looked', points: looked.map(([a, b]) => a.toFixed(1) + ',' + b.toFixed(1)).join(' ') });
@@ -482,11 +482,12 @@ const hashprobeWalk = (function (page) {
     costChart.x = x;
 
     // One sentence: how these walks compare, and the spread of the home slots that explains it.
-    let lookedSum = 0, predictedSum = 0;
+    let lookedSum = 0, predictedSum = 0, compared = 0;
     for (let k = 0; k < storesCount; ++k) {
       if (!Number.isFinite(cost.predicted[k])) continue;
       lookedSum += cost.looked[k];
       predictedSum += cost.predicted[k];
+      ++compared;
     }
     let busiest = -1, most = 0;
     for (const [slot, n] of homesOfWords) if (n > most || (n === most && slot < busiest)) { busiest = slot; most = n; }
@@ -495,7 +496,7 @@ const hashprobeWalk = (function (page) {
     // Home slots drawn at random would give this many distinct ones.
     const atRandom = M * -Math.expm1(distinctWords * Math.log1p(-1 / M));
     const bunched = homesOfWords.size < 0.9 * atRandom, even = homesOfWords.size > 0.98 * atRandom && most <= 2;
-    const r = ratio.toFixed(1) + '\u00d7';
+    const r = ratio.toPrecision(2) + '\u00d7';
     let verdict;
     if (ratio >= 1.15) {
       verdict = 'Walks were ' + r + ' as long as linear probing predicts for home slots spread at random' +
@@ -504,9 +505,10 @@ const hashprobeWalk = (function (page) {
       verdict = 'Walks were only ' + r + ' as long as linear probing predicts for home slots spread at random' +
         (even ? ': the home slots are spread more evenly than at random.' : '.');
     } else verdict = 'Walks were about as long as linear probing predicts for home slots spread at random (' + r + ').';
-    verdict += ' Over ' + plural(storesCount, 'store', 'stores') + ' a walk looked at ' +
-      (lookedSum / Math.max(1, storesCount)).toFixed(2) + ' slots on average, against ' +
-      (predictedSum / Math.max(1, storesCount)).toFixed(2) + ' predicted. ' +
+    verdict += ' Over ' + plural(compared, 'store', 'stores') + ' a walk looked at ' +
+      (lookedSum / Math.max(1, compared)).toFixed(2) + ' slots on average, against ' +
+      (predictedSum / Math.max(1, compared)).toFixed(2) + ' predicted' +
+      (compared < storesCount ? ' (' + number(storesCount - compared) + ' more found a word in a full ' + (chains > 1 ? 'chain' : 'table') + ', where the prediction has no bound). ' : '. ') +
       plural(distinctWords, 'distinct word has', 'distinct words have') + ' ' +
       plural(homesOfWords.size, 'distinct home slot', 'distinct home slots') + ' of ' + number(M) +
       ', where home slots at random would give about ' + (Math.round(atRandom * 10) / 10).toLocaleString('en') +
@@ -529,7 +531,7 @@ const hashprobeWalk = (function (page) {
       : 'Store ' + number(k + 1) + ' (step ' + number(cost.step[k]) + '): ' + plural(cost.looked[k], 'slot', 'slots') +
         ' looked at, ' + (cost.isNew[k] ? 'a new word' : 'a word already there') + ' at load \u03b1 = ' + cost.alpha[k].toFixed(2) +
         (chains > 1 ? ' (its chain\u2019s)' : '') + ', where ' +
-        (Number.isFinite(cost.predicted[k]) ? cost.predicted[k].toFixed(2) + ' are predicted.' : 'the prediction is past any bound (a full chain).');
+        (Number.isFinite(cost.predicted[k]) ? cost.predicted[k].toFixed(2) + ' are predicted.' : 'the prediction has no bound (a full ' + (chains > 1 ? 'chain' : 'table') + ').');
   }
   page.onStep(markCost);
   document.body.dataset.readyMs = String(Math.round(performance.now()));
