@@ -879,8 +879,8 @@ def check_cost(check, folder, browser):
     ]
     for k, (name, data, want) in enumerate(cases):
         browser.open("file://" + page_for(folder, "cost-%d" % k, transcript_of(data + b"\n")))
-        got = browser.evaluate("(() => { const c = hashprobeWalk.cost; return c.looked.map((n, k) =>"
-                               " [n, c.isNew[k], c.alpha[k], Number.isFinite(c.predicted[k]) ? c.predicted[k] : null]); })()")
+        got = browser.evaluate("(() => { const c = hashprobeWalk.cost; return Array.from(c.looked, (n, k) =>"
+                               " [n, c.isNew[k] === 1, c.alpha[k], Number.isFinite(c.predicted[k]) ? c.predicted[k] : null]); })()")
         rounded = lambda rows: [[round(v, 9) if isinstance(v, float) else v for v in row] for row in rows]
         check.expect("walks against the prediction: " + name, rounded(got), rounded(want))
     curve = browser.evaluate("[0, 0.5, 0.75, 0.9].map((a) => [hashprobeWalk.predicted(a, true), hashprobeWalk.predicted(a, false)])")

@@ -409,27 +409,36 @@ const hashprobeWalk = (function (page) {
   // Each store: its step, slots looked at, whether the word was new, the load
   // it met (slots taken / slots, in its own chain when 5 divides M) and the
   // prediction there.
-  const cost = { step: [], looked: [], isNew: [], alpha: [], predicted: [] };
+  // Straight from the steps' numbers (word, home slot, probe locations): a
+  // session of many thousand stores costs the page's opening little.
+  const raw = data.steps, stepCount = page.stepCount;
+  const storesCount = stepCount - (page.isAbort(stepCount) ? 1 : 0);
+  const cost = { step: new Int32Array(storesCount), looked: new Int32Array(storesCount), isNew: new Uint8Array(storesCount),
+                 alpha: new Float64Array(storesCount), predicted: new Float64Array(storesCount) };
   const homesOfWords = new Map();  // home slot -> distinct words with it
   {
     const chainTaken = new Float64Array(chains);
-    const seen = new Set();
-    for (let i = 1; i <= page.stepCount; ++i) {
-      const word = page.wordOf(i), home = page.homeOf(i);
-      if (!seen.has(word)) { seen.add(word); homesOfWords.set(home, (homesOfWords.get(home) || 0) + 1); }
-      if (page.isAbort(i)) continue;
-      const slot = page.slotOf(i);
-      const isNew = page.filledAt.get(slot) === i;
-      const alpha = chainTaken[chainOf(home)] / chainLength;
-      cost.step.push(i);
-      cost.looked.push(page.probesOf(i) + 1);
-      cost.isNew.push(isNew);
-      cost.alpha.push(alpha);
-      cost.predicted.push(predicted(alpha, isNew));
-      if (isNew) ++chainTaken[chainOf(slot)];
+    const seen = new Uint8Array(page.words.length);
+    const filledAt = page.filledAt;
+    for (let i = 1, k = 0; i <= storesCount; ++i, ++k) {
+      const word = raw[3 * i - 3], home = raw[3 * i - 2], probes = raw[3 * i - 1];
+      if (!seen[word]) { seen[word] = 1; homesOfWords.set(home, (homesOfWords.get(home) || 0) + 1); }
+      const slot = page.probeLocation(home, probes);
+      const isNew = filledAt.get(slot) === i;
+      const chain = home % chains;
+      const alpha = chainTaken[chain] / chainLength;
+      cost.step[k] = i;
+      cost.looked[k] = probes + 1;
+      cost.isNew[k] = isNew ? 1 : 0;
+      cost.alpha[k] = alpha;
+      cost.predicted[k] = predicted(alpha, isNew);
+      if (isNew) ++chainTaken[chain];
+    }
+    if (storesCount < stepCount) {  // the aborted word has a home too
+      const word = raw[3 * stepCount - 3], home = raw[3 * stepCount - 2];
+      if (!seen[word]) homesOfWords.set(home, (homesOfWords.get(home) || 0) + 1);
     }
   }
-  const storesCount = cost.step.length;
   const costChart = { left: 90, right: 985, top: 25, bottom: 220, labels: 252 };
   function drawCost() {
     const svg = $('cost-chart');
