@@ -58,6 +58,30 @@ void BM_StoreIntoHugeTable(benchmark::State& state) {
 }
 BENCHMARK(BM_StoreIntoHugeTable)->Unit(benchmark::kMicrosecond);
 
+// Stores 2001 to 12000 of words far apart, each with its listing made, as
+// the program makes it after every store: the same at any size, since free
+// stretches cost nothing (bench/patterns.py measures the whole program).
+void BM_StoreScattered(benchmark::State& state) {
+  const auto M = static_cast<std::int32_t>(state.range(0));
+  constexpr std::int64_t kFirst = 2000, kStores = 12000;
+  auto slotOf = [M](std::int64_t i) { return static_cast<std::int32_t>(i * 2654435761 % M); };
+  for (auto _ : state) {
+    state.PauseTiming();
+    KeyTable keys;
+    createKeyTable(keys, M);
+    for (std::int64_t i = 0; i < kFirst; ++i) storeWord(keys, slotOf(i), "word" + std::to_string(i));
+    state.ResumeTiming();
+    for (std::int64_t i = kFirst; i < kStores; ++i) {
+      const std::int32_t slot = slotOf(i);
+      if (!slotWord(keys, slot).empty()) continue;
+      storeWord(keys, slot, "word" + std::to_string(i));
+      benchmark::DoNotOptimize(keys.listing().data());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * (kStores - kFirst));
+}
+BENCHMARK(BM_StoreScattered)->Arg(20000000)->Arg(2147483647)->Unit(benchmark::kMillisecond);
+
 // Looks at every slot of a full table, as long probe walks do.
 void BM_SlotWord(benchmark::State& state) {
   const auto M = static_cast<std::int32_t>(state.range(0));

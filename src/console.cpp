@@ -15,6 +15,9 @@ namespace {
 // Lines up to this long are copied into the pending buffer; longer ones are
 // handed to the system where they lie.
 constexpr std::size_t kCopyLimit = 4096;
+// A line of more pieces than one call of the system takes is joined into
+// one write when it is no longer than this.
+constexpr std::size_t kJoinLimit = 64 * 1024;
 
 constexpr int kStandardError = 2;
 
@@ -123,6 +126,9 @@ void putGeneral(double x) {
   console.pending.append(text, result.ptr);
 }
 
+// x is a parameter of its own, so it was stored as a float when passed.
+void putGeneral(float x) { putGeneral(static_cast<double>(x)); }
+
 void endLine() {
   console.pending += '\n';
   flushOutput();
@@ -131,9 +137,13 @@ void endLine() {
 void putLine(std::string_view line) { putLine(&line, 1); }
 
 void putLine(const std::string_view* pieces, std::size_t count) {
-  std::size_t length = 0;
+  // 64 bits: on a 32-bit system a listing passes 4 GiB.
+  std::uint64_t length = 0;
   for (std::size_t i = 0; i < count; ++i) length += pieces[i].size();
-  if (length <= kCopyLimit) {
+  // A short line is copied; so is a line of more pieces than one call takes
+  // while it is short enough to copy in less time than the calls would take.
+  const bool fitsOneCall = count + 2 <= console_platform::kMostPiecesPerCall;
+  if (length <= kCopyLimit || (!fitsOneCall && length <= kJoinLimit)) {
     for (std::size_t i = 0; i < count; ++i) put(pieces[i]);
     endLine();
     return;

@@ -34,13 +34,21 @@ void put(std::string_view bytes);
 void putNumber(std::int64_t n);
 // Appends x as a stream's default format writes it: %g, 6 significant digits.
 void putGeneral(double x);
+// The same for a float, rounded to a float first: where arithmetic is done on
+// the x87 (32-bit x86), a float quotient may be carried wider than a float
+// until it is stored, and its 6th digit would differ from other systems'.
+void putGeneral(float x);
 // Appends a line break, then flushes.
 void endLine();
 // put(line), then endLine(); on POSIX a long line goes out without being copied.
 void putLine(std::string_view line);
 // The pending output, then the pieces in order, then a line break, as one
 // write: on POSIX a line made of many pieces goes out without being joined,
-// in as few writev(2) calls as the kernel's limits on one call allow.
+// in one writev(2) while they fit one call, else in as few calls as the
+// kernel's limits on one call allow (1024 pieces, SSIZE_MAX bytes), in order
+// with nothing between them; a line under 64 KiB of more pieces than that is
+// joined and goes out in one write(2). The length is summed in 64 bits, so a
+// line of more than 4 GiB is fine where size_t has 32.
 // REQUIRES: the pieces stay where they are until the call returns.
 void putLine(const std::string_view* pieces, std::size_t count);
 // Writes whatever is pending, in one write.

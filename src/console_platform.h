@@ -8,6 +8,10 @@
 
 namespace console_platform {
 
+// The most pieces one call of writePieces hands to the system at once
+// (IOV_MAX for writev(2) on Linux and the BSDs; Windows joins them anyway).
+constexpr std::size_t kMostPiecesPerCall = 1024;
+
 // Readies fd for the console: its bytes pass through unchanged, with no line
 // end translated and no byte taken as the end of input.
 void prepareDescriptor(int fd);
@@ -19,8 +23,10 @@ void prepareDescriptor(int fd);
 std::ptrdiff_t readSome(int fd, char* buffer, std::size_t size);
 
 // Writes the pieces in order, in one write unless the system takes less than
-// everything or one call cannot carry them all. Returns 0, or the errno value
-// of the write that failed. The pieces are used up as they go out.
+// everything or one call cannot carry them all: more than kMostPiecesPerCall
+// pieces, or more bytes than one call may report written (SSIZE_MAX).
+// Returns 0, or the errno value of the write that failed. The pieces are used
+// up as they go out.
 int writePieces(int fd, std::string_view* pieces, std::size_t count);
 
 }  // namespace console_platform

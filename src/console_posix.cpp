@@ -7,14 +7,19 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 
 #include "console_platform.h"
 
 namespace console_platform {
 namespace {
 
-// The most iovec's one writev(2) takes (IOV_MAX on Linux and the BSDs).
-constexpr std::size_t kMaxIovecs = 1024;
+constexpr std::size_t kMaxIovecs = kMostPiecesPerCall;
+// The most bytes one call may be asked for: its count comes back as an
+// ssize_t, and writev(2) fails a total past that. On a 32-bit system this is
+// 2 GiB, less than one listing of the largest table.
+constexpr std::size_t kMaxBytes = SSIZE_MAX;
 
 // After a call on fd that failed with errno: true when it is worth making
 // again, because it was interrupted or because fd is non-blocking and has now
@@ -46,19 +51,38 @@ int writePieces(int fd, std::string_view* pieces, std::size_t count) {
   for (;;) {
     while (next != last && next->empty()) ++next;
     if (next == last) return 0;
-    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(last - next), kMaxIovecs);
-    // A flush of one piece is one write(2); writev(2) only gathers.
+    std::size_t n = 1;
     ssize_t written;
-    if (n == 1) {
-      written = ::write(fd, next->data(), next->size());
+    std::uint64_t total = next->size();  // 64 bits: 1024 pieces may pass 4 GiB
+    if (last - next == 1) {
+      // A flush of one piece is one write(2); writev(2) only gathers.
+      written = ::write(fd, next->data(), std::min(next->size(), kMaxBytes));
     } else {
-      for (std::size_t i = 0; i < n; ++i) parts[i] = {const_cast<char*>(next[i].data()), next[i].size()};
+      n = std::min<std::size_t>(static_cast<std::size_t>(last - next), kMaxIovecs);
+      total = 0;
+      for (std::size_t i = 0; i < n; ++i) {
+        parts[i] = {const_cast<char*>(next[i].data()), next[i].size()};
+        total += next[i].size();
+      }
+      if (total > kMaxBytes) {
+        // Whole pieces while their total is within kMaxBytes, and of the
+        // next one what fits; the rest goes in the next call.
+        std::size_t within = 0;
+        for (n = 0; within < kMaxBytes; ++n) {
+          parts[n].iov_len = std::min(parts[n].iov_len, kMaxBytes - within);
+          within += parts[n].iov_len;
+        }
+      }
       written = ::writev(fd, parts.data(), static_cast<int>(n));
     }
     if (written == 0) return EIO;
     if (written < 0) {
       if (readyToRetry(fd, POLLOUT)) continue;
       return errno;
+    }
+    if (static_cast<std::uint64_t>(written) == total) {
+      next += n;  // the common case: all that was asked for went out
+      continue;
     }
     for (auto left = static_cast<std::size_t>(written); left > 0;) {
       const std::size_t taken = std::min(left, next->size());

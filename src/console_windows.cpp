@@ -46,15 +46,10 @@ std::ptrdiff_t readSome(int fd, char* buffer, std::size_t size) {
   return got;
 }
 
-int writePieces(int fd, std::string_view* pieces, std::size_t count) {
-  std::string_view bytes;
-  if (count == 1) {
-    bytes = pieces[0];
-  } else {
-    gathered.clear();
-    for (std::size_t i = 0; i < count; ++i) gathered.append(pieces[i]);
-    bytes = gathered;
-  }
+namespace {
+
+// Writes bytes whole, in calls of at most kMaxTransfer; 0 or the errno value.
+int writeBytes(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     SetLastError(ERROR_SUCCESS);
     const int written = _write(fd, bytes.data(), static_cast<unsigned>(std::min(bytes.size(), kMaxTransfer)));
@@ -69,7 +64,29 @@ int writePieces(int fd, std::string_view* pieces, std::size_t count) {
     if (written == 0) return EIO;
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
-  for (std::size_t i = 0; i < count; ++i) pieces[i] = {};
+  return 0;
+}
+
+}  // namespace
+
+int writePieces(int fd, std::string_view* pieces, std::size_t count) {
+  if (count == 1) {
+    if (const int err = writeBytes(fd, pieces[0]); err != 0) return err;
+    pieces[0] = {};
+    return 0;
+  }
+  // Joined kMaxTransfer bytes at a time: the same calls as for the whole
+  // line joined, without holding a line of gigabytes twice.
+  for (std::size_t i = 0; i < count;) {
+    gathered.clear();
+    while (i < count && gathered.size() < kMaxTransfer) {
+      const std::size_t take = std::min(pieces[i].size(), kMaxTransfer - gathered.size());
+      gathered.append(pieces[i].data(), take);
+      pieces[i].remove_prefix(take);
+      if (pieces[i].empty()) ++i;
+    }
+    if (const int err = writeBytes(fd, gathered); err != 0) return err;
+  }
   return 0;
 }
 

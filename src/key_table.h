@@ -1,62 +1,102 @@
 // The key table: M slots, each free or holding one key word.
 //
-// The table is kept as the very line that lists it, "w0, w1, ..., w(M-1), "
-// (a free slot's word is empty), cut into blocks: each block is a run of whole
-// slots and the bytes of the line that list them, so the listing printed after
-// every store goes out as the blocks' bytes, one piece each, never rebuilt.
+// The table is kept as the line that lists it, "w0, w1, ..., w(M-1), " (a
+// free slot's word is empty), less its free stretches: what is kept is a row
+// of blocks, each the bytes of the line from one stored word through another
+// and its ", ", as "wa, , wb, ..., wz, ". Between blocks, before the first
+// and after the last lie only free slots, which are not spelled out: the
+// listing views them in one read-only run of ", " that they all share. So the
+// listing printed after every store goes out as the blocks' own bytes and
+// views of the separators, never rebuilt, and free slots cost nothing.
 //
-// Invariant: the blocks cover slots 0..M-1 in order, without gap or overlap;
-// a block's bytes are its slots' words each followed by ", ". A block with no
-// word (a free block) is not spelled out: it views the first bytes of one
-// read-only run of ", " that all free blocks share (built into the program,
-// or owned by the table once its blocks outgrow that), so free slots cost no
-// memory and a table of any size starts at once. A spelled block keeps a
-// small index of its words sorted by slot (slot, offset in the block, length).
-// An empty word cannot be stored: length 0 is what marks a slot free.
+// Invariants, with how each holds:
+//  1. The blocks are in slot order and do not overlap; each begins and ends
+//     with a stored word, and every stored word is in one. A store into a
+//     free stretch between blocks makes a block of its word alone; a store
+//     inside a block puts its word there, or (3) cuts the block around the
+//     slot into two that each begin and end with a word, then stores as
+//     between blocks.
+//  2. A run of free slots inside a block is shorter than shortRun() slots:
+//     limits.shortRun, except in a table whose free line is at most the
+//     64 KiB of separators built into the program (up to 32768 slots), where
+//     runs of any length may be spelled out, 64 KiB in all, so that its line
+//     is a few pieces. A store inside a block only shortens a run; blocks are
+//     joined only across a stretch that short; a cut leaves the runs around
+//     the slot between blocks.
+//  3. A block holds at most limits.blockBytes bytes unless it is one word:
+//     blocks are joined only when the sum is within that, and a store that
+//     would take a block past it cuts the block instead.
+//  4. Two neighbouring blocks with fewer than shortRun() free slots between
+//     them hold together, with those slots, more than limits.blockBytes.
+//     After every store the blocks it made or cut and their neighbours are
+//     joined from the left while a join keeps (3); a block only ever shrinks
+//     by a cut, and that pass follows every cut.
+//  5. The shared separators are made with the table and never grown: enough
+//     that its free line is about limits.freeLinePieces pieces, at least the
+//     64 KiB built into the program and at most limits.separatorBytes (and
+//     the line). A free stretch longer than them is viewed as several pieces.
+// An empty word cannot be stored: the absence of a word is what marks a slot
+// free.
 //
-// Costs: finding a slot's word is a binary search over the blocks' first
-// slots, then one in that block's index: O(log M). A store is that search
-// plus moving the bytes and index entries of its one block; a word stored
-// into a long free block spells out only 1 KiB around it, so memory grows
-// with the words stored, not with M.
+// Costs, with B = limits.blockBytes. Making a table allocates only its
+// separators, and only past 33554432 slots (4 MiB for 2147483647, filled
+// by doubling copies): O(1) time and memory otherwise. A stored word costs
+// its bytes and ", ", at most 2 * (shortRun - 1) bytes of spelled free slots
+// after it, and 8 bytes of index; a block about 64 bytes and a piece 16 more;
+// a longer free stretch costs no byte whatever its length. No step holds any block's
+// bytes twice but the one it joins or cuts; the row of blocks and the pieces
+// are vectors of those 64 and 16 bytes that grow by doubling. Finding a slot's
+// word is a binary search over the blocks' first slots, then one in that
+// block's index. A store edits one block, O(B + its word's length), inserts
+// or erases a few entries of the row, O(blocks), and the listing's pieces are
+// made anew, O(pieces), when next asked for; beyond that, what the kernel
+// does with each piece. Nothing depends on M but the free stretches that are
+// longer than the separators, at most freeLinePieces pieces in all.
 //
-// Limits: a block holds at most the larger of 64 KiB and the line's length /
-// 200, and at most the larger of 256 words and the table's words / 200, unless
-// it is one slot. A store that takes a block past a limit splits it in two
-// halves or, when a half would still be past one (a long word), in three: the
-// slots before the stored one, that slot, the slots after. So a store adds at
-// most 2 blocks. When a store leaves more than 1000 blocks, neighbours are
-// merged from the left while their sums stay within both limits. Then any two
-// neighbours together pass one of them, so of the pairs (1st, 2nd), (3rd,
-// 4th), ... fewer than 200 pass the byte limit and fewer than 200 the word
-// limit: at most 801 blocks, and at least 100 stores before the next merge.
-// A merge copies at most the line, which each of those stores writes anyway.
-// So the listing is never more than 1000 pieces, and any line one writev(2)
-// may carry goes out in one call with the output pending before it and its
-// line break.
+// Pieces: by (1) and (4), in a chain of blocks joined by runs shorter than
+// shortRun(), each pair (1st, 2nd), (3rd, 4th), ... holds more than B bytes,
+// so blocks <= (runs of shortRun() or more free slots between blocks) + 1 +
+// 2 * (the line's bytes but those runs') / B, and the listing is at most
+// 2 * blocks + 1 + (its length) / (the separators' length) pieces: for W
+// words scattered far apart, about 2W + 1. A line with more pieces than one writev(2) takes goes out in
+// several calls, in order (see console.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 // How the listing is cut; the defaults are the program's, tests shrink them.
 struct BlockLimits {
-  std::size_t leastLimit = 64 * 1024;  // a block's limit is at least this many bytes,
-  std::size_t leastWords = 256;        // and this many words,
-  std::size_t share = 200;             // and at least the line's length and its words / this
-  std::size_t window = 1024;           // bytes spelled out around a word stored into a free block
-  std::size_t maxBlocks = 1000;        // more after a store, and neighbours are merged
+  // The most bytes a block of more than one word holds: a store inside a
+  // block moves up to this many, and a listing of a full table is its line's
+  // length / this pieces or up to twice as many.
+  std::size_t blockBytes = 8 * 1024;
+  // Free runs shorter than this many slots may be spelled out inside a
+  // block: an iovec and a piece cost more than their at most 14 bytes.
+  std::int32_t shortRun = 8;
+  // The most bytes of shared separators, so the most one free piece views.
+  std::size_t separatorBytes = 4 << 20;
+  // Separators are made long enough that the line of a fresh table is about
+  // this many pieces, within separatorBytes; they are built into the
+  // program up to 64 KiB, so only tables of over 33554432 slots allocate.
+  std::uint64_t freeLinePieces = 1024;
 };
 
 class KeyTable {
  public:
+  KeyTable() = default;
+
   // Makes this a table of M >= 1 free slots; false if the memory for its
-  // bookkeeping cannot be had, leaving it as it was.
-  // REQUIRES: limits.maxBlocks > 4 * limits.share + 1, window >= 2,
-  // leastWords >= 1.
+  // bookkeeping cannot be had, leaving it as it was. That memory comes from
+  // std::malloc, so that running short of it is an answer, not the end of
+  // the program.
+  // REQUIRES: 1 <= limits.shortRun <= 32768, limits.separatorBytes >= 2 and
+  // even, 1 <= limits.blockBytes <= 2^31.
   bool create(std::int32_t M, const BlockLimits& limits = BlockLimits{});
 
   std::int32_t size() const { return size_; }
@@ -71,63 +111,62 @@ class KeyTable {
   // holds word, 0 <= slot < size().
   void store(std::int32_t slot, std::string_view word);
 
-  // The listing line without its line break, as pieces to write in order:
-  // at most limits.maxBlocks of them. They last until the next store.
-  const std::vector<std::string_view>& listing() const { return pieces_; }
+  // The listing line without its line break, as pieces to write in order,
+  // made when first asked for after a store. They last until the next store.
+  const std::vector<std::string_view>& listing() const;
 
   // The listing's length in bytes.
   std::uint64_t length() const { return length_; }
 
-  // How many times a block was split, and neighbours merged, so far: for
-  // tests and benchmarks.
-  std::int64_t splits() const { return splits_; }
-  std::int64_t merges() const { return merges_; }
+  // The blocks kept, and the bytes of the shared separators: for tests and
+  // benchmarks.
+  std::size_t blocks() const { return blocks_.size(); }
+  // Runs of fewer free slots than this may be spelled out inside a block:
+  // limits.shortRun, or any run in a table whose line is at most a block.
+  std::int32_t shortRun() const { return shortRun_; }
+  std::size_t separatorsLength() const { return separatorsLength_; }
 
  private:
   struct Word {
-    std::int64_t slot;
-    std::size_t offset;  // in its block's bytes
-    std::size_t length;
+    std::int32_t slot;
+    std::uint32_t offset;  // in its block's bytes: (3) keeps it under 2^32
   };
   struct Block {
-    Block(std::int64_t firstSlot, std::int64_t slots, std::size_t bytesInLine)
-        : first(firstSlot), count(slots), length(bytesInLine) {}
-
-    std::int64_t first;  // its first slot
-    std::int64_t count;  // its number of slots
-    std::size_t length;  // its bytes in the line
-    bool spelled = false;  // false: free, its bytes are the shared separators'
-    std::string bytes;  // when spelled
-    std::vector<Word> words;  // when spelled: by slot
-    std::vector<std::int32_t> slots;  // words' slots, packed for the search
+    std::int32_t first;  // the slot of its first word
+    std::int32_t last;   // the slot of its last word
+    std::string bytes;   // the line from its first word through its last word's ", "
+    std::vector<Word> words;  // by slot
+  };
+  struct FreeMemory {
+    void operator()(char* bytes) const { std::free(bytes); }
   };
 
-  std::size_t limit() const;
-  std::size_t wordLimit() const;
-  std::size_t blockAt(std::int64_t slot) const;
-  static std::size_t wordsBefore(const std::vector<std::int32_t>& slots, std::int64_t slot);
-  // Where slot starts in block's bytes, given how many of its words lie before slot.
-  static std::size_t startOf(const Block& block, std::size_t wordsBeforeSlot, std::int64_t slot);
-  static void indexSlots(Block& block);
-  std::size_t carveWindow(std::size_t at, std::int64_t slot, std::size_t wordLength);
-  void spellOut(Block& block) const;
-  void split(std::size_t at, std::int64_t slot);
-  void coalesce();
-  void growSeparators(std::size_t length);
-  void makePieces();
+  // The index of the last block whose first slot is at most slot, or
+  // blocks_.size() if there is none.
+  std::size_t blockAt(std::int32_t slot) const;
+  // The index in block.words of the first word at or past slot.
+  static std::size_t wordAt(const Block& block, std::int32_t slot);
+  static std::size_t wordLength(const Block& block, std::size_t index);
+  // Cuts block at around slot, which lies free inside it, into two.
+  void cut(std::size_t at, std::int32_t slot);
+  // Joins neighbours from block first through block last (indices) from the
+  // left while (2) and (3) allow it.
+  void joinNeighbours(std::size_t first, std::size_t last);
+  void makePieces() const;
+  void addFreePieces(std::int64_t slots) const;
 
   std::int32_t size_ = 0;
   BlockLimits limits_;
+  std::int32_t shortRun_ = 0;
   std::uint64_t length_ = 0;
-  std::size_t words_ = 0;
-  std::int64_t splits_ = 0;
-  std::int64_t merges_ = 0;
-  // ", , , ...": the bytes of every free block, built in or ownSeparators_.
+  // ", , , ...": every free stretch's bytes; built into the program, or
+  // ownSeparators_.
   const char* separators_ = nullptr;
   std::size_t separatorsLength_ = 0;
-  std::vector<char> ownSeparators_;
+  std::unique_ptr<char, FreeMemory> ownSeparators_;
   std::vector<Block> blocks_;
-  std::vector<std::string_view> pieces_;
+  mutable std::vector<std::string_view> pieces_;
+  mutable bool piecesMade_ = false;
   // The slot looked up last and its word, until the next store: a probe
   // walk looks at its home slot three times before it moves on.
   mutable std::int64_t lastSlot_ = -1;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <optional>
 #include <string>
@@ -37,7 +38,12 @@ std::optional<int> makeTable(KeyTable& keys, std::int32_t& M) {
       put("Your hash function will create values from zero to ");
       putNumber(M - 1);
       endLine();
-      if (createKeyTable(keys, M)) return std::nullopt;
+      // The table reports memory it cannot have by returning false, and the
+      // size is asked for again: the out-of-memory ending stands aside.
+      const std::new_handler ending = std::set_new_handler(nullptr);
+      const bool made = createKeyTable(keys, M);
+      std::set_new_handler(ending);
+      if (made) return std::nullopt;
       put("Not enough memory for a table of size ");
       putNumber(M);
       putLine(".");
@@ -135,13 +141,26 @@ int runDialogue() {
 }
 
 #ifndef HASHPROBE_NO_MAIN
-int main() {
-  try {
-    return runDialogue();
-  } catch (const std::bad_alloc&) {
+namespace {
+
+// Called when an allocation fails anywhere but in making the table: the
+// output so far goes out, one line says why the program stops, and it ends
+// with status 2. One path for every build, with exceptions or without (the
+// WebAssembly C++ library has none), since the handler never returns.
+[[noreturn]] void endOutOfMemory() {
+  static bool ending = false;
+  if (!ending) {
+    ending = true;  // a failure while flushing comes back here: not twice
     flushOutput();
-    std::fputs("hashprobe: out of memory\n", stderr);
-    return kFailed;
   }
+  std::fputs("hashprobe: out of memory\n", stderr);
+  std::_Exit(kFailed);
+}
+
+}  // namespace
+
+int main() {
+  std::set_new_handler(endOutOfMemory);
+  return runDialogue();
 }
 #endif

@@ -16,6 +16,7 @@ SANITIZED = bool(os.environ.get("HASHPROBE_SANITIZED"))
 TARGET_SYSTEM = os.environ.get("HASHPROBE_TARGET_SYSTEM", "Linux")
 ON_LINUX = TARGET_SYSTEM == "Linux"
 ON_WINDOWS = TARGET_SYSTEM == "Windows"
+ON_WASI = TARGET_SYSTEM == "WASI"  # the WebAssembly build, run under node
 
 PATIENCE = 120  # seconds a run may take before it counts as hung
 

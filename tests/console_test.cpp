@@ -1,6 +1,8 @@
 #include "console.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -173,6 +175,87 @@ TEST(OutputTest, LinesOfPiecesGoOutWholeAndInOrder) {
   putLine(small, 3);
   putLine(nullptr, 0);
   EXPECT_EQ(capture.written(), "head " + joined + "\nx, y, \n\n");
+}
+
+// The messages of a sequenced-packet socket the console writes to: one for
+// each write(2) or writev(2) it makes.
+class WriteCounter {
+ public:
+  WriteCounter() {
+    socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends_);
+    const int room = 1 << 20;
+    setsockopt(ends_[0], SOL_SOCKET, SO_SNDBUF, &room, sizeof room);
+    setsockopt(ends_[1], SOL_SOCKET, SO_RCVBUF, &room, sizeof room);
+    useDescriptors(0, ends_[0]);
+  }
+  ~WriteCounter() {
+    useDescriptors(0, 1);
+    close(ends_[0]);
+    close(ends_[1]);
+  }
+  WriteCounter(const WriteCounter&) = delete;
+  WriteCounter& operator=(const WriteCounter&) = delete;
+
+  std::vector<std::string> writes() {
+    std::vector<std::string> got;
+    std::string buffer(1 << 20, '\0');
+    for (;;) {
+      const ssize_t n = recv(ends_[1], buffer.data(), buffer.size(), MSG_DONTWAIT);
+      if (n <= 0) return got;
+      got.emplace_back(buffer.data(), static_cast<std::size_t>(n));
+    }
+  }
+
+ private:
+  int ends_[2] = {-1, -1};
+};
+
+TEST(OutputTest, ALineGoesOutInAsFewWritesAsTheKernelAllows) {
+  // A short line of more pieces than one writev(2) takes is
+  // joined into one write; a line of them that fits one writev is one; a
+  // longer one takes a call for each 1024 pieces, the pending output first,
+  // its line break last, in order.
+  struct Case {
+    std::size_t pieces, bytes, writes;
+  };
+  for (const Case& c : {Case{1500, 3, 1}, Case{1000, 30, 1}, Case{1022, 30, 1}, Case{1023, 100, 2},
+                        Case{3000, 30, 3}, Case{1, 200000, 1}}) {
+    std::vector<std::string> texts;
+    std::string line = "head ";
+    for (std::size_t i = 0; i < c.pieces; ++i) {
+      texts.emplace_back(c.bytes, static_cast<char>('a' + i % 26));
+      line += texts.back();
+    }
+    line += "\n";
+    const std::vector<std::string_view> pieces(texts.begin(), texts.end());
+    WriteCounter counter;
+    put("head ");
+    putLine(pieces.data(), pieces.size());
+    const std::vector<std::string> writes = counter.writes();
+    std::string joined;
+    for (const std::string& w : writes) joined += w;
+    EXPECT_EQ(writes.size(), c.writes) << c.pieces << " pieces of " << c.bytes;
+    EXPECT_EQ(joined, line) << c.pieces << " pieces of " << c.bytes;
+  }
+}
+
+TEST(OutputTest, AFloatIsRoundedToAFloatBeforeItIsWritten) {
+  // Quotients whose 6th digit a value carried wider than a float (the x87's
+  // way) would change: 27 / 29 is 0.93103448... exactly, 0.93103450... as a
+  // float. Volatile, so that they are worked out as the program does, at
+  // run time.
+  struct Case {
+    float used, M;
+    const char* written;
+  };
+  const Case cases[] = {{27, 29, "0.931035\n"}, {201, 97, "2.07217\n"}, {284, 97, "2.92783\n"}};
+  for (const Case& c : cases) {
+    ConsoleCapture capture;
+    volatile float used = c.used, M = c.M;
+    putGeneral(used / M);
+    endLine();
+    EXPECT_EQ(capture.written(), c.written) << c.used << " / " << c.M;
+  }
 }
 
 TEST(OutputTest, GeneralFormatMatchesPrintf) {

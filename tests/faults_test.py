@@ -7,19 +7,21 @@ seconds (the 2147483647-slot table, the runs under tight memory). Those that
 need a lowered address-space limit, or tables of billions of slots, are left
 out where HASHPROBE_SANITIZED is set: a sanitizer's shadow memory does not
 fit under such limits. Those that need what only Linux has (rlimits, the
-signal SIGPIPE) are left out for other systems' builds.
+signal SIGPIPE) are left out for other systems' builds. One runs for the
+WebAssembly build alone, whose runner (wasi_run.mjs) caps its memory.
 
   faults_test.py [--group quick|slow|all] COMMAND...
 """
 import errno
 import os
+import random
 import signal
 import subprocess
 import sys
 import tempfile
 
 import dialogue_model
-from checker import ON_LINUX, PATIENCE, SANITIZED, Checker, address_space, arguments, run_program
+from checker import ON_LINUX, ON_WASI, PATIENCE, SANITIZED, Checker, address_space, arguments, run_program
 
 BANNER_AND_PROMPT = dialogue_model.BANNER + dialogue_model.SIZE_PROMPT
 
@@ -98,9 +100,13 @@ def check_unreadable_input(command, c):
     directory = os.open("/", os.O_RDONLY)
     write_only = os.open(os.devnull, os.O_WRONLY)
     closed = ["/bin/sh", "-c", 'exec "$@" <&-', "sh"] + command
-    for name, argv, stdin, reason in [("directory as standard input", command, directory, errno.EISDIR),
-                                      ("write-only standard input", command, write_only, errno.EBADF),
-                                      ("closed standard input", closed, None, errno.EBADF)]:
+    cases = [("directory as standard input", command, directory, errno.EISDIR),
+             ("write-only standard input", command, write_only, errno.EBADF)]
+    # node, which runs the WebAssembly build, opens /dev/null for a standard
+    # descriptor that it finds closed: the program never sees it closed.
+    if not ON_WASI:
+        cases.append(("closed standard input", closed, None, errno.EBADF))
+    for name, argv, stdin, reason in cases:
         result = run_program(argv, stdin=stdin)
         c.expect(name + ": output", result.stdout, BANNER_AND_PROMPT)
         c.expect(name + ": exit status", result.returncode, 2)
@@ -125,21 +131,70 @@ def check_long_word(command, c):
     c.expect("a word of 24 MiB: exit status", status, 0)
 
 
+def run_bounded(command, data, preexec, most=1 << 20):
+    """(output, status) of a run whose output is read up to most bytes; past
+    that the program is killed, so that a listing of gigabytes that should
+    not have been written is not kept either. Exec failing counts as status
+    None."""
+    try:
+        program = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                   stderr=subprocess.DEVNULL, preexec_fn=preexec)
+    except (OSError, subprocess.SubprocessError):
+        return b"", None
+    try:
+        program.stdin.write(data)
+        program.stdin.close()
+    except BrokenPipeError:
+        pass
+    output = b""
+    while len(output) <= most:
+        block = program.stdout.read1(1 << 16)
+        if not block:
+            break
+        output += block
+    if len(output) > most:
+        program.kill()
+    program.stdout.close()
+    return output, program.wait(PATIENCE)
+
+
+def least_address_space(binary, data, want):
+    """The least address-space limit, to 64 KiB, under which the program
+    writes want for data and ends with status 0."""
+    def enough(limit):
+        return run_bounded(binary, data, address_space(limit)) == (want, 0)
+    low, high = 0, 64 << 20
+    if not enough(high):
+        return None
+    while high - low > 64 << 10:
+        middle = (low + high) // 2
+        if enough(middle):
+            high = middle
+        else:
+            low = middle
+    return high
+
+
 def check_table_out_of_memory(binary, checker):
-    # A table's bookkeeping grows with its size, about 8 bytes for every
-    # 1000 slots: under 12 MiB of address space the two large tables cannot
-    # have theirs, and the size is asked for again; a small one can.
+    # A table's bookkeeping is its separators, up to 1 MiB, from the first
+    # size past 32768 slots. Just above the least address space in which a
+    # session with a 1-slot table runs, the two large tables cannot have
+    # theirs, and the size is asked for again; a small one can. Output past
+    # 1 MiB, which only a wrongly made table would write, is not read.
     if SANITIZED:
         return
-    data = b"2147483647 rest of line\n1500000000\n2\n"
     range_line = b"Your hash function will create values from zero to %d\n"
+    least = least_address_space(binary, b"1\n", BANNER_AND_PROMPT + range_line % 0 + dialogue_model.KEY_PROMPT + b"\n")
+    if not checker.expect("a 1-slot session runs in 64 MiB of address space", least is not None, True):
+        return
+    data = b"2147483647 rest of line\n1500000000\n2\n"
     want = (BANNER_AND_PROMPT + range_line % 2147483646 +
             b"Not enough memory for a table of size 2147483647.\n" + dialogue_model.SIZE_PROMPT +
             range_line % 1499999999 + b"Not enough memory for a table of size 1500000000.\n" +
             dialogue_model.SIZE_PROMPT + range_line % 1 + dialogue_model.KEY_PROMPT + b"\n")
-    output, code = run(binary, data, preexec_fn=address_space(12 << 20))
-    checker.expect("tables too big for 12 MiB of address space", output, want)
-    checker.expect("tables too big for 12 MiB of address space (exit status)", code, 0)
+    output, code = run_bounded(binary, data, address_space(least + (256 << 10)))
+    checker.expect("tables too big for 256 KiB more address space than 1 slot needs", output, want)
+    checker.expect("tables too big for 256 KiB more address space than 1 slot needs (exit status)", code, 0)
     # Free slots cost nothing, so the largest table starts at once in 1 GiB.
     for size in (2147483647, 900000000):
         output, code = run(binary, b"%d\n" % size, preexec_fn=address_space(1 << 30))
@@ -159,6 +214,18 @@ def check_word_too_long_for_memory(command, c):
     c.expect("word beyond the memory limit: message", result.stderr, dialogue_model.OUT_OF_MEMORY)
 
 
+def check_word_beyond_wasm_memory(command, c):
+    # The WebAssembly build with its memory capped at 64 MiB by the runner,
+    # as an address-space limit caps the native program: a word that cannot
+    # be held ends it the same way.
+    data = b"10\n" + b"z" * (100 << 20)
+    result = run_program(command, data, env=dict(os.environ, HASHPROBE_WASM_MEMORY=str(64 << 20)))
+    c.expect("word beyond a 64 MiB WebAssembly memory: output", result.stdout,
+             BANNER_AND_PROMPT + dialogue_model.size_accepted(10) + dialogue_model.KEY_PROMPT)
+    c.expect("word beyond a 64 MiB WebAssembly memory: exit status", result.returncode, 2)
+    c.expect("word beyond a 64 MiB WebAssembly memory: message", result.stderr, dialogue_model.OUT_OF_MEMORY)
+
+
 def check_large_table_in_little_memory(command, c):
     # 30000000 slots, under a limit of 48 bytes a slot.
     M = 30000000
@@ -169,6 +236,24 @@ def check_large_table_in_little_memory(command, c):
                b", " * (M - 1 - second[0]))
     c.expect("30000000 slots: the last listing", result.stdout.split(b"\n")[-5], listing)
     c.expect("30000000 slots: exit status", result.returncode, 0)
+
+
+def check_scattered_words_in_little_memory(command, c):
+    # 1000 words whose home slots lie far apart, into 2147483647 slots, under
+    # 256 MiB of address space: every listing is 4.3 GB, whose free slots
+    # cost nothing. The listings go to /dev/null (reading 4.3 TB back would
+    # take hours); the dialogue's bytes are checked elsewhere.
+    rng = random.Random(18)
+    words = list(dict.fromkeys(bytes(rng.choice(b"abcdefghijklmnopqrstuvwxyz") for _ in range(8))
+                               for _ in range(1000)))
+    homes = sorted(dialogue_model.my_hash(word, 2147483647) for word in words)
+    apart = sum(1 for a, b in zip(homes, homes[1:]) if b - a > 100)
+    c.expect("1000 scattered words: their homes lie apart", apart >= 990, True)
+    with open(os.devnull, "wb") as devnull:
+        result = run_program(command, b"2147483647\n" + b"\n".join(words) + b"\n", stdout=devnull,
+                             preexec_fn=address_space(256 << 20))
+    c.expect("1000 scattered words into 2147483647 slots in 256 MiB: exit status", result.returncode, 0)
+    c.expect("1000 scattered words into 2147483647 slots in 256 MiB: standard error", result.stderr, b"")
 
 
 def check_largest_table(command, c):
@@ -204,10 +289,12 @@ def check_largest_table(command, c):
 
 
 QUICK = [check_full_device, check_reader_gone_at_start, check_reader_gone_midway, check_unreadable_input,
-         check_long_word]
+         check_long_word, check_word_beyond_wasm_memory]
+# Only the WebAssembly build's runner can cap its memory.
+WASI_ONLY = [check_word_beyond_wasm_memory]
 # Each needs rlimits, or a table that takes tens of seconds to list.
 SLOW = [check_table_out_of_memory, check_word_too_long_for_memory, check_large_table_in_little_memory,
-        check_largest_table]
+        check_scattered_words_in_little_memory, check_largest_table]
 
 
 def main():
@@ -216,6 +303,8 @@ def main():
     checks = {"quick": QUICK, "slow": SLOW, "all": QUICK + SLOW}[options.group]
     if SANITIZED or not ON_LINUX:
         checks = [check for check in checks if check not in SLOW]
+    if not ON_WASI:
+        checks = [check for check in checks if check not in WASI_ONLY]
     c = Checker()
     for check in checks:
         check(options.command, c)

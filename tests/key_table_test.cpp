@@ -2,10 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
-#include <utility>
+#include <cstdlib>
+#include <fstream>
+#include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -64,133 +72,341 @@ TEST(KeyTableTest, MovedTableKeepsItsListing) {
   EXPECT_EQ(joined(again), "x, ");
 }
 
-// Every piece is whole slots, within both block limits unless it is one slot,
-// and there are no more pieces than the limits allow. The words here are
-// letters, so a piece's slots are what its separators end.
-void expectPiecesWithinLimits(const KeyTable& keys, const BlockLimits& limits) {
-  EXPECT_LE(keys.listing().size(), limits.maxBlocks);
-  std::vector<std::pair<std::size_t, std::size_t>> slotsAndWords;
-  std::size_t allWords = 0;
-  for (std::string_view piece : keys.listing()) {
-    ASSERT_GE(piece.size(), 2u);
-    EXPECT_EQ(piece.substr(piece.size() - 2), ", ");
-    std::size_t slots = 0, words = 0;
-    for (std::size_t from = 0, at; (at = piece.find(", ", from)) != std::string_view::npos; from = at + 2) {
-      ++slots;
-      words += at > from;
+// The model: every stored word by slot, in a table of M slots.
+using Model = std::map<std::int32_t, std::string>;
+
+// Whether the listing's pieces, joined, are the line the model lists, each
+// slot's word then ", ": compared piece by piece, without building the line,
+// so that tables of billions of slots can be checked.
+::testing::AssertionResult listsAsModel(const KeyTable& keys, const Model& model, std::int32_t M) {
+  static const std::string kFree = [] {
+    std::string run;
+    for (int i = 0; i < 1 << 15; ++i) run += ", ";
+    return run;
+  }();
+  // The expected line as segments: runs of free slots and stored words.
+  std::vector<std::string_view> segments;
+  std::vector<std::uint64_t> freeBytes;  // for a segment that is a free run; else 0
+  std::int64_t next = 0;
+  for (const auto& [slot, word] : model) {
+    if (slot > next) {
+      segments.emplace_back();
+      freeBytes.push_back(2 * static_cast<std::uint64_t>(slot - next));
     }
-    slotsAndWords.emplace_back(slots, words);
-    allWords += words;
+    segments.emplace_back(word);
+    freeBytes.push_back(0);
+    segments.emplace_back(", ");
+    freeBytes.push_back(0);
+    next = std::int64_t{slot} + 1;
   }
-  const std::uint64_t limit = std::max<std::uint64_t>(limits.leastLimit,
-                                                      (keys.length() + limits.share - 1) / limits.share);
-  const std::size_t wordLimit = std::max(limits.leastWords, (allWords + limits.share - 1) / limits.share);
-  for (std::size_t i = 0; i < slotsAndWords.size(); ++i) {
-    const auto [slots, words] = slotsAndWords[i];
-    EXPECT_TRUE(slots == 1 || (keys.listing()[i].size() <= limit && words <= wordLimit))
-        << keys.listing()[i].size() << " bytes, " << slots << " slots, " << words << " words";
+  if (M > next) {
+    segments.emplace_back();
+    freeBytes.push_back(2 * static_cast<std::uint64_t>(M - next));
   }
+  std::size_t at = 0;         // segment
+  std::uint64_t within = 0;   // bytes of it already matched
+  std::uint64_t offset = 0;   // in the line
+  std::uint64_t total = 0;
+  for (std::string_view piece : keys.listing()) {
+    total += piece.size();
+    while (!piece.empty()) {
+      if (at == segments.size()) return ::testing::AssertionFailure() << "the listing is longer than the line";
+      const std::uint64_t size = freeBytes[at] != 0 ? freeBytes[at] : segments[at].size();
+      const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(
+          {size - within, piece.size(), freeBytes[at] != 0 ? kFree.size() : piece.size()}));
+      const std::string_view want = freeBytes[at] != 0 ? std::string_view(kFree).substr(0, take)
+                                                       : segments[at].substr(static_cast<std::size_t>(within), take);
+      if (piece.substr(0, take) != want) {
+        return ::testing::AssertionFailure() << "differs from byte " << offset << " on: got \""
+                                             << piece.substr(0, std::min<std::size_t>(take, 40)) << "\", want \""
+                                             << want.substr(0, 40) << "\"";
+      }
+      piece.remove_prefix(take);
+      offset += take;
+      within += take;
+      if (within == size) {
+        ++at;
+        within = 0;
+      }
+    }
+  }
+  if (at != segments.size()) return ::testing::AssertionFailure() << "the listing stops at byte " << offset;
+  if (total != keys.length()) {
+    return ::testing::AssertionFailure() << "length() is " << keys.length() << ", not " << total;
+  }
+  return ::testing::AssertionSuccess();
 }
 
-// Stores random words, one in 16 of them longer than longWord, at random
-// slots and often at the first and last, some of them again; after every
-// store compares the stored slot and its neighbours with plain slots and
-// checks the pieces, and every checkEvery stores the whole line and every
-// slot. Returns the table's splits and merges.
-std::pair<std::int64_t, std::int64_t> checkAgainstPlainSlots(std::int32_t M, const BlockLimits& limits, int stores, std::size_t longWord,
-                           int checkEvery) {
-  std::mt19937 random(20261221u + static_cast<unsigned>(M));
+// Reads the pieces back as blocks and free stretches and checks the
+// header's invariants on them. The words here are letters, so a piece that
+// begins with ',' views the separators and any other is a block.
+void expectInvariants(const KeyTable& keys, const BlockLimits& limits) {
+  struct Seen {
+    std::int64_t first, last;  // slots
+    std::size_t bytes, words;
+  };
+  std::vector<Seen> blocks;
+  std::int64_t slot = 0, longRuns = 0, runBefore = 0;
+  std::uint64_t chained = 0;  // the line's bytes but the long runs between blocks
+  for (std::string_view piece : keys.listing()) {
+    ASSERT_FALSE(piece.empty());
+    if (piece[0] == ',') {
+      ASSERT_EQ(piece.size() % 2, 0u);
+      EXPECT_LE(piece.size(), keys.separatorsLength());
+      slot += static_cast<std::int64_t>(piece.size() / 2);
+      runBefore += static_cast<std::int64_t>(piece.size() / 2);
+      continue;
+    }
+    longRuns += runBefore >= keys.shortRun();
+    if (!blocks.empty() && runBefore < keys.shortRun()) {
+      // (4): neighbours across a short run hold more than a block may.
+      EXPECT_GT(blocks.back().bytes + 2 * static_cast<std::size_t>(runBefore) + piece.size(), limits.blockBytes)
+          << "blocks ending at slot " << blocks.back().last << " and starting at " << slot << " could be one";
+      chained += 2 * static_cast<std::uint64_t>(runBefore);
+    }
+    runBefore = 0;
+    ASSERT_GE(piece.size(), 3u);
+    EXPECT_EQ(piece.substr(piece.size() - 2), ", ");
+    Seen block{slot, slot, piece.size(), 0};
+    std::int64_t run = 0;
+    for (std::size_t from = 0, end; from < piece.size(); from = end + 2, ++slot) {
+      end = piece.find(", ", from);
+      ASSERT_NE(end, std::string_view::npos);
+      if (end == from) {
+        EXPECT_NE(from, 0u) << "a block begins with a free slot";
+        ++run;
+        continue;
+      }
+      EXPECT_LT(run, keys.shortRun()) << "a long run inside a block";  // (2)
+      run = 0;
+      ++block.words;
+      block.last = slot;
+    }
+    EXPECT_EQ(run, 0) << "a block ends with a free slot";  // (1)
+    if (block.words > 1) {
+      EXPECT_LE(block.bytes, limits.blockBytes);  // (3)
+    }
+    chained += block.bytes;
+    blocks.push_back(block);
+  }
+  EXPECT_EQ(slot, keys.size());
+  EXPECT_EQ(blocks.size(), keys.blocks());
+  // The bounds on blocks and pieces that the header states.
+  const std::uint64_t bound = static_cast<std::uint64_t>(longRuns) + 1 + 2 * chained / limits.blockBytes;
+  EXPECT_LE(blocks.size(), bound);
+  EXPECT_LE(keys.listing().size(), 2 * blocks.size() + 1 + keys.length() / keys.separatorsLength());
+}
+
+// Where a pattern puts its words, for a table of M slots.
+enum class Pattern {
+  scattered,  // anywhere
+  runs,       // a few runs of neighbouring slots, filled side by side
+  clusters,   // near a few centres, with short free runs between them
+  filling,    // every slot, in no order: the table fills up
+};
+
+std::vector<std::int32_t> slotsOf(Pattern pattern, std::int32_t M, int stores, std::mt19937& random) {
+  std::vector<std::int32_t> slots;
+  auto anywhere = [&] { return static_cast<std::int32_t>(random() % static_cast<std::uint32_t>(M)); };
+  switch (pattern) {
+    case Pattern::scattered:
+      for (int i = 0; i < stores; ++i) slots.push_back(anywhere());
+      break;
+    case Pattern::runs: {
+      std::vector<std::int32_t> starts(1 + random() % 10);
+      for (std::int32_t& start : starts) start = anywhere();
+      for (int i = 0; i < stores; ++i) {
+        const std::size_t run = static_cast<std::size_t>(i) % starts.size();
+        const std::int64_t along = i / static_cast<int>(starts.size());
+        slots.push_back(static_cast<std::int32_t>((starts[run] + along) % M));
+      }
+      break;
+    }
+    case Pattern::clusters: {
+      std::vector<std::int32_t> centres(1 + random() % 20);
+      for (std::int32_t& centre : centres) centre = anywhere();
+      for (int i = 0; i < stores; ++i) {
+        const std::int64_t spread = 1 + random() % 64;
+        slots.push_back(static_cast<std::int32_t>(
+            (centres[random() % centres.size()] + random() % spread + std::int64_t{M}) % M));
+      }
+      break;
+    }
+    case Pattern::filling:
+      for (std::int32_t slot = 0; slot < M && static_cast<int>(slots.size()) < stores; ++slot) slots.push_back(slot);
+      std::shuffle(slots.begin(), slots.end(), random);
+      break;
+  }
+  // Now and then the first and the last slot.
+  for (std::size_t i = 0; i < slots.size(); i += 97) slots[i] = 0;
+  for (std::size_t i = 50; i < slots.size(); i += 89) slots[i] = M - 1;
+  return slots;
+}
+
+// Stores words of letters, one in 16 of them longer than longWord, at the
+// pattern's slots, some of them again, against the model; after every
+// store compares the stored slot and its neighbours, and every checkEvery
+// stores the whole listing, the invariants and (for tables up to a million
+// slots) every slot.
+void checkAgainstModel(Pattern pattern, std::int32_t M, const BlockLimits& limits, int stores,
+                              std::size_t longWord, int checkEvery) {
+  std::mt19937 random(20261221u + static_cast<unsigned>(M) + 7u * static_cast<unsigned>(pattern));
   KeyTable keys;
   EXPECT_TRUE(keys.create(M, limits));
-  std::vector<std::string> slots(M);
-  for (int store = 0; store < stores; ++store) {
-    std::int32_t slot = static_cast<std::int32_t>(random() % M);
-    if (store % 97 == 0) slot = 0;
-    if (store % 89 == 0) slot = M - 1;
-    std::string word = slots[slot];
+  Model model;
+  const std::vector<std::int32_t> slots = slotsOf(pattern, M, stores, random);
+  for (std::size_t store = 0; store < slots.size(); ++store) {
+    const std::int32_t slot = slots[store];
+    std::string word = model.count(slot) ? model[slot] : "";
     if (word.empty()) {
       const std::size_t length = random() % 16 == 0 ? longWord + random() % longWord : 1 + random() % 12;
       word = std::string(length, static_cast<char>('a' + random() % 26));
       word[0] = static_cast<char>('A' + store % 26);
     }
-    const std::size_t piecesBefore = keys.listing().size();
-    const std::int64_t mergesBefore = keys.merges();
     storeWord(keys, slot, word);
-    slots[slot] = word;
-    if (keys.merges() != mergesBefore) {
-      EXPECT_LE(keys.listing().size(), 4 * limits.share + 1) << store;
+    model[slot] = word;
+    const std::int64_t from = std::max<std::int64_t>(0, std::int64_t{slot} - 1);
+    for (std::int64_t s = from; s <= std::min<std::int64_t>(M - 1, std::int64_t{slot} + 1); ++s) {
+      const auto found = model.find(static_cast<std::int32_t>(s));
+      ASSERT_EQ(slotWord(keys, static_cast<std::int32_t>(s)), found == model.end() ? "" : found->second)
+          << "M " << M << " store " << store << " slot " << s;
     }
-    EXPECT_LE(keys.listing().size(), piecesBefore + 2) << store;
-    EXPECT_LE(keys.listing().size(), limits.maxBlocks) << store;
-    for (std::int32_t s = std::max(0, slot - 1); s <= std::min(M - 1, slot + 1); ++s) {
-      EXPECT_EQ(slotWord(keys, s), slots[s]) << "M " << M << " store " << store << " slot " << s;
-    }
-    if (store % checkEvery == 0 || store == stores - 1) {
-      EXPECT_EQ(joined(keys), listingOf(slots)) << "M " << M << " store " << store;
-      expectPiecesWithinLimits(keys, limits);
-      for (std::int32_t s = 0; s < M; ++s) {
-        if (slotWord(keys, s) != slots[s]) {
-          ADD_FAILURE() << "M " << M << " store " << store << " slot " << s;
-          return {keys.splits(), keys.merges()};
+    if (store % checkEvery == 0 || store + 1 == slots.size()) {
+      ASSERT_TRUE(listsAsModel(keys, model, M)) << "M " << M << " store " << store;
+      expectInvariants(keys, limits);
+      if (::testing::Test::HasFailure()) return;
+      if (M <= 1000000) {
+        for (std::int32_t s = 0; s < M; ++s) {
+          const auto found = model.find(s);
+          ASSERT_EQ(slotWord(keys, s), found == model.end() ? "" : found->second)
+              << "M " << M << " store " << store << " slot " << s;
         }
       }
     }
   }
-  return {keys.splits(), keys.merges()};
 }
 
-TEST(KeyTableTest, AgreesWithPlainSlotsThroughManySplitsAndMerges) {
-  // Tiny limits, so that a few thousand slots split and merge their blocks
-  // again and again. Smallest first: at least 16 bytes and 2 words or a 4th
-  // of the line and its words, words spelled out 2 slots at a time, merges
-  // past 20 blocks. The long words are longer than most limits these lines
-  // reach.
-  std::int64_t splits = 0, merges = 0;
-  for (const BlockLimits& tiny : {BlockLimits{16, 2, 4, 4, 20}, BlockLimits{64, 4, 8, 8, 40}}) {
-    for (std::int32_t M : {1, 2, 7, 64, 97, 500}) {
-      const auto [split, merged] = checkAgainstPlainSlots(M, tiny, 3 * M + 20, 100, 1);
-      splits += split;
-      merges += merged;
-    }
-    for (std::size_t longWord : {100, 2000}) {
-      const auto [split, merged] = checkAgainstPlainSlots(5000, tiny, 1500, longWord, 7);
-      splits += split;
-      merges += merged;
+constexpr Pattern kPatterns[] = {Pattern::scattered, Pattern::runs, Pattern::clusters, Pattern::filling};
+
+TEST(KeyTableTest, AgreesWithTheModelUnderTinyLimits) {
+  // Blocks of at most 16 to 64 bytes, short runs of 1 to 4 slots and
+  // separators of 2 to 30 bytes, so that a few thousand slots cut and join
+  // blocks again and again and free stretches take many pieces. The long
+  // words are longer than a block may be.
+  for (const BlockLimits& tiny : {BlockLimits{16, 1, 2}, BlockLimits{24, 2, 6}, BlockLimits{64, 4, 30}}) {
+    for (Pattern pattern : kPatterns) {
+      for (std::int32_t M : {1, 2, 7, 64, 97, 500}) {
+        checkAgainstModel(pattern, M, tiny, 3 * M + 20, 40, 1);
+      }
+      checkAgainstModel(pattern, 5000, tiny, 2500, 100, 7);
     }
   }
-  // A line long enough that the table makes its own separators, and grows
-  // them as merges make longer blocks.
-  const auto [split, merged] = checkAgainstPlainSlots(400000, BlockLimits{64, 4, 8, 8, 40}, 600, 100, 200);
-  splits += split;
-  merges += merged;
-  EXPECT_GE(splits, 60);
-  EXPECT_GE(merges, 10);
 }
 
-TEST(KeyTableTest, AgreesWithPlainSlotsUnderTheProgramsLimits) {
-  // 3000000 slots start as 92 blocks; a store into free slots carves two
-  // more, so blocks are merged after a few hundred stores. Some words are
-  // longer than the least limit.
-  const auto [splits, merges] = checkAgainstPlainSlots(3000000, BlockLimits{}, 2500, 70000, 1000);
-  EXPECT_GE(splits, 50);
-  EXPECT_GE(merges, 1);
+TEST(KeyTableTest, AgreesWithTheModelUnderTheProgramsLimits) {
+  // Words long enough that blocks of 64 KiB fill, cut and join; tables
+  // small and large, up to the largest, whose free stretches pass the 1 MiB
+  // of separators.
+  for (Pattern pattern : kPatterns) {
+    checkAgainstModel(pattern, 3000, BlockLimits{}, 6000, 20000, 500);
+    checkAgainstModel(pattern, 3000000, BlockLimits{}, 3000, 70000, 1000);
+  }
+  for (Pattern pattern : {Pattern::scattered, Pattern::runs, Pattern::clusters}) {
+    checkAgainstModel(pattern, 2147483647, BlockLimits{}, 2000, 70000, 999);
+  }
+}
+
+TEST(KeyTableTest, ScatteredWordsAreBlocksOfTheirOwn) {
+  // Words far apart: one block each, whatever the size; none is spelled out
+  // with the free slots around it.
+  for (std::int32_t M : {20000000, 2147483647}) {
+    KeyTable keys;
+    ASSERT_TRUE(createKeyTable(keys, M));
+    std::uint64_t spelled = 0;
+    for (std::int64_t i = 0; i < 1000; ++i) {
+      const std::string word = "w" + std::to_string(i);
+      storeWord(keys, static_cast<std::int32_t>(i * (M / 1000) + 3), word);
+      spelled += word.size() + 2;
+    }
+    EXPECT_EQ(keys.blocks(), 1000u) << M;
+    std::uint64_t spelledPieces = 0;
+    for (std::string_view piece : keys.listing()) spelledPieces += piece[0] == ',' ? 0 : piece.size();
+    EXPECT_EQ(spelledPieces, spelled) << M;
+  }
+}
+
+// The first and the last bytes of the listing, across its pieces.
+std::pair<std::string, std::string> endsOfListing(const KeyTable& keys, std::size_t bytes) {
+  std::string head, tail;
+  for (std::string_view piece : keys.listing()) {
+    if (head.size() < bytes) head += piece.substr(0, bytes - head.size());
+  }
+  const std::vector<std::string_view>& pieces = keys.listing();
+  for (auto piece = pieces.rbegin(); piece != pieces.rend() && tail.size() < bytes; ++piece) {
+    const std::size_t take = std::min(bytes - tail.size(), piece->size());
+    tail = std::string(piece->substr(piece->size() - take)) + tail;
+  }
+  return {head, tail};
 }
 
 TEST(KeyTableTest, LargestTableStartsFreeAndCostsLittle) {
   KeyTable keys;
   ASSERT_TRUE(createKeyTable(keys, 2147483647));
   EXPECT_EQ(keys.length(), std::uint64_t{4294967294});
-  EXPECT_LE(keys.listing().size(), 251u);
+  // Its 4 GiB of free slots view 4 MiB of separators.
+  EXPECT_EQ(keys.separatorsLength(), std::size_t{4} << 20);
+  EXPECT_EQ(keys.listing().size(), 1024u);
+  EXPECT_EQ(keys.blocks(), 0u);
   storeWord(keys, 2147483646, "last");
   storeWord(keys, 0, "first");
-  const std::vector<std::string_view>& pieces = keys.listing();
-  EXPECT_EQ(pieces.front().substr(0, 9), "first, , ");
-  EXPECT_EQ(pieces.back().substr(pieces.back().size() - 10), ", , last, ");
+  EXPECT_EQ(endsOfListing(keys, 9).first, "first, , ");
+  EXPECT_EQ(endsOfListing(keys, 10).second, ", , last, ");
   EXPECT_EQ(keys.length(), std::uint64_t{4294967294} + 9);
+  EXPECT_EQ(keys.listing().size(), 1026u);
   EXPECT_EQ(slotWord(keys, 2147483646), "last");
   EXPECT_EQ(slotWord(keys, 2147483645), "");
   EXPECT_EQ(slotWord(keys, 0), "first");
 }
+
+// AddressSanitizer keeps memory of its own and ends the process where an
+// allocation fails, so the test below stands aside under it.
+#if defined(__SANITIZE_ADDRESS__)
+#define HASHPROBE_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HASHPROBE_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#ifdef __linux__
+TEST(KeyTableTest, ATableWhoseSeparatorsCannotBeHadIsNotMade) {
+  // In a child whose address space is limited to what it has and 16 MiB
+  // more, separators of 256 MiB cannot be had: create answers false and the
+  // table is as it was; ordinary ones still fit.
+#ifdef HASHPROBE_ADDRESS_SANITIZER
+  GTEST_SKIP() << "a sanitizer's shadow does not fit a limit";
+#endif
+  auto tryUnderALimit = [] {
+    KeyTable keys;
+    if (!createKeyTable(keys, 10)) std::_Exit(3);
+    storeWord(keys, 4, "kept");
+    std::ifstream status("/proc/self/statm");
+    std::uint64_t pages = 0;
+    status >> pages;
+    const auto limit = static_cast<rlim_t>(pages * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE)) + (16 << 20));
+    const rlimit lowered{limit, limit};
+    if (setrlimit(RLIMIT_AS, &lowered) != 0) std::_Exit(4);
+    BlockLimits huge;
+    huge.separatorBytes = std::size_t{256} << 20;
+    huge.freeLinePieces = 1;
+    if (keys.create(2147483647, huge)) std::_Exit(5);
+    if (keys.size() != 10 || slotWord(keys, 4) != "kept" || joined(keys) != ", , , , kept, , , , , , ") std::_Exit(6);
+    if (!createKeyTable(keys, 2147483647) || keys.length() != 4294967294u) std::_Exit(7);
+    std::_Exit(0);
+  };
+  EXPECT_EXIT(tryUnderALimit(), ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 TEST(KeyTableTest, StoringAnotherWordIntoATakenSlotIsRefused) {
 #ifdef NDEBUG

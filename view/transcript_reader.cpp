@@ -597,7 +597,10 @@ class Reader {
   }
 
   void loadFactor() {
-    const float loadFactor = bucketsUsed_ / static_cast<float>(table_->size());
+    // Stored as a float before it is widened: the x87 (32-bit x86) may carry
+    // the quotient wider than a float, and its 6th digit would then differ
+    // from the program's.
+    const volatile float loadFactor = bucketsUsed_ / static_cast<float>(table_->size());
     char figure[32];
     std::snprintf(figure, sizeof figure, "%g", static_cast<double>(loadFactor));
     line_.assign(texts::kLoadFactor);

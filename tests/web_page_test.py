@@ -1,0 +1,320 @@
+"""Runs hashprobe.html, the browser page of the WebAssembly build, in headless
+Chromium through the DevTools protocol, as a learner would use it: typing a
+size and words, replaying an #input= address, ending the input with Ctrl-D,
+the abort, a hostile word, and a table of 2147483647 slots while the page
+stays responsive. What the pane shows of the program's output is read back
+as bytes and compared with the dialogue model's transcript.
+
+  web_page_test.py PATH/TO/hashprobe.html [CHECK-NAME...]
+
+Without a browser the test is skipped (status 77), except in CI.
+"""
+import json
+import os
+import shutil
+import sys
+import tempfile
+import time
+import urllib.parse
+
+import dialogue_model
+import view_devtools
+from checker import Checker
+
+PAGE = os.path.abspath(sys.argv[1])
+BROWSER = shutil.which("chromium") or shutil.which("chromium-browser")
+SKIPPED = 77
+
+# The program's output as the pane shows it, as a string of byte values:
+# text as UTF-8, each \xNN span as its byte; echoed input, the page's own
+# notes and standard error left out; an elided run as <<KIND COUNT>>.
+PANE_BYTES = r"""(() => {
+  const encoder = new TextEncoder();
+  const out = [];
+  const walk = (node) => {
+    for (const child of node.childNodes) {
+      if (child.nodeType === 3) { for (const b of encoder.encode(child.data)) out.push(String.fromCharCode(b)); continue; }
+      const has = (name) => child.classList.contains(name);
+      if (has('byte')) out.push(String.fromCharCode(Number(child.dataset.byte)));
+      else if (has('elided')) out.push('<<' + child.dataset.kind + ' ' + child.dataset.count + '>>');
+      else if (!has('echo') && !has('note') && !has('stderr')) walk(child);
+    }
+  };
+  walk(document.getElementById('pane'));
+  walk(document.getElementById('prompt-tail'));
+  return out.join('');
+})()"""
+
+
+def address(data):
+    return "file://" + PAGE + "#input=" + urllib.parse.quote_from_bytes(data, safe="")
+
+
+class Page:
+    def __init__(self, browser):
+        self.browser = browser
+
+    def open(self, url):
+        # By way of a blank page, so that an address differing only after
+        # its # loads the page afresh.
+        self.browser.call("Page.navigate", url="about:blank")
+        self.browser.open(url)
+
+    def value(self, expression):
+        return self.browser.evaluate(expression)
+
+    def pane(self):
+        return self.value(PANE_BYTES).encode("latin-1")
+
+    def waits(self):
+        return int(self.value("document.body.dataset.waits || '0'"))
+
+    def state(self):
+        return self.value("document.body.dataset.state")
+
+    def wait_for(self, condition, seconds=60):
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            if condition():
+                return True
+            time.sleep(0.02)
+        return False
+
+    def wait_for_input(self, waits_before, seconds=60):
+        """Until the program waits for input again, or ends."""
+        return self.wait_for(lambda: self.waits() > waits_before or self.state() == "ended", seconds)
+
+    def type_line(self, text):
+        before = self.waits()
+        self.browser.call("Input.insertText", text=text)
+        self.key("Enter", "Enter", 13)
+        return self.wait_for_input(before)
+
+    def key(self, key, code, virtual, modifiers=0):
+        for kind in ("keyDown", "keyUp"):
+            self.browser.call("Input.dispatchKeyEvent", type=kind, key=key, code=code,
+                              windowsVirtualKeyCode=virtual, modifiers=modifiers)
+
+    def ctrl_d(self):
+        self.key("d", "KeyD", 68, modifiers=2)
+        return self.wait_for(lambda: self.state() == "ended")
+
+    def ending(self):
+        return self.value("document.body.dataset.status")
+
+    def view_value(self, expression):
+        """expression evaluated in the view's frame, hashprobe-view's page:
+        a sandboxed frame, which Chromium runs as a target of its own."""
+        targets = self.browser.call("Target.getTargets")["targetInfos"]
+        frame = next((t["targetId"] for t in targets if t["type"] == "iframe" and t["url"] == "about:srcdoc"), None)
+        if frame is None:
+            return None
+        session = self.browser.call("Target.attachToTarget", targetId=frame, flatten=True)["sessionId"]
+        try:
+            result = self.call_in(session, "Runtime.evaluate", expression=expression, returnByValue=True)
+            return result.get("result", {}).get("value")
+        finally:
+            self.browser.call("Target.detachFromTarget", sessionId=session)
+
+    def call_in(self, session, method, **params):
+        """A DevTools call in another target's session, on the page's connection."""
+        browser = self.browser
+        browser.next_id += 1
+        browser._send(json.dumps({"id": browser.next_id, "sessionId": session, "method": method, "params": params}))
+        while True:
+            reply = browser._receive()
+            if reply.get("id") == browser.next_id:
+                if "error" in reply:
+                    raise RuntimeError("%s: %s" % (method, reply["error"]))
+                return reply.get("result", {})
+
+    def view_of(self, size):
+        """Waits until the view shows the first size bytes of the transcript; its step."""
+        self.wait_for(lambda: self.value("document.body.dataset.viewBytes") == str(size))
+        self.wait_for(lambda: self.view_value("document.body && document.body.dataset.ready") == "true", 10)
+        return self.view_value("document.body.dataset.step")
+
+
+def model(data):
+    chunks, status = dialogue_model.transcript(data)
+    return b"".join(chunks), status
+
+
+def check_typing(check, page):
+    """A size and words typed line by line: after each line the pane shows
+    what the program wrote so far, then Ctrl-D ends it with status 0."""
+    page.open("file://" + PAGE)
+    check.expect("typing: the first prompt", page.wait_for(lambda: page.waits() >= 1), True)
+    want, _ = model(b"")
+    check.expect("typing: banner and size prompt", page.pane(), want[:-len(dialogue_model.NO_SIZE) - 1])
+    typed = b""
+    for line in ["11", "cat", "act dog", "bird"]:
+        typed += line.encode() + b"\n"
+        page.type_line(line)
+        want, _ = model(typed)
+        check.expect("typing %r: the pane" % line, page.pane(), want[:-1])  # the end's line break is still to come
+    listings = lambda text: [line for line in text.split(b"\n") if line.count(b", ") == 11][-1:]
+    check.expect("typing: the table after four words", listings(page.pane()), listings(model(typed)[0]))
+    # The view: hashprobe-view's page for the session so far, at its last
+    # step: the table's words slot by slot, the stored word's cell lit.
+    check.expect("the view: at the last step", page.view_of(len(want) - 1), "4")
+    cells = page.view_value("[...document.querySelectorAll('#cells .cell')].map(c => c.querySelector('.word').textContent.trim())")
+    check.expect("the view: the table", [word.encode() for word in cells], listings(want)[0].split(b", ")[:11])
+    check.expect("the view: the stored slot lit", page.view_value("document.querySelector('#cells .cell.stored').dataset.slot"),
+                 str(dialogue_model.my_hash(b"bird", 11)))
+    check.expect("typing: echoed", page.value("[...document.querySelectorAll('#pane .echo')].map(e => e.textContent).join('')"),
+                 "11\ncat\nact dog\nbird\n")
+    check.expect("Ctrl-D: the program ends", page.ctrl_d(), True)
+    want, status = model(typed)
+    check.expect("Ctrl-D: the whole transcript", page.pane(), want)
+    check.expect("Ctrl-D: status", page.ending(), str(status))
+    check.expect("Ctrl-D: the pane says so", "ended with status 0" in page.value("document.getElementById('pane').textContent"), True)
+    page.value("document.getElementById('new-session').click()")
+    page.wait_for(lambda: page.waits() >= 1)
+    want, _ = model(b"")
+    check.expect("a new session starts afresh", page.pane(), want[:-len(dialogue_model.NO_SIZE) - 1])
+
+
+def check_endings(check, page):
+    """Ctrl-D sends a line typed but not entered, then ends the input, as a
+    terminal does; an input that ends before any table size ends with 2."""
+    for name, address_bytes, typed in [("a word typed, then Ctrl-D", b"3\ncat ", "dog"),
+                                        ("no table size", b"x\n", "")]:
+        page.open(address(address_bytes))
+        page.wait_for(lambda: page.waits() >= 1)
+        if typed:
+            page.browser.call("Input.insertText", text=typed)
+        check.expect("%s: the program ends" % name, page.ctrl_d(), True)
+        want, status = model(address_bytes + typed.encode())
+        check.expect("%s: the pane" % name, page.pane(), want)
+        check.expect("%s: status" % name, page.ending(), str(status))
+        check.expect("%s: the input closed" % name, page.value("document.getElementById('line').disabled"), True)
+
+
+def check_replay(check, page):
+    """#input= runs on its bytes as if typed, then waits for more."""
+    cases = [
+        ("high and control bytes", b"7\ncat \xc3\xa9t\xc3\xa9 \xff\x01 cat\n"),
+        ("bad sizes first", b"0\n-3\nabc\n5\nx y z\n"),
+        ("no line break at the end", b"3\na b"),
+    ]
+    for name, data in cases:
+        page.open(address(data))
+        page.wait_for(lambda: page.waits() >= 1)
+        want, _ = model(data)
+        # The input so far is used up and the program waits at a prompt:
+        # all of the model's transcript but what the end of input writes.
+        got = page.pane()
+        check.expect("#input=, %s: the pane" % name, got, want[:len(got)])
+        check.expect("#input=, %s: waiting at the prompt" % name,
+                     (page.state(), got.endswith(dialogue_model.KEY_PROMPT)), ("waiting", True))
+    page.open(address(b"10\ncat act tac\n"))
+    check.expect("the abort: the program ends", page.wait_for(lambda: page.state() == "ended"), True)
+    want, status = model(b"10\ncat act tac\n")
+    check.expect("the abort: the pane", page.pane(), want)
+    check.expect("the abort: status 1", (page.ending(), status), ("1", 1))
+
+
+def check_paste_and_save(check, page):
+    """Words pasted go in as typed; Save transcript saves exactly the bytes
+    written, which is the model's transcript so far; a words file goes in
+    as typed too."""
+    page.open("file://" + PAGE)
+    page.wait_for(lambda: page.waits() >= 1)
+    words = b" ".join(b"w%d" % n for n in range(300))
+    before = page.waits()
+    page.value("document.getElementById('paste').value = '997\\n%s'; document.getElementById('send-paste').click()"
+               % words.decode())
+    page.wait_for_input(before)
+    want, _ = model(b"997\n" + words + b"\n")
+    check.expect("pasted words: the pane", page.pane(), want[:-1])
+    with tempfile.TemporaryDirectory() as folder:
+        page.browser.call("Page.setDownloadBehavior", behavior="allow", downloadPath=folder)
+        page.value("document.getElementById('save').click()")
+        saved = os.path.join(folder, "hashprobe-transcript.txt")
+        page.wait_for(lambda: os.path.exists(saved) and page.value("document.body.dataset.saved") is not None)
+        page.wait_for(lambda: os.path.getsize(saved) == len(want) - 1, 10)
+        with open(saved, "rb") as file:
+            check.expect("saved transcript", file.read(), want[:-1])
+        # A words file chosen (as one dropped) goes in as typed, bytes as they are.
+        words_file = os.path.join(folder, "words.txt")
+        more = b"w1 \xff\xfe tail\n"
+        with open(words_file, "wb") as file:
+            file.write(more)
+        before = page.waits()
+        document = page.browser.call("DOM.getDocument")["root"]["nodeId"]
+        chooser = page.browser.call("DOM.querySelector", nodeId=document, selector="#file")["nodeId"]
+        page.browser.call("DOM.setFileInputFiles", files=[words_file], nodeId=chooser)
+        page.wait_for_input(before)
+        want, _ = model(b"997\n" + words + b"\n" + more)
+        check.expect("a words file: the pane", page.pane(), want[:-1])
+
+
+def check_hostile(check, page):
+    """A word that looks like markup stays text, and a word's control and
+    non-UTF-8 bytes show as \\xNN."""
+    word = b"<img/src=x/onerror=document.body.dataset.owned=1></pre><script>document.body.dataset.owned=2</script>"
+    data = b"11\n" + word + b" \x07\xfe\n"
+    page.open(address(data))
+    page.wait_for(lambda: page.waits() >= 1)
+    want, _ = model(data)
+    check.expect("hostile: the pane", page.pane(), want[:-1])
+    check.expect("hostile: no element made", page.value(
+        "document.querySelectorAll('#pane img, #pane script, #prompt-tail img').length + ':' + (document.body.dataset.owned || '')"), "0:")
+    page.view_of(len(want) - 1)
+    check.expect("hostile: nothing made in the view", page.view_value(
+        "document.querySelectorAll('img, script[src]').length + ':' + (document.body.dataset.owned || '')"), "0:")
+    check.expect("hostile: the word in the view", page.view_value(
+        "[...document.querySelectorAll('#cells .cell .word')].map(e => e.textContent).join('|').includes('<img/src=x')"), True)
+    check.expect("hostile: bytes shown as \\xNN", page.value(
+        "[...document.querySelectorAll('#pane .byte')].slice(0, 2).map(e => e.textContent).join(' ')"), "\\x07 \\xFE")
+
+
+def check_largest_table(check, page):
+    """2147483647 slots and two words: each listing of 4 GiB is elided in the
+    pane, while the page answers at once all along."""
+    data = b"2147483647\n\xfd\n\xfe\x00\x00\x80\n"
+    page.open(address(data))
+    slowest, start = 0.0, time.time()
+    while page.state() != "ended" and page.waits() < 1 and time.time() - start < 300:
+        before = time.time()
+        page.value("document.getElementById('line').value")
+        slowest = max(slowest, time.time() - before)
+        time.sleep(0.05)
+    check.expect("2147483647 slots: the program waits after the two words", page.state(), "waiting")
+    check.expect("2147483647 slots: the page answered within 0.5 s all along", slowest < 0.5, True)
+    m = dialogue_model
+    listing1 = b", , <<free 2147483642>>, , \xfd, \n"
+    listing2 = b", , , , \xfe\x00\x00\x80, , , <<free 2147483637>>, , \xfd, \n"
+    want = (m.BANNER + m.SIZE_PROMPT + m.size_accepted(2147483647) + m.KEY_PROMPT + m.hashed(2147483646) +
+            m.stored(b"\xfd", 2147483646) + listing1 + m.load_factor(b"4.65661e-10") + m.KEY_PROMPT +
+            m.hashed(2147483646) + m.collision(b"\xfe\x00\x00\x80", b"\xfd") + m.START_PROBING + m.probing(1) +
+            m.probe_location(4) + m.probe_stored(b"\xfe\x00\x00\x80", 4) + listing2 + m.load_factor(b"9.31323e-10") +
+            m.KEY_PROMPT)
+    check.expect("2147483647 slots: the pane, listings elided", page.pane(), want)
+
+
+CHECKS = [check_typing, check_endings, check_replay, check_paste_and_save, check_hostile, check_largest_table]
+ONLY = sys.argv[2:]  # names of checks to run alone, when given
+
+
+def main():
+    if BROWSER is None:
+        if os.environ.get("CI", "") not in ("", "false"):
+            print("FAIL: no chromium, and in CI the browser tests must run")
+            return 1
+        print("SKIP: chromium is not installed; the page tests need a browser")
+        return SKIPPED
+    check = Checker()
+    browser = view_devtools.Browser(BROWSER)
+    try:
+        page = Page(browser)
+        for run in CHECKS:
+            if not ONLY or run.__name__ in ONLY:
+                run(check, page)
+    finally:
+        browser.close()
+    return check.finish()
+
+
+sys.exit(main())

@@ -1,0 +1,60 @@
+"""Makes hashprobe.html: the page's own files with the module, asyncified by
+wasm-opt, embedded as base64, and a Content-Security-Policy that lets exactly
+this style and this script run, WebAssembly be compiled, and a worker start
+from the page's own blob: address; nothing is ever fetched.
+
+  make_page.py PAGE.html PAGE.css TERMINAL.js WORKER.js MODULE.wasm VIEW-MODULE.wasm VIEW.css VIEW.js OUTPUT
+
+The view beside the pane is hashprobe-view's page, with its own style and
+script, in a frame made from the page's text (srcdoc), which is held to this
+page's policy as well as its own: so this policy lets the viewer's style
+and script run too, by their hashes.
+"""
+import base64
+import hashlib
+import os
+import re
+import sys
+
+
+def csp_hash(text):
+    return "'sha256-" + base64.b64encode(hashlib.sha256(text.encode()).digest()).decode() + "'"
+
+
+def encoded(data):
+    """data in base64, wrapped at 100 columns so that no editor meets one giant line."""
+    text = base64.b64encode(data).decode()
+    return "\n".join(text[i:i + 100] for i in range(0, len(text), 100))
+
+
+def main():
+    (html_file, css_file, script_file, worker_file, module_file, view_module_file, view_css_file, view_script_file,
+     output) = sys.argv[1:]
+    read = lambda name: open(name, encoding="utf-8").read()
+    html, css, script, worker = read(html_file), read(css_file), read(script_file), read(worker_file)
+    # The page states the cap on a saved transcript that the worker keeps to.
+    cap = re.search(r"const TRANSCRIPT_CAP = (\d+) \* 1024 \* 1024;", worker)
+    if not cap:
+        sys.exit("make_page.py: no TRANSCRIPT_CAP in MiB in the worker")
+    cap = cap.group(1) + " MiB"
+    module, view_module = (encoded(open(name, "rb").read()) for name in (module_file, view_module_file))
+    for name, text in [("style", css), ("script", script), ("worker", worker)]:
+        if "</" in text.replace("<\\/", ""):
+            sys.exit("make_page.py: the %s holds '</', which would end its element early" % name)
+    policy = ("default-src 'none'; script-src %s %s 'wasm-unsafe-eval'; style-src %s %s; worker-src blob:; "
+              "img-src 'none'; connect-src 'none'; base-uri 'none'; form-action 'none'"
+              % (csp_hash(script), csp_hash(read(view_script_file)), csp_hash(css), csp_hash(read(view_css_file))))
+    page = html
+    for marker, text in [("@CSP@", policy), ("@STYLE@", css), ("@CAP@", cap), ("@WORKER@", worker),
+                         ("@MODULE@", module), ("@VIEW_MODULE@", view_module), ("@SCRIPT@", script)]:
+        if page.count(marker) != 1:
+            sys.exit("make_page.py: %s is not in the page once" % marker)
+        head, tail = page.split(marker)
+        page = head + text + tail
+    with open(output + ".new", "w", encoding="utf-8", newline="\n") as out:
+        out.write(page)
+    os.replace(output + ".new", output)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,413 @@
+'use strict';
+// hashprobe.html: the program, hashprobe.wasm, run in a worker (see
+// worker.js), with a terminal pane in front of it. The pane shows the bytes
+// the program writes exactly as written, prompts included; a typed line is
+// echoed as a terminal echoes it and sent with its line break. Words are
+// data: they reach the document only as text nodes, with bytes that are not
+// UTF-8 and control characters shown as \xNN.
+(function () {
+  const $ = (id) => document.getElementById(id);
+  const PANE_LINES = 3000;  // lines kept in the pane; older ones are let go
+  const encoder = new TextEncoder();
+  const moduleBytes = decodeBase64($('module').textContent);
+  const viewModuleBytes = decodeBase64($('view-module').textContent);
+  const workerSource = $('worker-source').textContent;
+  const pane = $('pane'), promptTail = $('prompt-tail'), line = $('line');
+
+  let worker = null, workerUrl = '';
+  let state = 'starting';   // running, waiting, ended
+  let inputEnded = false;
+  let paneLines = 0, droppedLines = 0, droppedNote = null;
+  let carry = new Uint8Array(0);  // bytes of a character cut at the end of the last item
+  let written = 0, kept = 0;
+
+  function decodeBase64(text) {
+    const binary = atob(text.replace(/\s+/g, ''));
+    const bytes = new Uint8Array(binary.length);
+    for (let k = 0; k < binary.length; ++k) bytes[k] = binary.charCodeAt(k);
+    return bytes;
+  }
+
+  // ---- Bytes to text --------------------------------------------------------
+
+  // The length of the valid UTF-8 sequence at bytes[i], 0 if there is none,
+  // or -1 if the bytes end inside what may still become one.
+  function utf8Length(bytes, i) {
+    const lead = bytes[i];
+    let length, low = 0x80, high = 0xbf;
+    if (lead < 0x80) return 1;
+    if (lead >= 0xc2 && lead <= 0xdf) length = 2;
+    else if (lead >= 0xe0 && lead <= 0xef) { length = 3; if (lead === 0xe0) low = 0xa0; if (lead === 0xed) high = 0x9f; }
+    else if (lead >= 0xf0 && lead <= 0xf4) { length = 4; if (lead === 0xf0) low = 0x90; if (lead === 0xf4) high = 0x8f; }
+    else return 0;
+    for (let k = 1; k < length; ++k) {
+      if (i + k >= bytes.length) return -1;
+      const b = bytes[i + k];
+      if (k === 1 ? b < low || b > high : b < 0x80 || b > 0xbf) return 0;
+    }
+    return length;
+  }
+  const decoder = new TextDecoder();
+  // Appends bytes to parent: text nodes, line breaks and all, and a span
+  // "\xNN" for each byte that is not part of valid UTF-8 or is a control
+  // character other than the line break.
+  function appendBytes(parent, bytes) {
+    // Most output is plain text: one text node, when the decoded text holds
+    // no control character and no replacement character (which may stand
+    // for bytes that are not UTF-8).
+    const text = decoder.decode(bytes);
+    if (!/[\u0000-\u0009\u000b-\u001f\u007f\ufffd]/.test(text)) {
+      if (text) parent.appendChild(document.createTextNode(text));
+      return;
+    }
+    let runStart = 0;
+    const flush = (to) => {
+      if (to > runStart) parent.appendChild(document.createTextNode(decoder.decode(bytes.subarray(runStart, to))));
+    };
+    for (let i = 0; i < bytes.length;) {
+      const b = bytes[i];
+      let length = utf8Length(bytes, i);
+      if (length < 0) length = 0;
+      if (length === 1 && ((b >= 0x20 && b !== 0x7f) || b === 10)) { ++i; continue; }
+      if (length > 1) { i += length; continue; }
+      flush(i);
+      const span = document.createElement('span');
+      span.className = 'byte';
+      span.dataset.byte = String(b);
+      span.textContent = '\\x' + b.toString(16).toUpperCase().padStart(2, '0');
+      parent.appendChild(span);
+      runStart = ++i;
+    }
+    flush(bytes.length);
+  }
+
+  // ---- The pane -------------------------------------------------------------------
+
+  // The pane holds whole lines, in blocks of about BLOCK_LINES lines, each
+  // block a few text nodes and spans whatever its number of lines; the line
+  // in progress stands beside the input. The oldest blocks go first when the
+  // pane holds more than PANE_LINES lines.
+  const BLOCK_LINES = 250;
+  let blocks = [];  // {element, lines}
+
+  function lastBlock() {
+    let block = blocks[blocks.length - 1];
+    if (!block || block.lines >= BLOCK_LINES) {
+      const element = document.createElement('div');
+      element.className = 'block';
+      pane.appendChild(element);
+      block = { element, lines: 0 };
+      blocks.push(block);
+    }
+    return block;
+  }
+  // Moves what stands beside the input into the pane, as lines lines.
+  function settle(lines) {
+    const block = lastBlock();
+    while (promptTail.firstChild) block.element.appendChild(promptTail.firstChild);
+    block.lines += lines;
+    paneLines += lines;
+    while (blocks.length > 1 && paneLines - blocks[0].lines >= PANE_LINES) {
+      const first = blocks.shift();
+      first.element.remove();
+      paneLines -= first.lines;
+      droppedLines += first.lines;  // told once the batch is in
+    }
+  }
+  function clearPane() {
+    for (const block of blocks) block.element.remove();
+    blocks = [];
+    promptTail.textContent = '';
+    paneLines = 0;
+  }
+  function showDropped() {
+    if (!droppedLines) return;
+    if (!droppedNote) {
+      droppedNote = document.createElement('div');
+      droppedNote.className = 'note dropped';
+      pane.insertBefore(droppedNote, pane.firstChild);
+    }
+    droppedNote.textContent = '[\u2026 ' + droppedLines.toLocaleString('en') +
+        ' earlier lines are not shown here; Save transcript has them \u2026]';
+  }
+  function appendOutput(bytes) {
+    if (carry.length) {
+      const joined = new Uint8Array(carry.length + bytes.length);
+      joined.set(carry);
+      joined.set(bytes, carry.length);
+      bytes = joined;
+      carry = new Uint8Array(0);
+    }
+    // Whole lines, BLOCK_LINES at a time, then the line in progress.
+    let from = 0;
+    for (;;) {
+      let to = from, lines = 0;
+      while (lines < BLOCK_LINES) {
+        const newline = bytes.indexOf(10, to);
+        if (newline < 0) break;
+        to = newline + 1;
+        ++lines;
+      }
+      if (lines === 0) break;
+      appendBytes(promptTail, bytes.subarray(from, to));
+      settle(lines);
+      from = to;
+    }
+    // A character whose bytes go on in the next write waits for them.
+    let end = bytes.length;
+    for (let back = 1; back <= 3 && end - back >= from; ++back) {
+      if (utf8Length(bytes, end - back) === -1) { carry = bytes.slice(end - back); end -= back; break; }
+    }
+    appendBytes(promptTail, bytes.subarray(from, end));
+  }
+  function appendElided(item) {
+    appendOutput(new Uint8Array(0));
+    const span = document.createElement('span');
+    span.className = 'elided';
+    span.dataset.count = String(item.elided);
+    span.dataset.kind = item.kind;
+    span.textContent = item.kind === 'free'
+      ? '[\u2026 ' + item.elided.toLocaleString('en') + ' free slots, each ", " \u2026]'
+      : '[\u2026 ' + item.elided.toLocaleString('en') + ' more bytes \u2026]';
+    promptTail.appendChild(span);
+  }
+  // What the user typed, shown where a terminal shows it, with its line break.
+  function echo(text, lineBreak) {
+    const span = document.createElement('span');
+    span.className = 'echo';
+    span.textContent = lineBreak ? text + '\n' : text;
+    promptTail.appendChild(span);
+    if (lineBreak) settle(1);
+  }
+  // Once in a while at most: reading the pane's height lays it out, which a
+  // flood of output would otherwise pay for at every batch. (A timer, not an
+  // animation frame, which a page out of sight never gets.)
+  let scrollPending = false;
+  function scrollDown() {
+    if (scrollPending) return;
+    scrollPending = true;
+    setTimeout(() => {
+      scrollPending = false;
+      const box = $('terminal');
+      box.scrollTop = box.scrollHeight;
+    }, 50);
+  }
+  // A line of the page's own, below what the program wrote.
+  function note(text, kind) {
+    settle(0);
+    const div = document.createElement('div');
+    div.className = 'note ' + (kind || '');
+    div.textContent = text;
+    lastBlock().element.appendChild(div);
+  }
+
+  // ---- The program ---------------------------------------------------------------------
+
+  function setState(next, status) {
+    state = next;
+    document.body.dataset.state = next;
+    const label = $('status');
+    label.className = next;
+    if (next === 'ended') {
+      document.body.dataset.status = String(status);
+      label.textContent = 'Ended, status ' + status;
+    } else label.textContent = next === 'waiting' ? 'Waiting for input' : 'Running';
+    line.disabled = next === 'ended' || inputEnded;
+    $('end-input').disabled = next === 'ended' || inputEnded;
+    $('send-paste').disabled = next === 'ended' || inputEnded;
+  }
+  const MEANING = {
+    0: 'the input ended at a key-word prompt',
+    1: 'an insertion met 1000 collisions and the program stopped',
+    2: 'no table was made, or reading, writing or memory failed',
+  };
+  function onMessage(event) {
+    const message = event.data;
+    switch (message.type) {
+      case 'output':
+        if (message.dropped) {
+          // Lines between those shown and these were let go: so are those shown.
+          droppedLines += paneLines + (promptTail.firstChild ? 1 : 0) + message.dropped;
+          clearPane();
+          carry = new Uint8Array(0);
+          showDropped();
+        }
+        for (const item of message.items) {
+          if (item instanceof Uint8Array) appendOutput(item); else appendElided(item);
+        }
+        showDropped();
+        written = message.written;
+        kept = message.kept;
+        if (state !== 'ended') setState('running');
+        scrollDown();
+        break;
+      case 'error': {
+        // Where a terminal shows it: after what standard output left on the line.
+        const span = document.createElement('span');
+        span.className = 'stderr';
+        appendBytes(span, message.bytes);
+        promptTail.appendChild(span);
+        if (message.bytes[message.bytes.length - 1] === 10) settle(1);
+        break;
+      }
+      case 'waiting':
+        // For the tests and the benchmark: how often the program has waited,
+        // and when it first did, in milliseconds from the start of navigation.
+        if (!document.body.dataset.firstPromptMs) document.body.dataset.firstPromptMs = String(Math.round(performance.now()));
+        document.body.dataset.waits = String(Number(document.body.dataset.waits || 0) + 1);
+        setState('waiting');
+        break;
+      case 'exit': {
+        note('[hashprobe ended with status ' + message.status + (MEANING[message.status] ? ': ' + MEANING[message.status] : '') + ']', 'ending');
+        setState('ended', message.status);
+        scrollDown();
+        $('new-session').focus();
+        break;
+      }
+      case 'transcript':
+        saveTranscript(message);
+        break;
+      case 'view':
+        showView(message);
+        break;
+    }
+  }
+
+  function start(input) {
+    if (worker) worker.terminate();
+    if (workerUrl) URL.revokeObjectURL(workerUrl);
+    pane.textContent = '';
+    blocks = [];
+    promptTail.textContent = '';
+    paneLines = droppedLines = 0;
+    droppedNote = null;
+    carry = new Uint8Array(0);
+    inputEnded = false;
+    written = kept = 0;
+    $('saved-note').textContent = '';
+    $('view').srcdoc = '';
+    delete document.body.dataset.viewBytes;
+    delete document.body.dataset.status;
+    document.body.dataset.waits = '0';
+    setState('running');
+    workerUrl = URL.createObjectURL(new Blob([workerSource], { type: 'text/javascript' }));
+    worker = new Worker(workerUrl);
+    worker.onmessage = onMessage;
+    worker.onerror = (event) => { note('[the page could not run the program: ' + (event.message || 'worker error') + ']', 'ending'); setState('ended', 'none'); };
+    worker.postMessage({ type: 'start', module: moduleBytes.slice(), viewModule: viewModuleBytes.slice(),
+                         input: input || new Uint8Array(0) });
+    line.value = '';
+    line.focus();
+  }
+  function send(bytes) {
+    if (state === 'ended' || inputEnded) return;
+    worker.postMessage({ type: 'input', bytes });
+  }
+  function endInput() {
+    if (state === 'ended' || inputEnded) return;
+    if (line.value) { echo(line.value, false); send(encoder.encode(line.value)); line.value = ''; }
+    inputEnded = true;
+    worker.postMessage({ type: 'end' });
+    setState(state);
+  }
+
+  // ---- The view: hashprobe-view's own page, in a frame of its own -------------------
+
+  function showView(message) {
+    const noteLine = $('view-note');
+    noteLine.className = 'note';
+    if (message.status === 0) {
+      $('view').srcdoc = message.page;
+      document.body.dataset.viewBytes = String(message.bytes);
+      noteLine.textContent = message.complete
+        ? 'As hashprobe-view shows it, growing with each store; while the program runs, the viewer counts its ' +
+          'transcript as cut short where it stops.'
+        : 'As hashprobe-view shows it, as far as the page keeps the transcript: its first ' +
+          message.bytes.toLocaleString('en') + ' bytes, before a line too long to keep.';
+      if (!message.complete) noteLine.className = 'note cut';
+    } else {
+      noteLine.className = 'note cut';
+      noteLine.textContent = 'The view cannot follow: ' + message.page;
+    }
+  }
+
+  // ---- Saving ------------------------------------------------------------------------
+
+  function saveTranscript(message) {
+    const blob = new Blob(message.chunks, { type: 'application/octet-stream' });
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(blob);
+    link.download = 'hashprobe-transcript.txt';
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+    $('saved-note').textContent = message.complete
+      ? 'Saved ' + blob.size.toLocaleString('en') + ' bytes: the whole transcript so far.'
+      : 'Saved the first ' + blob.size.toLocaleString('en') + ' of ' + message.written.toLocaleString('en') +
+        ' bytes: a line too long to keep came after them. hashprobe-view reads it as a transcript cut short.';
+    document.body.dataset.saved = String(blob.size);
+  }
+
+  // ---- Input: the line, the address, pasted words, a dropped file --------------------------------
+
+  line.addEventListener('keydown', (event) => {
+    if (event.key === 'Enter') {
+      event.preventDefault();
+      if (state === 'ended' || inputEnded) return;
+      const text = line.value;
+      line.value = '';
+      echo(text, true);
+      send(encoder.encode(text + '\n'));
+      scrollDown();
+    } else if (event.key === 'd' && event.ctrlKey && !event.altKey && !event.metaKey) {
+      event.preventDefault();
+      endInput();
+    }
+  });
+  $('terminal').addEventListener('click', () => { if (!window.getSelection().toString()) line.focus(); });
+  $('end-input').addEventListener('click', endInput);
+  $('new-session').addEventListener('click', () => start());
+  $('save').addEventListener('click', () => { if (worker) worker.postMessage({ type: 'save' }); });
+  $('send-paste').addEventListener('click', () => {
+    let text = $('paste').value;
+    if (!text) return;
+    if (!/\s$/.test(text)) text += '\n';
+    send(encoder.encode(text));
+    $('paste').value = '';
+  });
+  function sendFile(file) {
+    if (!file) return;
+    file.arrayBuffer().then((buffer) => send(new Uint8Array(buffer)));
+  }
+  $('file').addEventListener('change', () => sendFile($('file').files[0]));
+  document.addEventListener('dragover', (event) => event.preventDefault());
+  document.addEventListener('drop', (event) => {
+    event.preventDefault();
+    if (event.dataTransfer && event.dataTransfer.files.length) sendFile(event.dataTransfer.files[0]);
+  });
+
+  // #input=BYTES: percent-encoded bytes; any other character stands for its UTF-8 bytes.
+  function addressInput() {
+    const match = /^#input=(.*)$/s.exec(location.hash);
+    if (!match) return null;
+    const text = match[1];
+    const bytes = [];
+    for (let k = 0; k < text.length; ++k) {
+      if (text[k] === '%' && /^[0-9a-fA-F]{2}$/.test(text.substr(k + 1, 2))) {
+        bytes.push(parseInt(text.substr(k + 1, 2), 16));
+        k += 2;
+      } else {
+        const code = text.codePointAt(k);
+        if (code > 0xffff) ++k;
+        for (const b of encoder.encode(String.fromCodePoint(code))) bytes.push(b);
+      }
+    }
+    return new Uint8Array(bytes);
+  }
+
+  // A new #input= address on the open page starts a session on its bytes.
+  window.addEventListener('hashchange', () => { const input = addressInput(); if (input) start(input); });
+  start(addressInput());
+  document.body.dataset.ready = 'true';
+})();

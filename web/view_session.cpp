@@ -1,0 +1,69 @@
+// hashprobe-view's reader and page writer, built for the browser page's
+// worker: a transcript in, the viewer's page for it out, made by the very
+// code that makes hashprobe-view's pages.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "page_writer.h"
+#include "transcript_reader.h"
+
+namespace {
+
+std::string result;
+
+}  // namespace
+
+extern "C" {
+
+// A buffer of size bytes for the transcript, the module's own memory.
+__attribute__((export_name("view_buffer"))) char* viewBuffer(std::size_t size) {
+  return static_cast<char*>(std::malloc(size > 0 ? size : 1));
+}
+
+// Reads the transcript in bytes[0, size), then frees bytes. Returns 0 with
+// the page in the result, 1 with the reader's message for a transcript that
+// breaks the rules, 2 when the page could not be made.
+// REQUIRES: bytes came from view_buffer.
+__attribute__((export_name("view_page"))) int viewPage(char* bytes, std::size_t size) {
+  result.clear();
+  int status = 0;
+  std::FILE* input = size > 0 ? fmemopen(bytes, size, "rb") : nullptr;
+  char* page = nullptr;
+  std::size_t pageSize = 0;
+  std::FILE* output = open_memstream(&page, &pageSize);
+  if ((size > 0 && input == nullptr) || output == nullptr) {
+    result = "no memory for the view";
+    status = 2;
+  } else {
+    try {
+      const Session session = size > 0 ? readTranscript(input, size) : Session{};
+      int error = 0;
+      if (writePage(session, output, &error)) {
+        result.assign(page, pageSize);
+      } else {
+        result = std::string("the view could not be written: ") + std::strerror(error);
+        status = 2;
+      }
+    } catch (const TranscriptError& error) {
+      result = error.what();
+      status = 1;
+    } catch (const ReadFailure& failure) {
+      result = std::string("the transcript could not be read: ") + std::strerror(failure.error);
+      status = 2;
+    }
+  }
+  if (input != nullptr) std::fclose(input);
+  if (output != nullptr) std::fclose(output);
+  std::free(page);
+  std::free(bytes);
+  return status;
+}
+
+// The last page or message, and its length.
+__attribute__((export_name("view_result"))) const char* viewResult() { return result.data(); }
+__attribute__((export_name("view_result_size"))) std::size_t viewResultSize() { return result.size(); }
+
+}  // extern "C"
