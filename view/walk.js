@@ -85,11 +85,13 @@ const hashprobeWalk = (function (page) {
     found.draws = new Map();  // free slot -> home slots that end there, when more than 1
     found.aborting = 0;       // home slots whose walk would abort
     found.longest = null;
+    found.mostDraws = 1;      // the most any free slot draws
     for (const r of found.runs) {
       if (!found.longest || r.length > found.longest.length) found.longest = r;
       if (r.length >= chainLength) { found.aborting += chainLength; continue; }
       const free = slotAt(r.chain, (r.start + r.length) % chainLength);
       found.draws.set(free, 1 + Math.min(r.length, LOOKS - 1));
+      found.mostDraws = Math.max(found.mostDraws, 1 + Math.min(r.length, LOOKS - 1));
       found.aborting += Math.max(0, r.length - (LOOKS - 1));
     }
     if (clustersCache.size > 64) clustersCache.clear();
@@ -142,7 +144,7 @@ const hashprobeWalk = (function (page) {
       element.dataset.draws = draws;
       const count = document.createElement('span');
       count.className = 'draws';
-      count.textContent = draws === 1 ? '1' : String(draws);
+      count.textContent = String(draws);
       element.appendChild(count);
       if (draws > 1) {  // a bar as long as the share of the slot that draws the most
         const bar = document.createElement('span');
@@ -192,8 +194,6 @@ const hashprobeWalk = (function (page) {
 
   function showWalkOrder(i) {
     const clusters = clustersAt(i);
-    clusters.mostDraws = 1;
-    for (const d of clusters.draws.values()) clusters.mostDraws = Math.max(clusters.mostDraws, d);
     const roles = page.rolesOf(i);
     const box = $('walk-rows');
     box.textContent = '';
