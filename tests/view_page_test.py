@@ -213,18 +213,25 @@ def check_figures(check, folder):
             slot = (home + 5 * probes) % M
         keys[slot] = word
         walks.append(probes)
-    run = best = 0
-    for key in keys:
-        run = run + 1 if key is not None else 0
+    # The clusters along the walk order, the ring 0, 5, 10, ... (mod 17),
+    # read from a free slot on so that no run is cut at the ring's end.
+    ring = [keys[5 * p % M] is not None for p in range(M)]
+    free = ring.index(False)
+    ring = ring[free:] + ring[:free]
+    run = best = clusters = 0
+    for taken in ring:
+        clusters += taken and run == 0
+        run = run + 1 if taken else 0
         best = max(best, run)
     document, _ = open_page(page_for(folder, "figures", transcript_of(b"17\n" + b" ".join(words) + b"\n")))
     figures = figures_of(document)
     check.expect("figures of a session", (
         figures.get("Stores"), figures.get("Distinct words"), figures.get("Collisions (home slot taken)"),
         figures.get("Probe locations written"), figures.get("Mean walk (probes per word)"),
-        figures.get("Longest walk"), figures.get("Longest run of taken slots", "").split(" ")[0]),
+        figures.get("Longest walk"), figures.get("Longest cluster along the walk", "").split(" ")[0],
+        figures.get("Clusters along the walk"), "Longest run of taken slots" in figures),
         (str(len(words)), str(len(set(words))), str(collisions), str(sum(walks)), "%.2f" % (sum(walks) / len(walks)),
-         "%d probes" % max(walks), str(best)))
+         "%d probes" % max(walks), str(best), str(clusters), False))
     check.expect("17 is not a multiple of 5", "is not a multiple of 5" in document.by_id("reach").text(), True)
     bars = [int(rect.attributes["height"] != "0") for rect in document.by_id("histogram").all(lambda n: n.tag == "rect")]
     check.expect("a bar for each walk length up to the longest", len(bars), max(walks) + 1)
@@ -352,7 +359,7 @@ def check_hostile(check, folder):
     scripts = list(document.all(lambda n: n.tag == "script"))
     check.expect("only the page's two script blocks", len(scripts), 2)
     svgs = sorted(n.attributes.get("id") for n in document.all(lambda n: n.tag == "svg"))
-    check.expect("only the page's own drawings", svgs, ["chart", "histogram", "map-path"])
+    check.expect("only the page's own drawings", svgs, ["chart", "cost-chart", "histogram", "map-path"])
     shown = sorted(w for w in (word_in(c) for c in cells(document).values()) if w)
     check.expect("hostile words shown as text", shown, sorted(
         ["</script><img/src=x/onerror=alert(1)>", "<svg/onload=alert(2)>", "\\xE9\\x01ok", "&lt;b&gt;", "café"]))
@@ -679,6 +686,8 @@ def check_layout(check, folder, browser):
         for step in ("", "#step=13", "#step=27"):
             browser.open("file://" + load_page + step)
             check.expect("load chart labels inside it at %dpx%s" % (width, step), browser.evaluate(outside + "('chart')"), [])
+            check.expect("walk length chart labels inside it at %dpx%s" % (width, step),
+                         browser.evaluate(outside + "('cost-chart')"), [])
 
     browser.viewport(1280, 900)
     browser.open("file://" + abort_page)
@@ -737,6 +746,151 @@ def check_layout(check, folder, browser):
                  "made" in browser.evaluate("document.getElementById('step-title').textContent"), False)
 
 
+# ---- What a step-5 walk does ------------------------------------------------
+
+# The walk-order view of the step shown: each row's cells in order, as
+# [slot, "T"] for a taken slot and [slot, home slots that end there] for a
+# free one; the clusters, the longest, the home slots that would abort; the
+# lit walk's slots in the order the view shows them.
+WALK = """(() => {
+  const rows = [...document.querySelectorAll('#walk-rows .wrow')].map((row) => [...row.querySelectorAll('.wcell')].map(
+      (c) => [Number(c.dataset.slot), c.classList.contains('taken') ? 'T' : Number(c.dataset.draws)]));
+  const s = document.getElementById('walk-section').dataset;
+  const lit = [...document.querySelectorAll('#walk-rows .wcell[data-order]')].map((c) => Number(c.dataset.slot));
+  const heads = [...document.querySelectorAll('#walk-rows .whead')].map((h) => h.textContent);
+  return { rows, clusters: Number(s.clusters), longest: Number(s.longest), aborting: Number(s.aborting), lit, heads };
+})()"""
+
+
+def check_walk_order(check, folder, browser):
+    """The table in walk order, its clusters and where a new word lands,
+    against values worked out by hand: along the ring of 7 slots (0, 5, 3,
+    1, 6, 4, 2), a free slot draws its own home and the homes of the run of
+    taken slots before it."""
+    seven = dialogue_model.words_with_slots([0, 5, 1], 7)
+    seven.append(word_with_home(7, 0, set(seven)))  # home 0 taken: 0 -> 5 -> 3, stored at 3
+    three = dialogue_model.words_with_slots([0, 1, 2], 3)
+    cases = [
+        # (name, input, step, rows, clusters, longest, aborting, lit)
+        ("M = 7 at the start", b"7\n" + b" ".join(seven), 0,
+         [[[0, 1], [5, 1], [3, 1], [1, 1], [6, 1], [4, 1], [2, 1]]], 0, 0, 0, []),
+        ("M = 7, three words", b"7\n" + b" ".join(seven), 3,
+         [[[0, "T"], [5, "T"], [3, 3], [1, "T"], [6, 2], [4, 1], [2, 1]]], 2, 2, 0, [1]),
+        ("M = 7, a walk of 2 probes", b"7\n" + b" ".join(seven), 4,
+         [[[0, "T"], [5, "T"], [3, "T"], [1, "T"], [6, 5], [4, 1], [2, 1]]], 1, 4, 0, [0, 5, 3]),
+        # Five chains of 2: cat and act fill the chain of 2 and 7; tac aborts there.
+        ("M = 10, five chains", b"10\ncat act bac tac", 3,
+         [[[0, 1], [5, 1]], [[1, 1], [6, 1]], [[2, "T"], [7, "T"]], [[3, 1], [8, 1]], [[4, "T"], [9, 2]]], 2, 2, 2, [4]),
+        ("M = 10, the abort", b"10\ncat act bac tac", 4,
+         [[[0, 1], [5, 1]], [[1, 1], [6, 1]], [[2, "T"], [7, "T"]], [[3, 1], [8, 1]], [[4, "T"], [9, 2]]], 2, 2, 2, [2, 7]),
+        ("M = 1, free", b"1\na b", 0, [[[0, 1]]], 0, 0, 0, []),
+        ("M = 1, full", b"1\na b", 1, [[[0, "T"]]], 1, 1, 1, [0]),
+        ("M = 1, the abort", b"1\na b", 2, [[[0, "T"]]], 1, 1, 1, [0]),
+        ("M = 3, one word", b"3\n" + b" ".join(three), 1, [[[0, "T"], [2, 2], [1, 1]]], 1, 1, 0, [0]),
+        ("M = 3, a full table", b"3\n" + b" ".join(three), 3, [[[0, "T"], [2, "T"], [1, "T"]]], 1, 3, 3, [2]),
+    ]
+    for k, (name, data, step, rows, clusters, longest, aborting, lit) in enumerate(cases):
+        path = page_for(folder, "walk-%d" % k, transcript_of(data + b"\n"))
+        browser.open("file://" + path + "#step=%d" % step)
+        got = browser.evaluate(WALK)
+        check.expect("the walk order: " + name, (got["rows"], got["clusters"], got["longest"], got["aborting"], got["lit"]),
+                     (rows, clusters, longest, aborting, lit))
+        if name == "M = 10, five chains":
+            check.expect("each chain's load", [h.split(", ")[-1] for h in got["heads"]],
+                         ["chain load 0.00", "chain load 0.00", "chain load 1.00", "chain load 0.00", "chain load 0.50"])
+
+    # A table too large to show whole: the row is the walk's ring around the
+    # walk, which runs straight along it past the ring's last slot.
+    M = 1031
+    home = M - 60
+    chain = [(home + 5 * k) % M for k in range(25)]
+    words = dialogue_model.words_with_slots(chain, M)
+    path = page_for(folder, "walk-large", transcript_of(b"%d\n" % M + b" ".join(words + [word_with_home(M, home, set(words))]) + b"\n"))
+    browser.open("file://" + path)
+    got = browser.evaluate(WALK)
+    row = [slot for slot, _ in got["rows"][0]] if len(got["rows"]) == 1 else []
+    start = row.index(home) if home in row else 0
+    check.expect("a large table's walk, straight along its ring", (got["lit"], row[start:start + 27]),
+                 ([(home + 5 * k) % M for k in range(26)], [(home + 5 * k) % M for k in range(27)]))
+    check.expect("the free slot after it draws the cluster's homes", got["rows"][0][start + 26] if row else None,
+                 [(home + 5 * 26) % M, 27])
+
+    # A run of 999 taken slots along the ring of 1001: the free slot after it
+    # draws only 999 homes, since a walk passes at most 998 taken slots; the
+    # walk from the run's first slot aborts.
+    M = 1001
+    ring = [5 * p % M for p in range(999)]
+    path = page_for(folder, "walk-cap", stores_transcript(M, dialogue_model.words_with_slots(ring, M)))
+    browser.open("file://" + path)
+    got = browser.evaluate(WALK)
+    free = [c for c in got["rows"][0] if c[1] != "T"] if got["rows"] else []
+    check.expect("a run of 999 along 1001 slots", (free, got["clusters"], got["longest"], got["aborting"]),
+                 ([[4995 % M, 999], [5000 % M, 1]], 1, 999, 1))
+
+
+def check_fold(check, folder, browser):
+    """The fold of a word, byte by byte, against the model's fold: ASCII, a
+    byte that is no UTF-8, characters of 2 and 4 bytes, and a long word
+    shown by its first and last bytes."""
+    long_word = b"\xe9long" + b"x" * 30 + b"\xc3\xa9" + b"end\xff"
+    words = [b"cat", b"ab\xe9", "caf\u00e9\U0001F480".encode(), long_word]
+    M = 10
+    path = page_for(folder, "fold", transcript_of(b"%d\n" % M + b" ".join(words) + b"\n"))
+    for step, word in enumerate(words, 1):
+        browser.open("file://" + path + "#step=%d" % step)
+        got = browser.evaluate("""(() => {
+          const s = document.getElementById('fold-section').dataset;
+          const rows = [...document.querySelectorAll('#fold-rows tr:not(.between)')].map(
+              (r) => [...r.children].map((c) => c.textContent));
+          return { fold: Number(s.fold), home: Number(s.home), bytes: Number(s.bytes), rows,
+                   between: document.querySelectorAll('#fold-rows tr.between').length,
+                   result: document.getElementById('fold-result').textContent };
+        })()""")
+        expected_rows, total = [], 0
+        for k, byte in enumerate(word):
+            signed = byte - 256 if byte >= 0x80 else byte
+            added = ((signed & 0xFFFFFFFF) << (8 * (k % 4))) & 0xFFFFFFFF
+            total = (total + added) & 0xFFFFFFFF
+            if len(word) <= 24 or k < 12 or k >= len(word) - 8:
+                expected_rows.append([str(k), "0x%02X" % byte, str(signed), str(8 * (k % 4)), "0x%08X" % added,
+                                      "{:,}".format(total), "0x%08X" % total])
+        assert total == dialogue_model.fold(word)
+        check.expect("the fold of %r" % word[:12], (
+            got["fold"], got["home"], got["bytes"], [r[:2] + r[3:] for r in got["rows"]], got["between"],
+            got["result"].endswith(": the home slot.")),
+            (dialogue_model.fold(word), dialogue_model.my_hash(word, M), len(word), expected_rows,
+             1 if len(word) > 24 else 0, True))
+
+
+def check_cost(check, folder, browser):
+    """Each store's walk against linear probing's prediction at its load:
+    slots taken / slots before it, in its own chain when 5 divides M."""
+    seven = dialogue_model.words_with_slots([0, 5, 1], 7)
+    seven.append(word_with_home(7, 0, set(seven)))  # 0 -> 5 -> 3: three slots looked at
+    new = lambda alpha: 0.5 * (1 + 1 / (1 - alpha) ** 2)
+    found = lambda alpha: 0.5 * (1 + 1 / (1 - alpha))
+    cases = [
+        ("M = 7", b"7\n" + b" ".join(seven + seven[:1]),
+         [[1, True, 0, 1], [1, True, 1 / 7, new(1 / 7)], [1, True, 2 / 7, new(2 / 7)], [3, True, 3 / 7, new(3 / 7)],
+          [1, False, 4 / 7, found(4 / 7)]]),
+        # act meets the chain of 2 and 7 half full; cat found again in it full, past any bound.
+        ("M = 10, chain loads", b"10\ncat act bac cat",
+         [[1, True, 0, 1], [2, True, 0.5, 2.5], [1, True, 0, 1], [1, False, 1, None]]),
+    ]
+    for k, (name, data, want) in enumerate(cases):
+        browser.open("file://" + page_for(folder, "cost-%d" % k, transcript_of(data + b"\n")))
+        got = browser.evaluate("(() => { const c = hashprobeWalk.cost; return Array.from(c.looked, (n, k) =>"
+                               " [n, c.isNew[k] === 1, c.alpha[k], Number.isFinite(c.predicted[k]) ? c.predicted[k] : null]); })()")
+        rounded = lambda rows: [[round(v, 9) if isinstance(v, float) else v for v in row] for row in rows]
+        check.expect("walks against the prediction: " + name, rounded(got), rounded(want))
+    curve = browser.evaluate("[0, 0.5, 0.75, 0.9].map((a) => [hashprobeWalk.predicted(a, true), hashprobeWalk.predicted(a, false)])")
+    check.expect("the prediction at loads 0, 0.5, 0.75, 0.9", [[round(v, 9) for v in pair] for pair in curve],
+                 [[1, 1], [2.5, 1.5], [8.5, 2.5], [50.5, 5.5]])
+    verdict = browser.evaluate("document.getElementById('cost-verdict').textContent")
+    check.expect("the comparison names the spread of the home slots",
+                 "3 distinct words have 2 distinct home slots of 10" in verdict, True)
+
+
 def check_browser_pages(check, folder):
     browser = view_devtools.Browser(BROWSER)
     try:
@@ -745,6 +899,9 @@ def check_browser_pages(check, folder):
         check_map_walks(check, folder, browser)
         check_long_words(check, folder, browser)
         check_layout(check, folder, browser)
+        check_walk_order(check, folder, browser)
+        check_fold(check, folder, browser)
+        check_cost(check, folder, browser)
     finally:
         browser.close()
 

@@ -13,6 +13,7 @@ missing. Without a browser, or without axe-core and no
 way to install it, the test is skipped (status 77), except in CI.
 """
 import json
+import math
 import os
 import re
 import shutil
@@ -169,7 +170,8 @@ def state(browser):
       question: document.getElementById('practice-question').textContent,
       answers: [...document.querySelectorAll('#practice-answers li')].map((li) => li.className + ' ' + li.textContent),
       score: document.getElementById('practice-score').textContent,
-      hidden: [...document.querySelectorAll('#path, #transcript-section, #step-outcome, #chart-section, #ending, #summary')].every(
+      hidden: [...document.querySelectorAll('#path, #transcript-section, #step-outcome, #chart-section, #ending, #summary, '
+                                          + '#walk-section, #cost-section, #fold-result')].every(
         (e) => getComputedStyle(e).display === 'none'),
       newWordShown: [...document.querySelectorAll('#cells .cell.new .word')].some((w) => getComputedStyle(w).visibility !== 'hidden'),
       said: document.getElementById('step-said').textContent }))()""")
@@ -340,14 +342,25 @@ def tables_after(M, words):
     return states
 
 
-def longest_run(table):
-    """The longest run of neighbouring taken slots, as the figures write it."""
-    best, start, run, first = 0, -1, 0, -1
-    for slot in sorted(table):
-        run, first = (run + 1, first) if slot - 1 in table else (1, slot)
-        if run > best:
-            best, start = run, first
-    return "%s (slots %s\u2013%s)" % (format(best, ","), format(start, ","), format(start + best - 1, ",")) if best else "0"
+def walk_clusters(M, table):
+    """The clusters of taken slots along the walk order (the chains c, c + 5,
+    c + 10, ... mod M, each a ring): how many, and the longest one's length."""
+    chains = math.gcd(M, dialogue_model.PROBE_STEP)
+    runs = []
+    for chain in range(chains):
+        ring = [(chain + dialogue_model.PROBE_STEP * p) % M in table for p in range(M // chains)]
+        if all(ring):
+            runs.append(len(ring))
+            continue
+        free = ring.index(False)
+        run = 0
+        for taken in ring[free:] + ring[:free] + [False]:
+            if taken:
+                run += 1
+            elif run:
+                runs.append(run)
+                run = 0
+    return len(runs), max(runs, default=0)
 
 
 def check_side_by_side(check, folder, browser, axe):
@@ -404,14 +417,17 @@ def check_side_by_side(check, folder, browser, axe):
         figures = browser.evaluate("""Object.fromEntries([...document.querySelectorAll('#figures-both tbody tr')]
           .map((r) => [r.cells[0].textContent, [r.cells[1].textContent, r.cells[2].textContent]]))""")
         stores = lambda w: sum(1 for _, _, stored in w if stored is not None)
+        clusters = [walk_clusters(M, tables[-1]) for M, tables in ((M1, tables1), (M2, tables2))]
+        longest = figures.get("Longest cluster along the walk") or ["", ""]
+        check.expect(name + ": the clusters along the walk in two columns",
+                     [figures.get("Clusters along the walk"), [cell.split(" (")[0] for cell in longest]],
+                     [[str(count) for count, _ in clusters], [format(length, ",") for _, length in clusters]])
         check.expect(name + ": the figures in two columns",
-                     [figures.get(f) for f in ("Table size M", "Words read (steps)", "Stores", "Longest walk",
-                                               "Longest run of taken slots")],
+                     [figures.get(f) for f in ("Table size M", "Words read (steps)", "Stores", "Longest walk")],
                      [[format(M1, ","), format(M2, ",")], [str(steps1), str(steps2)],
                       [str(stores(walks1)), str(stores(walks2))],
                       ["%d probe%s" % (max(len(p) for _, p, _ in w), "" if max(len(p) for _, p, _ in w) == 1 else "s")
-                       for w in (walks1, walks2)],
-                      [longest_run(tables[-1]) for tables in (tables1, tables2)]])
+                       for w in (walks1, walks2)]])
 
 
 def main():

@@ -183,15 +183,22 @@
   $('chart-key-name-1').textContent = first.name;
   $('chart-key-name-2').textContent = data.name;
 
-  // The longest run of neighbouring taken slots at the end, as the page's own figure says it.
-  function longestRun() {
-    let best = 0, bestStart = -1, length = 0, start = -1, previous = -2;
-    for (const slot of [...occupant.keys()].sort((a, b) => a - b)) {
-      if (slot === previous + 1) ++length; else { length = 1; start = slot; }
-      if (length > best) { best = length; bestStart = start; }
-      previous = slot;
+  // The clusters along the walk order at the end, as the page's own figures
+  // say them (none when the page's session has no table to walk).
+  const walkOrder = M > 0 && hashprobeWalk ? hashprobeWalk.walkOrderOf(M, filledAt) : null;
+  function clusterFigures() {
+    if (!walkOrder) return {};
+    const end = walkOrder.clustersAt(stepCount);
+    const figures = {
+      'Longest cluster along the walk':
+        end.longest ? page.number(end.longest.length) + ' (' + walkOrder.runText(end.longest) + ')' : '0',
+      'Clusters along the walk': page.number(end.runs.length),
+    };
+    if (walkOrder.chains > 1) {
+      figures['Chain loads (slots \u2261 0\u20134 mod 5)'] =
+        Array.from(end.chainTaken, (t) => (t / walkOrder.chainLength).toFixed(2)).join(' ');
     }
-    return best ? page.number(best) + ' (slots ' + page.number(bestStart) + '\u2013' + page.number(bestStart + best - 1) + ')' : '0';
+    return figures;
   }
 
   function drawFigures() {
@@ -207,8 +214,8 @@
       'Probe locations written': page.number(probeTotal),
       'Mean walk (probes per word)': mean.toFixed(2),
       'Longest walk': page.plural(longestWalk, 'probe', 'probes'),
-      'Longest run of taken slots': longestRun(),
       'Final load factor': page.formatG(loadAfter[stepCount]),
+      ...clusterFigures(),
     };
     const table = $('figures-both');
     table.hidden = false;

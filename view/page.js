@@ -84,18 +84,6 @@ const hashprobePage = (function () {
     return at !== undefined && at <= step ? occupant.get(slot) : -1;
   };
 
-  // The longest run of neighbouring taken slots after step; [length, first slot].
-  function longestRun(step) {
-    let best = 0, bestStart = -1, length = 0, start = -1, previous = -2;
-    for (const slot of takenSlots) {
-      if (filledAt.get(slot) > step) continue;
-      if (slot === previous + 1) ++length; else { length = 1; start = slot; }
-      if (length > best) { best = length; bestStart = start; }
-      previous = slot;
-    }
-    return [best, bestStart];
-  }
-
   // ---- Text ------------------------------------------------------------------
 
   // The stream's default format for a float: %g with 6 significant digits,
@@ -901,7 +889,6 @@ const hashprobePage = (function () {
   const bins = [];  // [first, last] walk lengths of each histogram bar
   function drawFigures() {
     const figures = $('figures');
-    const [run, runStart] = longestRun(stepCount);
     const mean = stepCount ? probeTotal / stepCount : 0;
     const items = [
       ['Table size M', number(M)],
@@ -913,7 +900,6 @@ const hashprobePage = (function () {
       ['Probe locations written', number(probeTotal)],
       ['Mean walk (probes per word)', mean.toFixed(2)],
       ['Longest walk', plural(longestWalk, 'probe', 'probes')],
-      ['Longest run of taken slots', run ? number(run) + ' (slots ' + number(runStart) + '\u2013' + number(runStart + run - 1) + ')' : '0'],
       ['Final load factor', formatG(loadAfter[stepCount])],
     ];
     for (const [name, value] of items) {
@@ -1151,7 +1137,7 @@ const hashprobePage = (function () {
   return Object.freeze({
     data, M, stepCount, lastStep, words,
     wordOf, homeOf, probesOf, isAbort, probeLocation, slotOf, walkOf, rolesOf, wordAt,
-    takenAfter, loadAfter, largeTable,
+    takenAfter, loadAfter, largeTable, filledAt,
     heldAtHome: (i) => heldAtHome[i], sentenceOf, formatG, appendText, shown,
     // The chart's point for step i and value v, in its drawing's units, and a
     // call each time the chart is drawn anew.

@@ -14,30 +14,9 @@
   // step -> { questions: [{ label, correct }], given: [answer] }; made when first asked.
   const answersOf = new Map();
 
-  // The word's bytes, as the program folds them: each lone U+DC80..U+DCFF
-  // the byte it carries, everything else in UTF-8.
-  function bytesOf(text) {
-    const bytes = [];
-    for (const c of text) {
-      const code = c.codePointAt(0);
-      if (code >= 0xdc80 && code <= 0xdcff) bytes.push(code - 0xdc00);
-      else if (code < 0x80) bytes.push(code);
-      else if (code < 0x800) bytes.push(0xc0 | (code >> 6), 0x80 | (code & 63));
-      else if (code < 0x10000) bytes.push(0xe0 | (code >> 12), 0x80 | ((code >> 6) & 63), 0x80 | (code & 63));
-      else bytes.push(0xf0 | (code >> 18), 0x80 | ((code >> 12) & 63), 0x80 | ((code >> 6) & 63), 0x80 | (code & 63));
-    }
-    return bytes;
-  }
-  // The folding sum: each byte widened with its sign, shifted by 8 times its
-  // place mod 4, added modulo 2^32.
-  function foldOf(text) {
-    let sum = 0;
-    bytesOf(text).forEach((byte, k) => {
-      const value = byte >= 128 ? byte - 256 : byte;
-      sum = (sum + ((value << (8 * (k % 4))) >>> 0)) >>> 0;
-    });
-    return sum;
-  }
+  // The folding sum of word index, as the walk view works it out from the
+  // word's bytes.
+  const foldOf = (index) => hashprobeWalk.foldOf(index).sum;
   const plainWord = (index) => page.shownWord(index).replace(/[\u2068\u2069]/g, '');
 
   // What step i asks, in order, and the right answers.
@@ -97,7 +76,7 @@
     const state = stateOf(i);
     const word = page.wordOf(i);
     $('practice-fold').textContent = '';
-    page.appendPieces($('practice-fold'), 'The word ', word, ' folds to ' + foldOf(page.words[word]) +
+    page.appendPieces($('practice-fold'), 'The word ', word, ' folds to ' + foldOf(word) +
         '; M = ' + page.number(page.M) + '; a probe moves 5 slots on.');
     state.given.forEach((answer, k) => {
       const question = state.questions[k];
@@ -123,7 +102,7 @@
       // The step's outcome is hidden: the word line and the spoken sentence ask instead.
       $('step-word').textContent = '';
       page.appendPieces($('step-word'), 'Word ', word);
-      $('step-said').textContent = 'Step ' + i + ': ' + plainWord(word) + ', fold ' + foldOf(page.words[word]) + '. ' +
+      $('step-said').textContent = 'Step ' + i + ': ' + plainWord(word) + ', fold ' + foldOf(word) + '. ' +
           $('practice-question').textContent;
       for (const cell of document.querySelectorAll('#cells .cell.new')) cell.title = 'slot ' + cell.dataset.slot + ': free';
       // From a step button straight to the answer: Enter on Next, then the digits.
