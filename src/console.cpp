@@ -142,7 +142,7 @@ void putLine(const std::string_view* pieces, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) length += pieces[i].size();
   // A short line is copied; so is a line of more pieces than one call takes
   // while it is short enough to copy in less time than the calls would take.
-  const bool fitsOneCall = count + 2 <= console_platform::kMostPiecesPerCall;
+  const bool fitsOneCall = count + 2 <= kMostPiecesPerCall;
   if (length <= kCopyLimit || (!fitsOneCall && length <= kJoinLimit)) {
     for (std::size_t i = 0; i < count; ++i) put(pieces[i]);
     endLine();

@@ -19,6 +19,10 @@
 
 namespace {
 
+// The listing of a fresh table is about freeLinePieces pieces, so that it
+// goes out in one write call, or two with the prompt and the line break.
+static_assert(BlockLimits{}.freeLinePieces == kMostPiecesPerCall);
+
 // An insertion that meets this many collisions ends the program.
 constexpr std::int32_t kCollisionLimit = 1000;
 
@@ -41,7 +45,7 @@ std::optional<int> makeTable(KeyTable& keys, std::int32_t& M) {
       // The table reports memory it cannot have by returning false, and the
       // size is asked for again: the out-of-memory ending stands aside.
       const std::new_handler ending = std::set_new_handler(nullptr);
-      const bool made = createKeyTable(keys, M);
+      const bool made = keys.create(M);
       std::set_new_handler(ending);
       if (made) return std::nullopt;
       put("Not enough memory for a table of size ");
@@ -61,13 +65,13 @@ std::optional<std::int32_t> probeForSlot(const KeyTable& keys, std::string_view 
   put("COLLISION - ");
   put(myWord);
   put(" collides with ");
-  put(slotWord(keys, bucketId));
+  put(keys.word(bucketId));
   endLine();
   putLine(".... start probing ");
   std::int32_t newBucketId = bucketId;
   std::int32_t collisions = 1;
   for (;;) {
-    const std::string_view held = slotWord(keys, newBucketId);
+    const std::string_view held = keys.word(newBucketId);
     if (held.empty() || held == myWord) return newBucketId;
     newBucketId = probeLocation(bucketId, probeLinear(collisions, M), M);
     put("Possible probe location = ");
@@ -115,7 +119,7 @@ int runDialogue() {
     endLine();
 
     std::int32_t slot = bucketId;
-    if (slotWord(keys, bucketId).empty()) {
+    if (keys.word(bucketId).empty()) {
       put("storing ");
     } else {
       const std::optional<std::int32_t> found = probeForSlot(keys, myWord, bucketId, M);
@@ -132,7 +136,7 @@ int runDialogue() {
     put(" at location ");
     putNumber(slot);
     endLine();
-    storeWord(keys, slot, myWord);
+    keys.store(slot, myWord);
 
     bucketsUsed += 1.0f;
     printKeys(keys);
