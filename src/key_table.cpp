@@ -8,9 +8,14 @@
 #include <functional>
 #include <utility>
 
+#include "dialogue_texts.h"
+
 namespace {
 
-constexpr std::string_view kSeparator = ", ";
+// What follows every slot's word in the listing. The table counts its
+// bytes as two a slot throughout (2 * M, even separators).
+constexpr std::string_view kSeparator = texts::kSeparator;
+static_assert(kSeparator.size() == 2, "a slot's separator is two bytes");
 
 // Separators enough for the free stretches of any table of up to 32768
 // slots, and for spelling out short runs, made by the compiler: pages of the
