@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console_platform.h"
+#include "dialogue_texts.h"
 #include "exit_status.h"
 
 namespace {
@@ -68,13 +69,13 @@ void writeAll(std::string_view* pieces, std::size_t count) {
   }
 }
 
-constexpr std::array<bool, 256> kWhiteSpace = [] {
+constexpr std::array<bool, 256> kIsWhiteSpace = [] {
   std::array<bool, 256> table{};
-  for (unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'}) table[c] = true;
+  for (char c : kWhiteSpace) table[static_cast<unsigned char>(c)] = true;
   return table;
 }();
 
-bool isWhiteSpace(char c) { return kWhiteSpace[static_cast<unsigned char>(c)]; }
+bool isWhiteSpace(char c) { return kIsWhiteSpace[static_cast<unsigned char>(c)]; }
 
 // Makes at least one unread byte available; false at the end or on failure.
 bool refill() {

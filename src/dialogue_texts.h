@@ -11,6 +11,9 @@
 constexpr int kCollisionLimit = 1000;
 // The probe offset for the c-th collision is kProbeStep * c mod M.
 constexpr int kProbeStep = 5;
+// The bytes that separate sizes and key words in the input, as formatted
+// stream extraction has them; every other byte is part of a word.
+constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
 
 namespace texts {
 
