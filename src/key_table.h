@@ -59,6 +59,7 @@
 //     change anything (cut and join are called only from store()). The views
 //     are into the blocks' strings and the separators, which a move of the
 //     table leaves where they are.
+//
 // Costs, with B = limits.blockBytes. Making a table allocates only its
 // separators, and only past 33554432 slots (4 MiB for 2147483647, filled
 // by doubling copies): O(1) time and memory otherwise. A stored word costs
