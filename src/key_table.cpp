@@ -287,16 +287,33 @@ std::string KeyTable::checkRow() const {
     return broken(7, "length() is " + std::to_string(length_) + ", the blocks make " + std::to_string(length));
   }
   if (piecesMade_) {
-    std::uint64_t listedBytes = 0;
+    // The pieces kept must be the blocks' bytes in order, with views of the
+    // separators for the free slots before, between and after them.
+    std::size_t next = 0;         // the block the next block piece must be
+    std::uint64_t freeBytes = 0;  // viewed since the last block piece
+    listed = 0;
     for (std::string_view piece : pieces_) {
+      if (next < blocks_.size() && piece.data() == blocks_[next].bytes.data()) {
+        const Block& block = blocks_[next++];
+        if (piece.size() != block.bytes.size() ||
+            freeBytes != kSeparator.size() * static_cast<std::uint64_t>(block.first - listed)) {
+          return broken(8, "the pieces kept do not list " + describe(next - 1));
+        }
+        freeBytes = 0;
+        listed = std::int64_t{block.last} + 1;
+        continue;
+      }
       const bool viewsSeparators = !std::less<const char*>()(piece.data(), separators_) &&
                                    std::less<const char*>()(piece.data(), separators_ + separatorsLength_);
-      if (viewsSeparators && piece.size() > separatorsLength_ - static_cast<std::size_t>(piece.data() - separators_)) {
-        return broken(5, "a free piece of " + std::to_string(piece.size()) + " bytes");
+      if (!viewsSeparators || piece.empty() ||
+          piece.size() > separatorsLength_ - static_cast<std::size_t>(piece.data() - separators_)) {
+        return broken(5, "a free piece of " + std::to_string(piece.size()) + " bytes not within the separators");
       }
-      listedBytes += piece.size();
+      freeBytes += piece.size();
     }
-    if (listedBytes != length_) return broken(8, "the pieces kept are not the listing of the blocks");
+    if (next != blocks_.size() || freeBytes != kSeparator.size() * static_cast<std::uint64_t>(size_ - listed)) {
+      return broken(8, "the pieces kept are not the listing of the blocks");
+    }
   }
   if (lastSlot_ != -1) {
     // Looked up again without the remembered one.
