@@ -11,7 +11,7 @@ void BM_CreateTable(benchmark::State& state) {
   const auto M = static_cast<std::int32_t>(state.range(0));
   for (auto _ : state) {
     KeyTable keys;
-    benchmark::DoNotOptimize(createKeyTable(keys, M));
+    benchmark::DoNotOptimize(keys.create(M));
   }
 }
 BENCHMARK(BM_CreateTable)->Arg(97)->Arg(1000003)->Arg(20000000)->Arg(400000000)->Arg(2147483647)
@@ -24,10 +24,10 @@ void BM_StoreWords(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     KeyTable keys;
-    createKeyTable(keys, M);
+    keys.create(M);
     state.ResumeTiming();
     for (std::int32_t i = 0; i < stores; ++i) {
-      storeWord(keys, static_cast<std::int32_t>((std::int64_t{i} * 7919) % M), "word" + std::to_string(i));
+      keys.store(static_cast<std::int32_t>((std::int64_t{i} * 7919) % M), "word" + std::to_string(i));
     }
     benchmark::DoNotOptimize(keys.listing().data());
   }
@@ -44,11 +44,11 @@ void BM_StoreIntoHugeTable(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     KeyTable keys;
-    createKeyTable(keys, M);
-    storeWord(keys, 12345, "first");
+    keys.create(M);
+    keys.store(12345, "first");
     state.ResumeTiming();
     for (int i = 1; i < kStores; ++i) {
-      storeWord(keys, static_cast<std::int32_t>(std::int64_t{i} * 9999991 % M), "word" + std::to_string(i));
+      keys.store(static_cast<std::int32_t>(std::int64_t{i} * 9999991 % M), "word" + std::to_string(i));
     }
     benchmark::DoNotOptimize(keys.listing().data());
   }
@@ -68,13 +68,13 @@ void BM_StoreScattered(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     KeyTable keys;
-    createKeyTable(keys, M);
-    for (std::int64_t i = 0; i < kFirst; ++i) storeWord(keys, slotOf(i), "word" + std::to_string(i));
+    keys.create(M);
+    for (std::int64_t i = 0; i < kFirst; ++i) keys.store(slotOf(i), "word" + std::to_string(i));
     state.ResumeTiming();
     for (std::int64_t i = kFirst; i < kStores; ++i) {
       const std::int32_t slot = slotOf(i);
-      if (!slotWord(keys, slot).empty()) continue;
-      storeWord(keys, slot, "word" + std::to_string(i));
+      if (!keys.word(slot).empty()) continue;
+      keys.store(slot, "word" + std::to_string(i));
       benchmark::DoNotOptimize(keys.listing().data());
     }
   }
@@ -86,10 +86,10 @@ BENCHMARK(BM_StoreScattered)->Arg(20000000)->Arg(2147483647)->Unit(benchmark::kM
 void BM_SlotWord(benchmark::State& state) {
   const auto M = static_cast<std::int32_t>(state.range(0));
   KeyTable keys;
-  createKeyTable(keys, M);
-  for (std::int32_t slot = 0; slot < M; ++slot) storeWord(keys, slot, "w" + std::to_string(slot));
+  keys.create(M);
+  for (std::int32_t slot = 0; slot < M; ++slot) keys.store(slot, "w" + std::to_string(slot));
   for (auto _ : state) {
-    for (std::int32_t slot = 0; slot < M; ++slot) benchmark::DoNotOptimize(slotWord(keys, slot));
+    for (std::int32_t slot = 0; slot < M; ++slot) benchmark::DoNotOptimize(keys.word(slot));
   }
   state.SetItemsProcessed(state.iterations() * M);
 }

@@ -1,12 +1,13 @@
 // libFuzzer target: runs the whole dialogue on each input and checks what
 // must hold of every transcript, reading it as a person would, line by line,
-// against a table of plain strings kept beside it.
+// against a table of plain strings kept beside it, with the program's texts
+// and rules (dialogue_texts.h):
 //
 // - every listing line shows exactly the M slots, the words stored so far;
 // - a store is reported at the slot that then holds that word: the home slot
 //   if it was free, else the first slot of the walk that is free or equal;
-// - each probe location is (home + 5c) mod M, and the abort comes after
-//   exactly 999 of them;
+// - each probe location is home + the step times the count, mod M, and the
+//   abort comes after exactly one fewer locations than the collision limit;
 // - the exit status is 0, 1 or 2 and matches how the transcript ends.
 #include <sys/mman.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "console.h"
+#include "dialogue_texts.h"
 #include "main.h"
 
 namespace {
@@ -78,22 +80,19 @@ struct Reader {
   }
 };
 
-constexpr std::string_view kSizePrompt = "Enter an INTEGER SIZE for your hash table (ex M=10): ";
-constexpr std::string_view kKeyPrompt = "\nEnter a key word to insert: ";
-
 void checkTranscript(std::string_view transcript, int status) {
   require(status == 0 || status == 1 || status == 2, "exit status", transcript);
   Reader in{transcript};
-  in.expect("Hash Table - Random Probing (Drovix Start)\n");
+  in.expect(texts::kBanner);
   std::int64_t M = 0;
   for (;;) {
-    in.expect(kSizePrompt);
-    if (in.take("\nNo table size given.\n")) {
+    in.expect(texts::kSizePrompt);
+    if (in.take(texts::kNoSize)) {
       require(in.rest.empty() && status == 2, "the end after no size", in.rest);
       return;
     }
-    if (in.take("The table size must be a whole number from 1 to 2147483647.\n")) continue;
-    in.expect("Your hash function will create values from zero to ");
+    if (in.take(texts::kBadSize)) continue;
+    in.expect(texts::kRange);
     M = in.number() + 1;
     in.expect("\n");
     require(M >= 1 && M <= kLargestTable, "table size", in.rest);
@@ -103,60 +102,62 @@ void checkTranscript(std::string_view transcript, int status) {
   std::vector<std::string> slots(static_cast<std::size_t>(M));
   std::int64_t stores = 0;
   for (;;) {
-    in.expect(kKeyPrompt);
-    if (in.rest == "\n") {
+    in.expect(texts::kKeyPrompt);
+    if (in.rest == texts::kInputEnded) {
       require(status == 0, "exit status at the end of input", in.rest);
       return;
     }
-    in.expect("Your key word hashed to ");
+    in.expect(texts::kHashed);
     const std::int64_t home = in.number();
     in.expect("\n");
     require(home >= 0 && home < M, "home slot in range", in.rest);
     std::int64_t slot = home;
     std::string_view word;
-    if (in.take("storing ")) {
+    if (in.take(texts::kStoring)) {
       word = in.word();
       require(slots[home].empty(), "direct store into a free slot", in.rest);
     } else {
-      in.expect("COLLISION - ");
+      in.expect(texts::kCollision);
       word = in.word();
-      in.expect(" collides with ");
+      in.expect(texts::kCollidesWith);
       require(!slots[home].empty() && in.take(slots[home]), "collision names the word at home", in.rest);
-      in.expect("\n.... start probing \n");
+      in.expect("\n");
+      in.expect(texts::kStartProbing);
       std::int64_t collisions = 0;
-      while (in.take("*** LINEAR probing after collision ")) {
+      while (in.take(texts::kProbe)) {
         require(slots[slot] != word && !slots[slot].empty(), "a probe only after a taken slot", in.rest);
         require(in.number() == ++collisions, "collision count", in.rest);
-        in.expect("...\nPossible probe location = ");
+        in.expect(texts::kProbeEnd);
+        in.expect(texts::kLocation);
         slot = in.number();
-        require(slot == (home + 5 * collisions) % M, "probe location", in.rest);
+        require(slot == (home + kProbeStep * collisions) % M, "probe location", in.rest);
         in.expect("\n");
       }
-      if (in.take("\n*** Abort infinite loop in hash table after 1000 collisions.  \nKey ")) {
-        require(collisions == 999, "abort after 999 probe locations", in.rest);
-        require(in.take(word) && in.take(" not saved ***\n") && in.rest.empty(), "abort text ends it", in.rest);
+      if (in.take(texts::kAbort)) {
+        require(collisions == kCollisionLimit - 1, "abort after one location fewer than the limit", in.rest);
+        require(in.take(word) && in.take(texts::kAbortEnd) && in.rest.empty(), "abort text ends it", in.rest);
         require(status == 1, "exit status after the abort", in.rest);
         return;
       }
       require(slots[slot].empty() || slots[slot] == word, "walk stops at a free or equal slot", in.rest);
-      in.expect("Probe Succeeded: storing ");
+      in.expect(texts::kSucceeded);
       require(in.take(word), "the stored word", in.rest);
     }
-    in.expect(" at location ");
+    in.expect(texts::kAtLocation);
     require(in.number() == slot, "store location", in.rest);
     in.expect("\n");
     slots[slot] = std::string(word);
 
     std::string listing;
-    for (const std::string& held : slots) listing += held + ", ";
+    for (const std::string& held : slots) (listing += held) += texts::kSeparator;
     listing += '\n';
     require(in.take(listing), "listing of every slot", in.rest);
 
     ++stores;
-    char loadFactor[64];
-    std::snprintf(loadFactor, sizeof loadFactor, "Table load factor = %g\n",
+    char figure[32];
+    std::snprintf(figure, sizeof figure, "%g\n",
                   static_cast<double>(static_cast<float>(stores) / static_cast<float>(M)));
-    require(in.take(loadFactor), "load factor", in.rest);
+    require(in.take(texts::kLoadFactor) && in.take(figure), "load factor", in.rest);
   }
 }
 

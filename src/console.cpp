@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console_platform.h"
+#include "dialogue_texts.h"
 #include "exit_status.h"
 
 namespace {
@@ -68,13 +69,13 @@ void writeAll(std::string_view* pieces, std::size_t count) {
   }
 }
 
-constexpr std::array<bool, 256> kWhiteSpace = [] {
+constexpr std::array<bool, 256> kIsWhiteSpace = [] {
   std::array<bool, 256> table{};
-  for (unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'}) table[c] = true;
+  for (char c : kWhiteSpace) table[static_cast<unsigned char>(c)] = true;
   return table;
 }();
 
-bool isWhiteSpace(char c) { return kWhiteSpace[static_cast<unsigned char>(c)]; }
+bool isWhiteSpace(char c) { return kIsWhiteSpace[static_cast<unsigned char>(c)]; }
 
 // Makes at least one unread byte available; false at the end or on failure.
 bool refill() {
@@ -142,7 +143,7 @@ void putLine(const std::string_view* pieces, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) length += pieces[i].size();
   // A short line is copied; so is a line of more pieces than one call takes
   // while it is short enough to copy in less time than the calls would take.
-  const bool fitsOneCall = count + 2 <= console_platform::kMostPiecesPerCall;
+  const bool fitsOneCall = count + 2 <= kMostPiecesPerCall;
   if (length <= kCopyLimit || (!fitsOneCall && length <= kJoinLimit)) {
     for (std::size_t i = 0; i < count; ++i) put(pieces[i]);
     endLine();

@@ -42,11 +42,15 @@ void putGeneral(float x);
 void endLine();
 // put(line), then endLine(); on POSIX a long line goes out without being copied.
 void putLine(std::string_view line);
+// The most pieces one write call hands to the system: IOV_MAX for writev(2)
+// on Linux and the BSDs (Windows joins them anyway).
+constexpr std::size_t kMostPiecesPerCall = 1024;
+
 // The pending output, then the pieces in order, then a line break, as one
 // write: on POSIX a line made of many pieces goes out without being joined,
 // in one writev(2) while they fit one call, else in as few calls as the
-// kernel's limits on one call allow (1024 pieces, SSIZE_MAX bytes), in order
-// with nothing between them; a line under 64 KiB of more pieces than that is
+// kernel's limits on one call allow (kMostPiecesPerCall pieces, SSIZE_MAX
+// bytes), in order with nothing between them; a line under 64 KiB of more pieces than that is
 // joined and goes out in one write(2). The length is summed in 64 bits, so a
 // line of more than 4 GiB is fine where size_t has 32.
 // REQUIRES: the pieces stay where they are until the call returns.

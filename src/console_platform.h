@@ -6,11 +6,9 @@
 #include <cstddef>
 #include <string_view>
 
-namespace console_platform {
+#include "console.h"  // kMostPiecesPerCall
 
-// The most pieces one call of writePieces hands to the system at once
-// (IOV_MAX for writev(2) on Linux and the BSDs; Windows joins them anyway).
-constexpr std::size_t kMostPiecesPerCall = 1024;
+namespace console_platform {
 
 // Readies fd for the console: its bytes pass through unchanged, with no line
 // end translated and no byte taken as the end of input.

@@ -15,7 +15,9 @@
 namespace console_platform {
 namespace {
 
-constexpr std::size_t kMaxIovecs = kMostPiecesPerCall;
+#ifdef IOV_MAX
+static_assert(kMostPiecesPerCall <= IOV_MAX, "writev(2) takes no more than IOV_MAX pieces");
+#endif
 // The most bytes one call may be asked for: its count comes back as an
 // ssize_t, and writev(2) fails a total past that. On a 32-bit system this is
 // 2 GiB, less than one listing of the largest table.
@@ -47,7 +49,7 @@ std::ptrdiff_t readSome(int fd, char* buffer, std::size_t size) {
 int writePieces(int fd, std::string_view* pieces, std::size_t count) {
   std::string_view* next = pieces;
   std::string_view* const last = pieces + count;
-  std::array<iovec, kMaxIovecs> parts;
+  std::array<iovec, kMostPiecesPerCall> parts;
   for (;;) {
     while (next != last && next->empty()) ++next;
     if (next == last) return 0;
@@ -58,7 +60,7 @@ int writePieces(int fd, std::string_view* pieces, std::size_t count) {
       // A flush of one piece is one write(2); writev(2) only gathers.
       written = ::write(fd, next->data(), std::min(next->size(), kMaxBytes));
     } else {
-      n = std::min<std::size_t>(static_cast<std::size_t>(last - next), kMaxIovecs);
+      n = std::min<std::size_t>(static_cast<std::size_t>(last - next), kMostPiecesPerCall);
       total = 0;
       for (std::size_t i = 0; i < n; ++i) {
         parts[i] = {const_cast<char*>(next[i].data()), next[i].size()};

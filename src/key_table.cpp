@@ -3,12 +3,19 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <utility>
+
+#include "dialogue_texts.h"
 
 namespace {
 
-constexpr std::string_view kSeparator = ", ";
+// What follows every slot's word in the listing. The table counts its
+// bytes as two a slot throughout (2 * M, even separators).
+constexpr std::string_view kSeparator = texts::kSeparator;
+static_assert(kSeparator.size() == 2, "a slot's separator is two bytes");
 
 // Separators enough for the free stretches of any table of up to 32768
 // slots, and for spelling out short runs, made by the compiler: pages of the
@@ -109,6 +116,7 @@ void KeyTable::store(std::int32_t slot, std::string_view word) {
       }
       block.words.insert(block.words.begin() + static_cast<std::ptrdiff_t>(index),
                          Word{slot, static_cast<std::uint32_t>(offset)});
+      assertInvariants(at, at);
       return;
     }
     cut(at, slot);
@@ -125,7 +133,10 @@ void KeyTable::store(std::int32_t slot, std::string_view word) {
   blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(placed), std::move(alone));
   // After a cut, the cut block's halves may join their outer neighbours too.
   const std::size_t reach = wasCut ? 2 : 1;
-  joinNeighbours(placed - std::min(placed, reach), std::min(blocks_.size() - 1, placed + reach));
+  const std::size_t first = placed - std::min(placed, reach);
+  joinNeighbours(first, std::min(blocks_.size() - 1, placed + reach));
+  // The joins leave the blocks the store touched from first on.
+  assertInvariants(first, first + 2 * reach);
 }
 
 const std::vector<std::string_view>& KeyTable::listing() const {
@@ -228,4 +239,142 @@ void KeyTable::makePieces() const {
   piecesMade_ = true;
 }
 
-bool createKeyTable(KeyTable& keys, std::int32_t M) { return keys.create(M); }
+namespace {
+
+// "(n) what", for the first invariant found broken.
+std::string broken(int invariant, const std::string& what) {
+  return "(" + std::to_string(invariant) + ") " + what;
+}
+
+}  // namespace
+
+std::string KeyTable::describe(std::size_t at) const {
+  return "block " + std::to_string(at) + " of slots " + std::to_string(blocks_[at].first) + " to " +
+         std::to_string(blocks_[at].last);
+}
+
+std::string KeyTable::checkRow() const {
+  const std::uint64_t line = kSeparator.size() * static_cast<std::uint64_t>(size_);
+  if (separatorsLength_ % 2 != 0 || separatorsLength_ > limits_.separatorBytes ||
+      separatorsLength_ < std::min<std::uint64_t>({line, kBuiltInSeparators, limits_.separatorBytes})) {
+    return broken(5, "separators of " + std::to_string(separatorsLength_) + " bytes");
+  }
+  std::uint64_t length = 0;
+  std::int64_t listed = 0;  // slots before the block at hand
+  for (std::size_t at = 0; at < blocks_.size(); ++at) {
+    const Block& block = blocks_[at];
+    if (block.words.empty() || block.first != block.words.front().slot || block.last != block.words.back().slot ||
+        block.first < listed || block.last >= size_) {
+      return broken(1, describe(at) + ": out of order, or not from word to word");
+    }
+    if (block.words.size() > 1 && block.bytes.size() > limits_.blockBytes) {
+      return broken(3, describe(at) + " holds " + std::to_string(block.bytes.size()) + " bytes");
+    }
+    if (at > 0) {
+      const Block& left = blocks_[at - 1];
+      const std::int64_t between = std::int64_t{block.first} - left.last - 1;
+      if (between < shortRun_ &&
+          left.bytes.size() + kSeparator.size() * static_cast<std::size_t>(between) + block.bytes.size() <=
+              limits_.blockBytes) {
+        return broken(4, describe(at) + " could be joined to the block before it");
+      }
+    }
+    length += block.bytes.size() + kSeparator.size() * static_cast<std::uint64_t>(block.first - listed);
+    listed = std::int64_t{block.last} + 1;
+  }
+  length += kSeparator.size() * static_cast<std::uint64_t>(size_ - listed);
+  if (length != length_) {
+    return broken(7, "length() is " + std::to_string(length_) + ", the blocks make " + std::to_string(length));
+  }
+  if (piecesMade_) {
+    // The pieces kept must be the blocks' bytes in order, with views of the
+    // separators for the free slots before, between and after them.
+    std::size_t next = 0;         // the block the next block piece must be
+    std::uint64_t freeBytes = 0;  // viewed since the last block piece
+    listed = 0;
+    for (std::string_view piece : pieces_) {
+      if (next < blocks_.size() && piece.data() == blocks_[next].bytes.data()) {
+        const Block& block = blocks_[next++];
+        if (piece.size() != block.bytes.size() ||
+            freeBytes != kSeparator.size() * static_cast<std::uint64_t>(block.first - listed)) {
+          return broken(8, "the pieces kept do not list " + describe(next - 1));
+        }
+        freeBytes = 0;
+        listed = std::int64_t{block.last} + 1;
+        continue;
+      }
+      const bool viewsSeparators = !std::less<const char*>()(piece.data(), separators_) &&
+                                   std::less<const char*>()(piece.data(), separators_ + separatorsLength_);
+      if (!viewsSeparators || piece.empty() ||
+          piece.size() > separatorsLength_ - static_cast<std::size_t>(piece.data() - separators_)) {
+        return broken(5, "a free piece of " + std::to_string(piece.size()) + " bytes not within the separators");
+      }
+      freeBytes += piece.size();
+    }
+    if (next != blocks_.size() || freeBytes != kSeparator.size() * static_cast<std::uint64_t>(size_ - listed)) {
+      return broken(8, "the pieces kept are not the listing of the blocks");
+    }
+  }
+  if (lastSlot_ != -1) {
+    // Looked up again without the remembered one.
+    std::string_view found;
+    if (const std::size_t at = blockAt(static_cast<std::int32_t>(lastSlot_));
+        at != blocks_.size() && lastSlot_ <= blocks_[at].last) {
+      const Block& block = blocks_[at];
+      if (const std::size_t index = wordAt(block, static_cast<std::int32_t>(lastSlot_));
+          block.words[index].slot == lastSlot_) {
+        found = std::string_view(block.bytes.data() + block.words[index].offset, wordLength(block, index));
+      }
+    }
+    if (found.data() != lastWord_.data() || found.size() != lastWord_.size()) {
+      return broken(8, "the word remembered for slot " + std::to_string(lastSlot_) + " is not the one it holds");
+    }
+  }
+  return std::string();
+}
+
+std::string KeyTable::checkBlock(std::size_t at) const {
+  const Block& block = blocks_[at];
+  std::size_t offset = 0;  // where the word at hand must start
+  for (std::size_t index = 0; index < block.words.size(); ++index) {
+    const Word& w = block.words[index];
+    auto slot = [&] { return "slot " + std::to_string(w.slot); };
+    if (w.offset != offset) return broken(6, describe(at) + ": " + slot() + "'s offset is not where its word starts");
+    const bool lastWord = index + 1 == block.words.size();
+    // The separators from this word to the next: its own and the free slots'.
+    const std::int64_t between = lastWord ? 1 : std::int64_t{block.words[index + 1].slot} - w.slot;
+    if (between < 1) return broken(6, describe(at) + ": its index is not in slot order");
+    if (between - 1 >= shortRun_) {
+      return broken(2, describe(at) + ": a run of " + std::to_string(between - 1) + " free slots after " + slot());
+    }
+    const std::size_t end = lastWord ? block.bytes.size() : block.words[index + 1].offset;
+    const std::size_t separators = kSeparator.size() * static_cast<std::size_t>(between);
+    if (end < offset + separators + 1 || end > block.bytes.size()) {
+      return broken(6, describe(at) + ": " + slot() + "'s word is empty or runs past the block");
+    }
+    // (2) keeps the separators within the built-in ones.
+    if (std::memcmp(block.bytes.data() + end - separators, kSeparators.data(), separators) != 0) {
+      return broken(6, describe(at) + ": no \", \" after " + slot() + "'s word");
+    }
+    offset = end;
+  }
+  if (offset != block.bytes.size()) return broken(6, describe(at) + ": bytes past its last word's \", \"");
+  return std::string();
+}
+
+std::string KeyTable::checkInvariants() const {
+  std::string found = checkRow();
+  for (std::size_t at = 0; found.empty() && at < blocks_.size(); ++at) found = checkBlock(at);
+  return found;
+}
+
+void KeyTable::assertInvariants([[maybe_unused]] std::size_t first, [[maybe_unused]] std::size_t last) const {
+#ifndef NDEBUG
+  std::string found = lastSlot_ != -1 || piecesMade_ ? broken(8, "a store kept what it remembered") : checkRow();
+  for (std::size_t at = first; found.empty() && at <= last && at < blocks_.size(); ++at) found = checkBlock(at);
+  if (!found.empty()) {
+    std::fprintf(stderr, "key table: invariant %s\n", found.c_str());
+    std::abort();
+  }
+#endif
+}

@@ -9,13 +9,17 @@
 // listing printed after every store goes out as the blocks' own bytes and
 // views of the separators, never rebuilt, and free slots cost nothing.
 //
-// Invariants, with how each holds:
+// Invariants, with how each holds. checkInvariants() tests every one of them;
+// builds with assertions on test them after every store, in O(blocks) and the
+// words of the blocks it touched.
 //  1. The blocks are in slot order and do not overlap; each begins and ends
 //     with a stored word, and every stored word is in one. A store into a
 //     free stretch between blocks makes a block of its word alone; a store
 //     inside a block puts its word there, or (3) cuts the block around the
 //     slot into two that each begin and end with a word, then stores as
-//     between blocks.
+//     between blocks. A block's first and last are the slots of its first and
+//     last words (kept beside them so that the search over blocks reads one
+//     array); a cut and a join set them from the words they keep.
 //  2. A run of free slots inside a block is shorter than shortRun() slots:
 //     limits.shortRun, except in a table whose free line is at most the
 //     64 KiB of separators built into the program (up to 32768 slots), where
@@ -34,9 +38,27 @@
 //  5. The shared separators are made with the table and never grown: enough
 //     that its free line is about limits.freeLinePieces pieces, at least the
 //     64 KiB built into the program and at most limits.separatorBytes (and
-//     the line). A free stretch longer than them is viewed as several pieces.
-// An empty word cannot be stored: the absence of a word is what marks a slot
-// free.
+//     the line), an even number of bytes. A free stretch longer than them is
+//     viewed as several pieces, none longer than the separators.
+//  6. A block's bytes are its stretch of the line, spelled out: its index
+//     (one entry a word: slot and offset) is in slot order, each word is
+//     not empty and starts at its offset, and from there to the next word lie
+//     ", " for its own slot and each free slot between; after the last word
+//     comes its ", " and the block's end. So its size is its words' lengths
+//     plus 2 * (last - first + 1). A store inside a block inserts the word at
+//     the offset its neighbours give and moves the later offsets by its
+//     length; a cut and a join move a part's offsets by the bytes before it.
+//     An empty word cannot be stored: the absence of a word is what marks a
+//     slot free.
+//  7. length() is 2 * M plus the stored words' lengths: the blocks' bytes and
+//     2 bytes for every slot outside them. A fresh table is 2 * M; a store
+//     that changes anything adds its word; cuts and joins move bytes only.
+//  8. What is remembered between calls, the listing's pieces and the slot
+//     looked up last with its word, is what the blocks give now: create()
+//     and store(), the only calls that change them, forget both before they
+//     change anything (cut and join are called only from store()). The views
+//     are into the blocks' strings and the separators, which a move of the
+//     table leaves where they are.
 //
 // Costs, with B = limits.blockBytes. Making a table allocates only its
 // separators, and only past 33554432 slots (4 MiB for 2147483647, filled
@@ -58,8 +80,10 @@
 // so blocks <= (runs of shortRun() or more free slots between blocks) + 1 +
 // 2 * (the line's bytes but those runs') / B, and the listing is at most
 // 2 * blocks + 1 + (its length) / (the separators' length) pieces: for W
-// words scattered far apart, about 2W + 1. A line with more pieces than one writev(2) takes goes out in
-// several calls, in order (see console.h).
+// words scattered far apart, about 2W + 1. A line with more pieces than one
+// writev(2) takes goes out in several calls, in order (see console.h); a fresh
+// table's takes one or two, since limits.freeLinePieces is what one call
+// takes (main.cpp checks the two agree).
 #pragma once
 
 #include <cstddef>
@@ -82,8 +106,9 @@ struct BlockLimits {
   // The most bytes of shared separators, so the most one free piece views.
   std::size_t separatorBytes = 4 << 20;
   // Separators are made long enough that the line of a fresh table is about
-  // this many pieces, within separatorBytes; they are built into the
-  // program up to 64 KiB, so only tables of over 33554432 slots allocate.
+  // this many pieces, within separatorBytes: as many as one writev(2) takes.
+  // They are built into the program up to 64 KiB, so only tables of over
+  // 33554432 slots allocate.
   std::uint64_t freeLinePieces = 1024;
 };
 
@@ -126,6 +151,10 @@ class KeyTable {
   std::int32_t shortRun() const { return shortRun_; }
   std::size_t separatorsLength() const { return separatorsLength_; }
 
+  // The first of the invariants above that does not hold, as its number and
+  // what is wrong; empty when they all hold. O(blocks + stored words).
+  std::string checkInvariants() const;
+
  private:
   struct Word {
     std::int32_t slot;
@@ -154,6 +183,14 @@ class KeyTable {
   void joinNeighbours(std::size_t first, std::size_t last);
   void makePieces() const;
   void addFreePieces(std::int64_t slots) const;
+  // What checkInvariants() finds of the row of blocks and the table's own
+  // fields, O(blocks), and of the words of block at, O(its words).
+  std::string checkRow() const;
+  std::string checkBlock(std::size_t at) const;
+  std::string describe(std::size_t at) const;  // "block 3 of slots 10 to 14"
+  // Ends the process with the broken invariant on standard error unless the
+  // row and blocks first through last (indices, clamped to the row) check.
+  void assertInvariants(std::size_t first, std::size_t last) const;
 
   std::int32_t size_ = 0;
   BlockLimits limits_;
@@ -172,15 +209,3 @@ class KeyTable {
   mutable std::int64_t lastSlot_ = -1;
   mutable std::string_view lastWord_;
 };
-
-// Makes keys a table of M >= 1 free slots; false if the memory for it cannot
-// be had, leaving keys as it was.
-bool createKeyTable(KeyTable& keys, std::int32_t M);
-
-// The word in slot, or the empty string for a free slot. The view lasts
-// until the next store.
-inline std::string_view slotWord(const KeyTable& keys, std::int32_t slot) { return keys.word(slot); }
-
-// Stores word in slot.
-// REQUIRES: word is not empty; slot is free or holds word already.
-inline void storeWord(KeyTable& keys, std::int32_t slot, std::string_view word) { keys.store(slot, word); }

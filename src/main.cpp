@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "console.h"
+#include "dialogue_texts.h"
 #include "exit_status.h"
 #include "hash.h"
 #include "key_table.h"
@@ -19,37 +20,39 @@
 
 namespace {
 
-// An insertion that meets this many collisions ends the program.
-constexpr std::int32_t kCollisionLimit = 1000;
+// The listing of a fresh table is about freeLinePieces pieces, so that it
+// goes out in one write call, or two with the prompt and the line break.
+static_assert(BlockLimits{}.freeLinePieces == kMostPiecesPerCall);
 
 // Asks for the table size until a table is made; the status to end with
 // when the input ends or fails first.
 std::optional<int> makeTable(KeyTable& keys, std::int32_t& M) {
   for (;;) {
-    put("Enter an INTEGER SIZE for your hash table (ex M=10): ");
+    put(texts::kSizePrompt);
     const InputStatus got = readInteger(M);
     if (got == InputStatus::end) {
-      put("\n");
-      putLine("No table size given.");
+      put(texts::kNoSize);
+      flushOutput();
       return kFailed;
     }
     if (got == InputStatus::error) return kFailed;
     if (got == InputStatus::ok && M >= 1) {
-      put("Your hash function will create values from zero to ");
+      put(texts::kRange);
       putNumber(M - 1);
       endLine();
       // The table reports memory it cannot have by returning false, and the
       // size is asked for again: the out-of-memory ending stands aside.
       const std::new_handler ending = std::set_new_handler(nullptr);
-      const bool made = createKeyTable(keys, M);
+      const bool made = keys.create(M);
       std::set_new_handler(ending);
       if (made) return std::nullopt;
-      put("Not enough memory for a table of size ");
+      put(texts::kNoMemory);
       putNumber(M);
-      putLine(".");
+      put(texts::kNoMemoryEnd);
     } else {
-      putLine("The table size must be a whole number from 1 to 2147483647.");
+      put(texts::kBadSize);
     }
+    flushOutput();
     if (discardLine() == InputStatus::error) return kFailed;
   }
 }
@@ -58,19 +61,20 @@ std::optional<int> makeTable(KeyTable& keys, std::int32_t& M) {
 // slot that is free or holds myWord; nothing if the collision limit comes first.
 std::optional<std::int32_t> probeForSlot(const KeyTable& keys, std::string_view myWord,
                                          std::int32_t bucketId, std::int32_t M) {
-  put("COLLISION - ");
+  put(texts::kCollision);
   put(myWord);
-  put(" collides with ");
-  put(slotWord(keys, bucketId));
+  put(texts::kCollidesWith);
+  put(keys.word(bucketId));
   endLine();
-  putLine(".... start probing ");
+  put(texts::kStartProbing);
+  flushOutput();
   std::int32_t newBucketId = bucketId;
   std::int32_t collisions = 1;
   for (;;) {
-    const std::string_view held = slotWord(keys, newBucketId);
+    const std::string_view held = keys.word(newBucketId);
     if (held.empty() || held == myWord) return newBucketId;
     newBucketId = probeLocation(bucketId, probeLinear(collisions, M), M);
-    put("Possible probe location = ");
+    put(texts::kLocation);
     putNumber(newBucketId);
     endLine();
     // The limit is met before the location just written is examined.
@@ -85,7 +89,7 @@ void printKeys(const KeyTable& keys) {
 
 void printLoadFactor(float bucketsUsed, std::int32_t M) {
   const float loadFactor = bucketsUsed / static_cast<float>(M);
-  put("Table load factor = ");
+  put(texts::kLoadFactor);
   putGeneral(loadFactor);
   endLine();
 }
@@ -93,7 +97,7 @@ void printLoadFactor(float bucketsUsed, std::int32_t M) {
 }  // namespace
 
 int runDialogue() {
-  put("Hash Table - Random Probing (Drovix Start)\n");
+  put(texts::kBanner);
   KeyTable keys;
   std::int32_t M = 0;
   if (const std::optional<int> status = makeTable(keys, M)) return *status;
@@ -101,38 +105,40 @@ int runDialogue() {
   float bucketsUsed = 0;
   std::string myWord;
   for (;;) {
-    put("\nEnter a key word to insert: ");
+    put(texts::kKeyPrompt);
     const InputStatus got = readWord(myWord);
     if (got == InputStatus::end) {
-      endLine();  // so that a terminal's next prompt starts on a line of its own
+      put(texts::kInputEnded);  // so that a terminal's next prompt starts on a line of its own
+      flushOutput();
       return kInputEnded;
     }
     if (got == InputStatus::error) return kFailed;
 
     const std::int32_t bucketId = myHash(myWord, M);
-    put("Your key word hashed to ");
+    put(texts::kHashed);
     putNumber(bucketId);
     endLine();
 
     std::int32_t slot = bucketId;
-    if (slotWord(keys, bucketId).empty()) {
-      put("storing ");
+    if (keys.word(bucketId).empty()) {
+      put(texts::kStoring);
     } else {
       const std::optional<std::int32_t> found = probeForSlot(keys, myWord, bucketId, M);
       if (!found) {
-        put("\n*** Abort infinite loop in hash table after 1000 collisions.  \nKey ");
+        put(texts::kAbort);
         put(myWord);
-        putLine(" not saved ***");
+        put(texts::kAbortEnd);
+        flushOutput();
         return kAborted;
       }
       slot = *found;
-      put("Probe Succeeded: storing ");
+      put(texts::kSucceeded);
     }
     put(myWord);
-    put(" at location ");
+    put(texts::kAtLocation);
     putNumber(slot);
     endLine();
-    storeWord(keys, slot, myWord);
+    keys.store(slot, myWord);
 
     bucketsUsed += 1.0f;
     printKeys(keys);

@@ -1,19 +1,17 @@
 #include "probe.h"
 
+#include <cstdint>
+
 #include "console.h"
-
-namespace {
-
-constexpr std::int64_t kStep = 5;
-
-}  // namespace
+#include "dialogue_texts.h"
 
 std::int32_t probeLinear(std::int32_t collisions, std::int32_t M) {
-  put("*** LINEAR probing after collision ");
+  put(texts::kProbe);
   putNumber(collisions);
-  putLine("...");
+  put(texts::kProbeEnd);
+  flushOutput();
   // In 64 bits, so that no count can overflow the product.
-  return static_cast<std::int32_t>(collisions * kStep % M);
+  return static_cast<std::int32_t>(collisions * std::int64_t{kProbeStep} % M);
 }
 
 std::int32_t probeLocation(std::int32_t bucketId, std::int32_t offset, std::int32_t M) {

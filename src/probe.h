@@ -4,7 +4,7 @@
 #include <cstdint>
 
 // Writes the line "*** LINEAR probing after collision C..." and returns
-// collisions * 5 mod M, an offset in 0..M-1 for collisions >= 1, M >= 1.
+// collisions * kProbeStep mod M, an offset in 0..M-1 for collisions >= 1, M >= 1.
 std::int32_t probeLinear(std::int32_t collisions, std::int32_t M);
 
 // (bucketId + offset) mod M for a home slot and an offset in 0..M-1,

@@ -4,11 +4,16 @@ straight from the program's rules with no regard for speed.
 transcript(data) returns (chunks, status): the bytes the program writes, cut
 at every point where it must flush, and its exit status. The model has all
 the memory it wants, so it never takes the path of a table that cannot be made.
+steps(M, words) is the walk alone: where each word goes in a table of M slots.
+The texts and rules here are written out apart from the program's own, so
+that each holds the other to them: the test scripts take them from here.
 """
+import collections
 import struct
 
 WHITE_SPACE = b" \t\n\v\f\r"
 COLLISION_LIMIT = 1000
+PROBE_STEP = 5
 
 # The program's texts, each with the line break it ends with, if any.
 BANNER = b"Hash Table - Random Probing (Drovix Start)\n"
@@ -16,7 +21,9 @@ SIZE_PROMPT = b"Enter an INTEGER SIZE for your hash table (ex M=10): "
 NO_SIZE = b"No table size given.\n"
 BAD_SIZE = b"The table size must be a whole number from 1 to 2147483647.\n"
 KEY_PROMPT = b"\nEnter a key word to insert: "
+INPUT_ENDED = b"\n"  # after the key prompt, when the input ends there
 START_PROBING = b".... start probing \n"
+SEPARATOR = b", "  # after every slot's word in the listing, free or not
 
 
 def size_accepted(M):
@@ -53,7 +60,7 @@ def probe_stored(word, slot):
 
 
 def listing(keys):
-    return b"".join(key + b", " for key in keys) + b"\n"
+    return b"".join(key + SEPARATOR for key in keys) + b"\n"
 
 
 def load_factor(figure):
@@ -142,6 +149,32 @@ def read_size(inp):
     return value if -2**31 <= value < 2**31 else None
 
 
+# One insertion: the word, its home slot, the word that was there (b"" when
+# it was free), the probe locations its walk wrote, and the slot it went
+# into, or None when the walk met the collision limit.
+Step = collections.namedtuple("Step", "word home held probes slot")
+
+
+def steps(M, words, keys=None):
+    """The insertions of words into a table of M slots, in order, as Steps;
+    they end after an abort. keys is the table, updated as the words go in:
+    M free slots unless given (a collections.defaultdict(bytes) serves for a
+    table too large for a list)."""
+    keys = [b""] * M if keys is None else keys
+    for word in words:
+        home = my_hash(word, M)
+        held, slot, probes = keys[home], home, []
+        while keys[slot] not in (b"", word):
+            slot = (home + (len(probes) + 1) * PROBE_STEP % M) % M
+            probes.append(slot)
+            # The limit is met before the location just written is looked at.
+            if len(probes) + 1 == COLLISION_LIMIT:
+                yield Step(word, home, held, probes, None)
+                return
+        keys[slot] = word
+        yield Step(word, home, held, probes, slot)
+
+
 def transcript(data):
     out, inp = Output(), Input(data)
     out.put(BANNER)
@@ -160,36 +193,35 @@ def transcript(data):
         inp.discard_line()
 
     keys = [b""] * M
+
+    def words():
+        while True:
+            out.put(KEY_PROMPT)
+            out.flush()
+            if not inp.skip_white_space():
+                out.line(INPUT_ENDED)
+                return
+            yield inp.take(lambda b: b not in WHITE_SPACE)
+
     buckets_used = 0.0
-    while True:
-        out.put(KEY_PROMPT)
-        out.flush()
-        if not inp.skip_white_space():
-            out.line(b"\n")
-            return out.chunks, 0
-        word = inp.take(lambda b: b not in WHITE_SPACE)
-        home = my_hash(word, M)
-        out.line(hashed(home))
-        if keys[home] == b"":
-            out.line(stored(word, home))
-            keys[home] = word
+    for step in steps(M, words(), keys):
+        out.line(hashed(step.home))
+        if step.held == b"":
+            out.line(stored(step.word, step.home))
         else:
-            out.line(collision(word, keys[home]))
+            out.line(collision(step.word, step.held))
             out.line(START_PROBING)
-            slot, collisions = home, 1
-            while keys[slot] not in (b"", word):
+            for collisions, slot in enumerate(step.probes, 1):
                 out.line(probing(collisions))
-                slot = (home + collisions * 5 % M) % M
                 out.line(probe_location(slot))
-                collisions += 1
-                if collisions == COLLISION_LIMIT:
-                    out.line(abort(word))
-                    return out.chunks, 1
-            out.line(probe_stored(word, slot))
-            keys[slot] = word
+            if step.slot is None:
+                out.line(abort(step.word))
+                return out.chunks, 1
+            out.line(probe_stored(step.word, step.slot))
         buckets_used = float32(buckets_used + 1.0)
         out.line(listing(keys))
         out.line(load_factor(b"%g" % float32(buckets_used / float32(M))))
+    return out.chunks, 0
 
 
 def words_with_slots(slots, M):

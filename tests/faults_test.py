@@ -12,6 +12,7 @@ WebAssembly build alone, whose runner (wasi_run.mjs) caps its memory.
 
   faults_test.py [--group quick|slow|all] COMMAND...
 """
+import collections
 import errno
 import os
 import random
@@ -125,7 +126,7 @@ def check_long_word(command, c):
     want = (BANNER_AND_PROMPT + m.size_accepted(10) +
             m.KEY_PROMPT + m.hashed(home) + m.stored(word, home) + listing + m.load_factor(b"0.1") +
             m.KEY_PROMPT + m.hashed(home) + m.collision(word, word) + m.START_PROBING +
-            m.probe_stored(word, home) + listing + m.load_factor(b"0.2") + m.KEY_PROMPT + b"\n")
+            m.probe_stored(word, home) + listing + m.load_factor(b"0.2") + m.KEY_PROMPT + m.INPUT_ENDED)
     output, status = run(command, b"10\n" + word + b"\n" + word)
     c.expect("a word of 24 MiB", output, want)
     c.expect("a word of 24 MiB: exit status", status, 0)
@@ -183,15 +184,14 @@ def check_table_out_of_memory(binary, checker):
     # 1 MiB, which only a wrongly made table would write, is not read.
     if SANITIZED:
         return
-    range_line = b"Your hash function will create values from zero to %d\n"
-    least = least_address_space(binary, b"1\n", BANNER_AND_PROMPT + range_line % 0 + dialogue_model.KEY_PROMPT + b"\n")
+    m = dialogue_model
+    least = least_address_space(binary, b"1\n", BANNER_AND_PROMPT + m.size_accepted(1) + m.KEY_PROMPT + m.INPUT_ENDED)
     if not checker.expect("a 1-slot session runs in 64 MiB of address space", least is not None, True):
         return
     data = b"2147483647 rest of line\n1500000000\n2\n"
-    want = (BANNER_AND_PROMPT + range_line % 2147483646 +
-            b"Not enough memory for a table of size 2147483647.\n" + dialogue_model.SIZE_PROMPT +
-            range_line % 1499999999 + b"Not enough memory for a table of size 1500000000.\n" +
-            dialogue_model.SIZE_PROMPT + range_line % 1 + dialogue_model.KEY_PROMPT + b"\n")
+    want = (BANNER_AND_PROMPT + m.size_accepted(2147483647) + m.no_memory(2147483647) + m.SIZE_PROMPT +
+            m.size_accepted(1500000000) + m.no_memory(1500000000) +
+            m.SIZE_PROMPT + m.size_accepted(2) + m.KEY_PROMPT + m.INPUT_ENDED)
     output, code = run_bounded(binary, data, address_space(least + (256 << 10)))
     checker.expect("tables too big for 256 KiB more address space than 1 slot needs", output, want)
     checker.expect("tables too big for 256 KiB more address space than 1 slot needs (exit status)", code, 0)
@@ -199,7 +199,7 @@ def check_table_out_of_memory(binary, checker):
     for size in (2147483647, 900000000):
         output, code = run(binary, b"%d\n" % size, preexec_fn=address_space(1 << 30))
         checker.expect("a table of %d slots in 1 GiB of address space" % size, output,
-                       BANNER_AND_PROMPT + range_line % (size - 1) + dialogue_model.KEY_PROMPT + b"\n")
+                       BANNER_AND_PROMPT + m.size_accepted(size) + m.KEY_PROMPT + m.INPUT_ENDED)
         checker.expect("a table of %d slots in 1 GiB of address space (exit status)" % size, code, 0)
 
 
@@ -232,8 +232,9 @@ def check_large_table_in_little_memory(command, c):
     result = run_program(command, b"%d\ncat dog\n" % M, preexec_fn=address_space(48 * M))
     cat, dog = dialogue_model.my_hash(b"cat", M), dialogue_model.my_hash(b"dog", M)
     first, second = sorted([(cat, b"cat"), (dog, b"dog")])
-    listing = (b", " * first[0] + first[1] + b", " + b", " * (second[0] - first[0] - 1) + second[1] + b", " +
-               b", " * (M - 1 - second[0]))
+    free = dialogue_model.SEPARATOR
+    listing = (free * first[0] + first[1] + free + free * (second[0] - first[0] - 1) + second[1] + free +
+               free * (M - 1 - second[0]))
     c.expect("30000000 slots: the last listing", result.stdout.split(b"\n")[-5], listing)
     c.expect("30000000 slots: exit status", result.returncode, 0)
 
@@ -276,13 +277,15 @@ def check_largest_table(command, c):
             line = b""
         line = (line + pieces[-1])[:1000]
     status = program.wait(PATIENCE)
-    home, second = 2147483646, b"\xfe\x00\x00\x80"
+    first, then = m.steps(2147483647, [b"\xfd", b"\xfe\x00\x00\x80"], collections.defaultdict(bytes))
+    c.expect("2147483647 slots: the walk", (first.home, then.home, then.probes, then.slot),
+             (2147483646, 2147483646, [4], 4))
     want = [m.BANNER, m.SIZE_PROMPT + m.size_accepted(2147483647), b"\n",
-            m.KEY_PROMPT[1:] + m.hashed(home), m.stored(b"\xfd", home), b"(listing)",
+            m.KEY_PROMPT[1:] + m.hashed(first.home), m.stored(first.word, first.slot), b"(listing)",
             m.load_factor(b"4.65661e-10"), b"\n",
-            m.KEY_PROMPT[1:] + m.hashed(home), m.collision(second, b"\xfd"), m.START_PROBING,
-            m.probing(1), m.probe_location(4), m.probe_stored(second, 4), b"(listing)",
-            m.load_factor(b"9.31323e-10"), b"\n", m.KEY_PROMPT[1:] + b"\n"]
+            m.KEY_PROMPT[1:] + m.hashed(then.home), m.collision(then.word, then.held), m.START_PROBING,
+            m.probing(1), m.probe_location(then.probes[0]), m.probe_stored(then.word, then.slot), b"(listing)",
+            m.load_factor(b"9.31323e-10"), b"\n", m.KEY_PROMPT[1:] + m.INPUT_ENDED]
     c.expect("2147483647 slots", short_lines, want)
     c.expect("2147483647 slots: the end", line, b"")
     c.expect("2147483647 slots: exit status", status, 0)

@@ -16,7 +16,7 @@ import sys
 import dialogue_model
 from checker import Checker, arguments, run_program
 
-WHITE_SPACE = [b" ", b"\t", b"\n", b"\v", b"\f", b"\r"]
+WHITE_SPACE = [bytes([b]) for b in dialogue_model.WHITE_SPACE]
 # Any byte but white space: NUL, control bytes, high bytes.
 WORD_BYTES = [b for b in range(256) if bytes([b]) not in WHITE_SPACE]
 

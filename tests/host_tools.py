@@ -1,6 +1,6 @@
-"""What the install, package and manual-page tests need from the machine:
-outside CI a missing tool skips the test with a line that names it; in CI,
-which installs every tool, a missing one fails it."""
+"""What the tests that use tools of the machine's own (the manual-page tools,
+dpkg, a browser) share: outside CI a missing tool skips the test with a line
+that names it; in CI, which installs every tool, a missing one fails it."""
 import os
 import shutil
 import sys
@@ -14,14 +14,19 @@ def in_ci():
     return os.environ.get("CI", "") not in ("", "false")
 
 
-def require(*tools):
-    """Returns when every tool is on PATH; otherwise ends the script."""
-    missing = [tool for tool in tools if shutil.which(tool) is None]
-    if not missing:
-        return
+def missing(tools, why=None):
+    """Ends the script for tools the machine lacks: fails it in CI, else
+    skips it. why, when given, says what the tools are for."""
+    names = ", ".join(tools) + ("; " + why if why else "")
     if in_ci():
-        print("FAIL: not on PATH, though CI installs it: %s" % ", ".join(missing))
+        print("FAIL: not on PATH, though CI installs it: %s" % names)
         sys.exit(1)
-    print("SKIP: not on PATH: %s" % ", ".join(missing))
+    print("SKIP: not on PATH: %s" % names)
     sys.exit(SKIPPED)
 
+
+def require(*tools):
+    """Returns when every tool is on PATH; otherwise ends the script."""
+    absent = [tool for tool in tools if shutil.which(tool) is None]
+    if absent:
+        missing(absent)

@@ -35,38 +35,38 @@ std::string joined(const KeyTable& keys) {
 TEST(KeyTableTest, StartsWithEveryOneOfItsSlotsFree) {
   for (std::int32_t M : {1, 2, 3, 10, 1000, 4097, 70001}) {
     KeyTable keys;
-    ASSERT_TRUE(createKeyTable(keys, M));
+    ASSERT_TRUE(keys.create(M));
     EXPECT_EQ(joined(keys), listingOf(std::vector<std::string>(M))) << M;
     EXPECT_EQ(keys.length(), 2u * M);
-    for (std::int32_t slot = 0; slot < M; ++slot) ASSERT_EQ(slotWord(keys, slot), "") << slot;
+    for (std::int32_t slot = 0; slot < M; ++slot) ASSERT_EQ(keys.word(slot), "") << slot;
   }
 }
 
 TEST(KeyTableTest, ListingFollowsEveryStore) {
   KeyTable keys;
-  ASSERT_TRUE(createKeyTable(keys, 10));
-  storeWord(keys, 7, "cat");
+  ASSERT_TRUE(keys.create(10));
+  keys.store(7, "cat");
   EXPECT_EQ(joined(keys), ", , , , , , , cat, , , ");
-  storeWord(keys, 2, "act");
+  keys.store(2, "act");
   EXPECT_EQ(joined(keys), ", , act, , , , , cat, , , ");
-  storeWord(keys, 7, "cat");  // the same word again changes nothing
+  keys.store(7, "cat");  // the same word again changes nothing
   EXPECT_EQ(joined(keys), ", , act, , , , , cat, , , ");
-  storeWord(keys, 0, "a,b");
-  storeWord(keys, 9, std::string("\0z", 2));
+  keys.store(0, "a,b");
+  keys.store(9, std::string("\0z", 2));
   EXPECT_EQ(joined(keys), std::string("a,b, , act, , , , , cat, , \0z, ", 31));
-  EXPECT_EQ(slotWord(keys, 0), "a,b");
-  EXPECT_EQ(slotWord(keys, 2), "act");
-  EXPECT_EQ(slotWord(keys, 7), "cat");
-  EXPECT_EQ(slotWord(keys, 9), std::string_view("\0z", 2));
-  EXPECT_EQ(slotWord(keys, 8), "");
+  EXPECT_EQ(keys.word(0), "a,b");
+  EXPECT_EQ(keys.word(2), "act");
+  EXPECT_EQ(keys.word(7), "cat");
+  EXPECT_EQ(keys.word(9), std::string_view("\0z", 2));
+  EXPECT_EQ(keys.word(8), "");
 }
 
 TEST(KeyTableTest, MovedTableKeepsItsListing) {
   KeyTable keys;
-  ASSERT_TRUE(createKeyTable(keys, 1));
+  ASSERT_TRUE(keys.create(1));
   KeyTable moved = std::move(keys);
   EXPECT_EQ(joined(moved), ", ");
-  storeWord(moved, 0, "x");
+  moved.store(0, "x");
   KeyTable again;
   again = std::move(moved);
   EXPECT_EQ(joined(again), "x, ");
@@ -137,15 +137,13 @@ using Model = std::map<std::int32_t, std::string>;
   return ::testing::AssertionSuccess();
 }
 
-// Reads the pieces back as blocks and free stretches and checks the
-// header's invariants on them. The words here are letters, so a piece that
-// begins with ',' views the separators and any other is a block.
+// The header's invariants, which the table checks itself, and the bounds on
+// blocks and pieces that they give, on the pieces read back as blocks and
+// free stretches. The words here are letters, so a piece that begins with ','
+// views the separators and any other is a block.
 void expectInvariants(const KeyTable& keys, const BlockLimits& limits) {
-  struct Seen {
-    std::int64_t first, last;  // slots
-    std::size_t bytes, words;
-  };
-  std::vector<Seen> blocks;
+  ASSERT_EQ(keys.checkInvariants(), "");
+  std::size_t blocks = 0;
   std::int64_t slot = 0, longRuns = 0, runBefore = 0;
   std::uint64_t chained = 0;  // the line's bytes but the long runs between blocks
   for (std::string_view piece : keys.listing()) {
@@ -158,43 +156,23 @@ void expectInvariants(const KeyTable& keys, const BlockLimits& limits) {
       continue;
     }
     longRuns += runBefore >= keys.shortRun();
-    if (!blocks.empty() && runBefore < keys.shortRun()) {
-      // (4): neighbours across a short run hold more than a block may.
-      EXPECT_GT(blocks.back().bytes + 2 * static_cast<std::size_t>(runBefore) + piece.size(), limits.blockBytes)
-          << "blocks ending at slot " << blocks.back().last << " and starting at " << slot << " could be one";
-      chained += 2 * static_cast<std::uint64_t>(runBefore);
-    }
+    if (blocks != 0 && runBefore < keys.shortRun()) chained += 2 * static_cast<std::uint64_t>(runBefore);
     runBefore = 0;
     ASSERT_GE(piece.size(), 3u);
     EXPECT_EQ(piece.substr(piece.size() - 2), ", ");
-    Seen block{slot, slot, piece.size(), 0};
-    std::int64_t run = 0;
     for (std::size_t from = 0, end; from < piece.size(); from = end + 2, ++slot) {
       end = piece.find(", ", from);
       ASSERT_NE(end, std::string_view::npos);
-      if (end == from) {
-        EXPECT_NE(from, 0u) << "a block begins with a free slot";
-        ++run;
-        continue;
-      }
-      EXPECT_LT(run, keys.shortRun()) << "a long run inside a block";  // (2)
-      run = 0;
-      ++block.words;
-      block.last = slot;
     }
-    EXPECT_EQ(run, 0) << "a block ends with a free slot";  // (1)
-    if (block.words > 1) {
-      EXPECT_LE(block.bytes, limits.blockBytes);  // (3)
-    }
-    chained += block.bytes;
-    blocks.push_back(block);
+    chained += piece.size();
+    ++blocks;
   }
   EXPECT_EQ(slot, keys.size());
-  EXPECT_EQ(blocks.size(), keys.blocks());
+  EXPECT_EQ(blocks, keys.blocks());
   // The bounds on blocks and pieces that the header states.
   const std::uint64_t bound = static_cast<std::uint64_t>(longRuns) + 1 + 2 * chained / limits.blockBytes;
-  EXPECT_LE(blocks.size(), bound);
-  EXPECT_LE(keys.listing().size(), 2 * blocks.size() + 1 + keys.length() / keys.separatorsLength());
+  EXPECT_LE(blocks, bound);
+  EXPECT_LE(keys.listing().size(), 2 * blocks + 1 + keys.length() / keys.separatorsLength());
 }
 
 // Where a pattern puts its words, for a table of M slots.
@@ -245,9 +223,10 @@ std::vector<std::int32_t> slotsOf(Pattern pattern, std::int32_t M, int stores, s
 
 // Stores words of letters, one in 16 of them longer than longWord, at the
 // pattern's slots, some of them again, against the model; after every
-// store compares the stored slot and its neighbours, and every checkEvery
-// stores the whole listing, the invariants and (for tables up to a million
-// slots) every slot.
+// store, so after every cut and join, checks the invariants and compares the
+// stored slot and its neighbours, and every checkEvery stores the whole
+// listing, the bounds it keeps and (for tables up to a million slots) every
+// slot.
 void checkAgainstModel(Pattern pattern, std::int32_t M, const BlockLimits& limits, int stores,
                               std::size_t longWord, int checkEvery) {
   std::mt19937 random(20261221u + static_cast<unsigned>(M) + 7u * static_cast<unsigned>(pattern));
@@ -263,12 +242,13 @@ void checkAgainstModel(Pattern pattern, std::int32_t M, const BlockLimits& limit
       word = std::string(length, static_cast<char>('a' + random() % 26));
       word[0] = static_cast<char>('A' + store % 26);
     }
-    storeWord(keys, slot, word);
+    keys.store(slot, word);
     model[slot] = word;
+    ASSERT_EQ(keys.checkInvariants(), "") << "M " << M << " store " << store << " slot " << slot;
     const std::int64_t from = std::max<std::int64_t>(0, std::int64_t{slot} - 1);
     for (std::int64_t s = from; s <= std::min<std::int64_t>(M - 1, std::int64_t{slot} + 1); ++s) {
       const auto found = model.find(static_cast<std::int32_t>(s));
-      ASSERT_EQ(slotWord(keys, static_cast<std::int32_t>(s)), found == model.end() ? "" : found->second)
+      ASSERT_EQ(keys.word(static_cast<std::int32_t>(s)), found == model.end() ? "" : found->second)
           << "M " << M << " store " << store << " slot " << s;
     }
     if (store % checkEvery == 0 || store + 1 == slots.size()) {
@@ -278,7 +258,7 @@ void checkAgainstModel(Pattern pattern, std::int32_t M, const BlockLimits& limit
       if (M <= 1000000) {
         for (std::int32_t s = 0; s < M; ++s) {
           const auto found = model.find(s);
-          ASSERT_EQ(slotWord(keys, s), found == model.end() ? "" : found->second)
+          ASSERT_EQ(keys.word(s), found == model.end() ? "" : found->second)
               << "M " << M << " store " << store << " slot " << s;
         }
       }
@@ -321,11 +301,11 @@ TEST(KeyTableTest, ScatteredWordsAreBlocksOfTheirOwn) {
   // with the free slots around it.
   for (std::int32_t M : {20000000, 2147483647}) {
     KeyTable keys;
-    ASSERT_TRUE(createKeyTable(keys, M));
+    ASSERT_TRUE(keys.create(M));
     std::uint64_t spelled = 0;
     for (std::int64_t i = 0; i < 1000; ++i) {
       const std::string word = "w" + std::to_string(i);
-      storeWord(keys, static_cast<std::int32_t>(i * (M / 1000) + 3), word);
+      keys.store(static_cast<std::int32_t>(i * (M / 1000) + 3), word);
       spelled += word.size() + 2;
     }
     EXPECT_EQ(keys.blocks(), 1000u) << M;
@@ -351,21 +331,21 @@ std::pair<std::string, std::string> endsOfListing(const KeyTable& keys, std::siz
 
 TEST(KeyTableTest, LargestTableStartsFreeAndCostsLittle) {
   KeyTable keys;
-  ASSERT_TRUE(createKeyTable(keys, 2147483647));
+  ASSERT_TRUE(keys.create(2147483647));
   EXPECT_EQ(keys.length(), std::uint64_t{4294967294});
   // Its 4 GiB of free slots view 4 MiB of separators.
   EXPECT_EQ(keys.separatorsLength(), std::size_t{4} << 20);
   EXPECT_EQ(keys.listing().size(), 1024u);
   EXPECT_EQ(keys.blocks(), 0u);
-  storeWord(keys, 2147483646, "last");
-  storeWord(keys, 0, "first");
+  keys.store(2147483646, "last");
+  keys.store(0, "first");
   EXPECT_EQ(endsOfListing(keys, 9).first, "first, , ");
   EXPECT_EQ(endsOfListing(keys, 10).second, ", , last, ");
   EXPECT_EQ(keys.length(), std::uint64_t{4294967294} + 9);
   EXPECT_EQ(keys.listing().size(), 1026u);
-  EXPECT_EQ(slotWord(keys, 2147483646), "last");
-  EXPECT_EQ(slotWord(keys, 2147483645), "");
-  EXPECT_EQ(slotWord(keys, 0), "first");
+  EXPECT_EQ(keys.word(2147483646), "last");
+  EXPECT_EQ(keys.word(2147483645), "");
+  EXPECT_EQ(keys.word(0), "first");
 }
 
 // AddressSanitizer keeps memory of its own and ends the process where an
@@ -388,8 +368,8 @@ TEST(KeyTableTest, ATableWhoseSeparatorsCannotBeHadIsNotMade) {
 #endif
   auto tryUnderALimit = [] {
     KeyTable keys;
-    if (!createKeyTable(keys, 10)) std::_Exit(3);
-    storeWord(keys, 4, "kept");
+    if (!keys.create(10)) std::_Exit(3);
+    keys.store(4, "kept");
     std::ifstream status("/proc/self/statm");
     std::uint64_t pages = 0;
     status >> pages;
@@ -400,8 +380,8 @@ TEST(KeyTableTest, ATableWhoseSeparatorsCannotBeHadIsNotMade) {
     huge.separatorBytes = std::size_t{256} << 20;
     huge.freeLinePieces = 1;
     if (keys.create(2147483647, huge)) std::_Exit(5);
-    if (keys.size() != 10 || slotWord(keys, 4) != "kept" || joined(keys) != ", , , , kept, , , , , , ") std::_Exit(6);
-    if (!createKeyTable(keys, 2147483647) || keys.length() != 4294967294u) std::_Exit(7);
+    if (keys.size() != 10 || keys.word(4) != "kept" || joined(keys) != ", , , , kept, , , , , , ") std::_Exit(6);
+    if (!keys.create(2147483647) || keys.length() != 4294967294u) std::_Exit(7);
     std::_Exit(0);
   };
   EXPECT_EXIT(tryUnderALimit(), ::testing::ExitedWithCode(0), "");
@@ -413,10 +393,10 @@ TEST(KeyTableTest, StoringAnotherWordIntoATakenSlotIsRefused) {
   GTEST_SKIP() << "assertions are off in this build";
 #else
   KeyTable keys;
-  ASSERT_TRUE(createKeyTable(keys, 3));
-  storeWord(keys, 1, "cat");
-  EXPECT_DEATH(storeWord(keys, 1, "dog"), "");
-  EXPECT_DEATH(storeWord(keys, 2, ""), "");
+  ASSERT_TRUE(keys.create(3));
+  keys.store(1, "cat");
+  EXPECT_DEATH(keys.store(1, "dog"), "");
+  EXPECT_DEATH(keys.store(2, ""), "");
 #endif
 }
 

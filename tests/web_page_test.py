@@ -18,12 +18,12 @@ import time
 import urllib.parse
 
 import dialogue_model
+import host_tools
 import view_devtools
 from checker import Checker
 
 PAGE = os.path.abspath(sys.argv[1])
 BROWSER = shutil.which("chromium") or shutil.which("chromium-browser")
-SKIPPED = 77
 
 # The program's output as the pane shows it, as a string of byte values:
 # text as UTF-8, each \xNN span as its byte; echoed input, the page's own
@@ -300,11 +300,7 @@ ONLY = sys.argv[2:]  # names of checks to run alone, when given
 
 def main():
     if BROWSER is None:
-        if os.environ.get("CI", "") not in ("", "false"):
-            print("FAIL: no chromium, and in CI the browser tests must run")
-            return 1
-        print("SKIP: chromium is not installed; the page tests need a browser")
-        return SKIPPED
+        host_tools.missing(["chromium"], "the page tests need a browser")
     check = Checker()
     browser = view_devtools.Browser(BROWSER)
     try:

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "dialogue_texts.h"
 #include "page_writer.h"
 #include "transcript_reader.h"
 
@@ -35,12 +36,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (bytes.empty()) return 0;
   readAndWrite(bytes);
   // The same bytes after the start of a session of 7 slots with cat in slot 5.
-  static const std::string start =
-      "Hash Table - Random Probing (Drovix Start)\n"
-      "Enter an INTEGER SIZE for your hash table (ex M=10): "
-      "Your hash function will create values from zero to 6\n"
-      "\nEnter a key word to insert: Your key word hashed to 5\n"
-      "storing cat at location 5\n, , , , , cat, , \nTable load factor = 0.142857\n";
+  static const std::string start = [] {
+    using namespace texts;
+    std::string session;
+    for (std::string_view part : {kBanner, kSizePrompt, kRange, std::string_view("6\n"), kKeyPrompt, kHashed,
+                                  std::string_view("5\n"), kStoring, std::string_view("cat"), kAtLocation,
+                                  std::string_view("5\n")}) {
+      session += part;
+    }
+    for (int slot = 0; slot < 7; ++slot) (session += slot == 5 ? "cat" : "") += kSeparator;
+    return session + "\n" + std::string(kLoadFactor) + "0.142857\n";
+  }();
   readAndWrite(start + bytes);
   return 0;
 }
