@@ -180,6 +180,9 @@
     dot.setAttribute('y', y - 6);
   }
   $('chart-key-2').hidden = false;
+  // The walk order is drawn for the first table only.
+  const walkTitle = document.querySelector('#walk-section h3');
+  if (walkTitle) walkTitle.append(': the first table, ', first.name);
   $('chart-key-name-1').textContent = first.name;
   $('chart-key-name-2').textContent = data.name;
 
