@@ -15,6 +15,15 @@ import time
 import urllib.request
 
 
+
+def find_browser():
+    """The path of a Chromium found on PATH, or None."""
+    for name in ("chromium", "chromium-browser", "google-chrome"):
+        path = shutil.which(name)
+        if path:
+            return path
+    return None
+
 class Browser:
     def __init__(self, executable):
         self.profile = tempfile.mkdtemp()

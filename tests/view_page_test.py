@@ -77,15 +77,7 @@ class Builder(html.parser.HTMLParser):
         self.at.children.append(data)
 
 
-def find_browser():
-    for name in ("chromium", "chromium-browser", "google-chrome"):
-        path = shutil.which(name)
-        if path:
-            return path
-    return None
-
-
-BROWSER = find_browser()
+BROWSER = view_devtools.find_browser()
 
 
 def page_for(folder, name, transcript):

@@ -32,14 +32,6 @@ SKIPPED = 77
 IN_CI = os.environ.get("CI", "") not in ("", "false")
 
 
-def find_browser():
-    for name in ("chromium", "chromium-browser", "google-chrome"):
-        path = shutil.which(name)
-        if path:
-            return path
-    return None
-
-
 def axe_script():
     """axe-core's script: from the folder HASHPROBE_AXE names (CI installs it
     there once), else from AXE_FOLDER, installed there first when missing."""
@@ -431,7 +423,7 @@ def check_side_by_side(check, folder, browser, axe):
 
 
 def main():
-    browser_path = find_browser()
+    browser_path = view_devtools.find_browser()
     if not shutil.which("pdftoppm") or not shutil.which("pdfinfo"):
         if IN_CI:
             print("FAIL: no poppler-utils, and in CI the printed pages must be looked at")

@@ -11,7 +11,6 @@ Without a browser the test is skipped (status 77), except in CI.
 """
 import json
 import os
-import shutil
 import sys
 import tempfile
 import time
@@ -23,7 +22,7 @@ import view_devtools
 from checker import Checker
 
 PAGE = os.path.abspath(sys.argv[1])
-BROWSER = shutil.which("chromium") or shutil.which("chromium-browser")
+BROWSER = view_devtools.find_browser()
 
 # The program's output as the pane shows it, as a string of byte values:
 # text as UTF-8, each \xNN span as its byte; echoed input, the page's own
