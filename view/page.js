@@ -44,7 +44,8 @@ const hashprobePage = (function () {
   const probesOf = (i) => raw[3 * (i - 1) + 2];
   const isAbort = (i) => aborted && i === stepCount;
   // The c-th probe location of a walk from home.
-  const probeLocation = (home, c) => (home + (data.probeStep * c) % M) % M;
+  const STEP = data.probeStep, LIMIT = data.collisionLimit;
+  const probeLocation = (home, c) => (home + (STEP * c) % M) % M;
   const slotOf = (i) => probeLocation(homeOf(i), probesOf(i));
 
   const filledAt = new Map();       // slot -> the step that first stored a word there
@@ -723,7 +724,7 @@ const hashprobePage = (function () {
                    (wordAt(slotOf(i), i - 1) === wordOf(i) ? ' holds the word already' : ' is free'));
       }
     }
-    if (isAbort(i)) parts.push('aborted after 1000 collisions: not saved, the program ended');
+    if (isAbort(i)) parts.push('aborted after ' + LIMIT + ' collisions: not saved, the program ended');
     else parts.push('stored at ' + slotOf(i), 'load factor ' + formatG(loadAfter[i]));
     return parts.join('; ');
   }
@@ -752,7 +753,7 @@ const hashprobePage = (function () {
       // The last location written is never looked at: the limit comes first,
       // so in a large table it may well be free.
       outcome.textContent = 'Aborted: the home slot and the first ' + number(probes - 1) +
-          ' probe locations held other words; the limit of 1000 collisions came before location ' +
+          ' probe locations held other words; the limit of ' + LIMIT + ' collisions came before location ' +
           number(probes) + ' was looked at, so the word was not saved and the program ended.';
     } else if (held < 0) {
       outcome.textContent = 'Stored in its home slot ' + number(home) + ', which was free.';
@@ -887,8 +888,17 @@ const hashprobePage = (function () {
   }
 
   const bins = [];  // [first, last] walk lengths of each histogram bar
+  // Adds a figure, its name and value, to the session's figures.
+  function addFigure(name, value) {
+    const group = document.createElement('div');
+    const dt = document.createElement('dt');
+    dt.textContent = name;
+    const dd = document.createElement('dd');
+    dd.textContent = value;
+    group.append(dt, dd);
+    $('figures').appendChild(group);
+  }
   function drawFigures() {
-    const figures = $('figures');
     const mean = stepCount ? probeTotal / stepCount : 0;
     const items = [
       ['Table size M', number(M)],
@@ -902,22 +912,17 @@ const hashprobePage = (function () {
       ['Longest walk', plural(longestWalk, 'probe', 'probes')],
       ['Final load factor', formatG(loadAfter[stepCount])],
     ];
-    for (const [name, value] of items) {
-      const group = document.createElement('div');
-      const dt = document.createElement('dt');
-      dt.textContent = name;
-      const dd = document.createElement('dd');
-      dd.textContent = value;
-      group.append(dt, dd);
-      figures.appendChild(group);
-    }
+    for (const [name, value] of items) addFigure(name, value);
     if (M > 0) {
-      const reach = M % 5 === 0 ? M / 5 : M;
-      $('reach').textContent = M % 5 === 0
-        ? 'M = ' + number(M) + ' is a multiple of 5: a walk moves in steps of 5 and can reach only M / 5 = ' +
-          plural(reach, 'slot', 'slots') + ' from its home slot (home, home + 5, home + 10, \u2026), so an insertion can abort while other slots are still free.'
-        : 'M = ' + number(M) + ' is not a multiple of 5: steps of 5 from the home slot reach every slot' +
-          (M > 999 ? ', but a walk stops after 999 probe locations, so it sees at most 1,000 of them.' : '.');
+      const gcd = (a, b) => (b ? gcd(b, a % b) : a);
+      const shared = gcd(M, STEP), probes = LIMIT - 1;
+      $('reach').textContent = shared > 1
+        ? 'M = ' + number(M) + ' is a multiple of ' + shared + ': a walk moves in steps of ' + STEP + ' and can reach only M / ' +
+          shared + ' = ' + plural(M / shared, 'slot', 'slots') + ' from its home slot (home, home + ' + STEP + ', home + ' + 2 * STEP +
+          ', \u2026), so an insertion can abort while other slots are still free.'
+        : 'M = ' + number(M) + ' is not a multiple of ' + STEP + ': steps of ' + STEP + ' from the home slot reach every slot' +
+          (M > probes ? ', but a walk stops after ' + number(probes) + ' probe locations, so it sees at most ' +
+            number(probes + 1) + ' of them.' : '.');
     } else $('reach').hidden = true;
 
     drawHistogram();
@@ -998,7 +1003,7 @@ const hashprobePage = (function () {
     switch (data.ending) {
       case 'inputEnded': text = 'The input ended at the prompt for word ' + number(stepCount + 1) + '.'; break;
       case 'aborted':
-        appendPieces(ending, 'Step ' + number(stepCount) + ' met 1000 collisions: the word ', wordOf(stepCount),
+        appendPieces(ending, 'Step ' + number(stepCount) + ' met ' + LIMIT + ' collisions: the word ', wordOf(stepCount),
           ' was not saved and the program ended (status 1).');
         return;
       case 'noTableSize': text = 'The input ended before any table size was given: there is no table.'; break;
@@ -1143,7 +1148,7 @@ const hashprobePage = (function () {
     // call each time the chart is drawn anew.
     chartPoint: (i, v) => [chart.x(i), chart.y(v)],
     onChartDrawn(listener) { chartListeners.push(listener); },
-    number, plural, svgChild, appendPieces, wordElement, shownWord,
+    number, plural, svgChild, appendPieces, wordElement, shownWord, addFigure,
     current: () => current,
     go,
     // Calls listener(i) now, for the step shown, and after each step i is shown.

@@ -274,15 +274,7 @@ const hashprobeWalk = (function (page) {
   // neighbouring slots, which are not what a walk crosses.
   {
     const end = clustersAt(page.stepCount);
-    const figure = (name, value) => {
-      const group = document.createElement('div');
-      const dt = document.createElement('dt');
-      dt.textContent = name;
-      const dd = document.createElement('dd');
-      dd.textContent = value;
-      group.append(dt, dd);
-      $('figures').appendChild(group);
-    };
+    const figure = page.addFigure;
     figure('Longest cluster along the walk', end.longest ? number(end.longest.length) + ' (' + runText(end.longest) + ')' : '0');
     figure('Clusters along the walk', number(end.runs.length));
     if (chains > 1) {
