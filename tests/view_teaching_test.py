@@ -406,6 +406,10 @@ def check_side_by_side(check, folder, browser, axe):
         chart = browser.evaluate("""(() => { const line = document.querySelector('#chart .second-load');
           return line ? line.getAttribute('points').split(' ').length : 0; })()""")
         check.expect(name + ": the second load factor line, a point a step", chart, steps2 + 1)
+        stores2 = sum(1 for _, _, stored in walks2 if stored is not None)
+        cost = browser.evaluate("[...document.querySelectorAll('#cost-chart .second-mean')]"
+                                ".map((line) => line.getAttribute('points').split(' ').length)")
+        check.expect(name + ": the second session's mean walk on the walk-length chart, a point a store", cost, [stores2])
         figures = browser.evaluate("""Object.fromEntries([...document.querySelectorAll('#figures-both tbody tr')]
           .map((r) => [r.cells[0].textContent, [r.cells[1].textContent, r.cells[2].textContent]]))""")
         stores = lambda w: sum(1 for _, _, stored in w if stored is not None)

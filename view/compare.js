@@ -241,6 +241,23 @@
     }
   }
 
+  // The second session's walks over the first's, on the chart of walk lengths.
+  if (M > 0 && hashprobeWalk && !$('cost-section').hidden) {
+    hashprobeWalk.drawSecondCost({ M, steps: raw, stepCount, aborted: data.ending === 'aborted', wordCount: words.length, filledAt });
+    const legend = $('cost-section').querySelector('.legend');
+    const key = (cls, ...text) => {
+      const item = document.createElement('span');
+      const mark = document.createElement('span');
+      mark.className = 'key ' + cls;
+      const name = document.createElement('bdi');
+      name.textContent = data.name;
+      item.append(mark, text[0], name, text[1]);
+      legend.append(' ', item);
+    };
+    key('line-second', 'the running mean of ', ' (dashes)');
+    key('line-second-predicted', 'the prediction for ', ' (dots)');
+  }
+
   drawFigures();
   page.onChartDrawn(drawLine);
   drawLine();

@@ -413,22 +413,22 @@ const hashprobeWalk = (function (page) {
   // prediction there.
   // Straight from the steps' numbers (word, home slot, probe locations): a
   // session of many thousand stores costs the page's opening little.
-  const raw = data.steps, stepCount = page.stepCount;
-  const storesCount = stepCount - (page.isAbort(stepCount) ? 1 : 0);
-  const cost = { step: new Int32Array(storesCount), looked: new Int32Array(storesCount), isNew: new Uint8Array(storesCount),
-                 alpha: new Float64Array(storesCount), predicted: new Float64Array(storesCount) };
-  const homesOfWords = new Map();  // home slot -> distinct words with it
-  {
-    const chainTaken = new Float64Array(chains);
-    const seen = new Uint8Array(page.words.length);
-    const filledAt = page.filledAt;
+  function costOf(session) {
+    const { steps: raw, stepCount, aborted, wordCount, filledAt, order } = session;
+    const storesCount = stepCount - (aborted ? 1 : 0);
+    const cost = { step: new Int32Array(storesCount), looked: new Int32Array(storesCount), isNew: new Uint8Array(storesCount),
+                   alpha: new Float64Array(storesCount), predicted: new Float64Array(storesCount) };
+    const homesOfWords = new Map();  // home slot -> distinct words with it
+    const chainTaken = new Float64Array(order.chains);
+    const seen = new Uint8Array(wordCount);
+    const M = session.M;
     for (let i = 1, k = 0; i <= storesCount; ++i, ++k) {
       const word = raw[3 * i - 3], home = raw[3 * i - 2], probes = raw[3 * i - 1];
       if (!seen[word]) { seen[word] = 1; homesOfWords.set(home, (homesOfWords.get(home) || 0) + 1); }
-      const slot = page.probeLocation(home, probes);
+      const slot = (home + (STEP * probes) % M) % M;
       const isNew = filledAt.get(slot) === i;
-      const chain = home % chains;
-      const alpha = chainTaken[chain] / chainLength;
+      const chain = home % order.chains;
+      const alpha = chainTaken[chain] / order.chainLength;
       cost.step[k] = i;
       cost.looked[k] = probes + 1;
       cost.isNew[k] = isNew ? 1 : 0;
@@ -440,7 +440,13 @@ const hashprobeWalk = (function (page) {
       const word = raw[3 * stepCount - 3], home = raw[3 * stepCount - 2];
       if (!seen[word]) homesOfWords.set(home, (homesOfWords.get(home) || 0) + 1);
     }
+    return { cost, storesCount, homesOfWords };
   }
+  const { cost, storesCount, homesOfWords } = costOf({
+    M, steps: data.steps, stepCount: page.stepCount, aborted: page.isAbort(page.stepCount), wordCount: page.words.length,
+    filledAt: page.filledAt, order: { chains, chainLength } });
+  // A second session's walks, drawn over these on a page of two: { cost, storesCount }.
+  let second = null;
   const costChart = { left: 90, right: 985, top: 25, bottom: 220, labels: 252 };
   function drawCost() {
     const svg = $('cost-chart');
@@ -452,43 +458,58 @@ const hashprobeWalk = (function (page) {
       return;
     }
     let mostLooked = 1, mostPredicted = 1;
-    for (let k = 0; k < storesCount; ++k) {
-      mostLooked = Math.max(mostLooked, cost.looked[k]);
-      if (Number.isFinite(cost.predicted[k])) mostPredicted = Math.max(mostPredicted, cost.predicted[k]);
+    for (const series of second ? [cost, second.cost] : [cost]) {
+      for (let k = 0; k < series.looked.length; ++k) {
+        mostLooked = Math.max(mostLooked, series.looked[k]);
+        if (Number.isFinite(series.predicted[k])) mostPredicted = Math.max(mostPredicted, series.predicted[k]);
+      }
     }
     // The prediction near a full table runs off to infinity: the scale is
     // set by the walks, the prediction shown up to three times the longest.
     const top = Math.max(2, Math.ceil(Math.max(mostLooked, Math.min(mostPredicted, 3 * mostLooked))));
     const { left, right, bottom } = costChart;
-    const x = (k) => left + (storesCount > 1 ? k / (storesCount - 1) : 0.5) * (right - left);
+    // Store k of either session at the same place: the axis runs to the longer one's last store.
+    const stores = Math.max(storesCount, second ? second.storesCount : 0);
+    const x = (k) => left + (stores > 1 ? k / (stores - 1) : 0.5) * (right - left);
     const y = (v) => bottom - Math.min(v, top) / top * (bottom - costChart.top);
     for (const v of [0, top / 2, top]) {
       add('line', { class: 'grid', x1: left, x2: right, y1: y(v), y2: y(v) });
       add('text', { x: left - 8, y: y(v), 'dominant-baseline': 'middle', 'text-anchor': 'end' }, String(Math.round(v * 10) / 10));
     }
     add('text', { x: left, y: costChart.labels }, 'store 1');
-    add('text', { x: right, y: costChart.labels, 'text-anchor': 'end' }, 'store ' + number(storesCount));
-    // At most 2000 points: past that each point is the mean of a group of stores.
-    const group = Math.max(1, Math.ceil(storesCount / 2000));
-    const looked = [], mean = [], prediction = [];
-    let total = 0;
-    for (let k = 0; k < storesCount; k += group) {
-      const end = Math.min(storesCount, k + group);
-      let sum = 0, predictedSum = 0, finite = 0;
-      for (let j = k; j < end; ++j) {
-        sum += cost.looked[j];
-        if (Number.isFinite(cost.predicted[j])) { predictedSum += cost.predicted[j]; ++finite; }
+    add('text', { x: right, y: costChart.labels, 'text-anchor': 'end' }, 'store ' + number(stores));
+    // A session's walks as points: each store's slots looked at, their
+    // running mean and the prediction; at most 2000 of each, past that each
+    // point is the mean of a group of stores.
+    function seriesOf(series, count) {
+      const group = Math.max(1, Math.ceil(count / 2000));
+      const looked = [], mean = [], prediction = [];
+      let total = 0;
+      for (let k = 0; k < count; k += group) {
+        const end = Math.min(count, k + group);
+        let sum = 0, predictedSum = 0, finite = 0;
+        for (let j = k; j < end; ++j) {
+          sum += series.looked[j];
+          if (Number.isFinite(series.predicted[j])) { predictedSum += series.predicted[j]; ++finite; }
+        }
+        total += sum;
+        const at = x((k + end - 1) / 2);
+        looked.push([at, y(sum / (end - k))]);
+        mean.push(at.toFixed(1) + ',' + y(total / end).toFixed(1));
+        if (finite) prediction.push(at.toFixed(1) + ',' + y(predictedSum / finite).toFixed(1));  // none where it has no bound
       }
-      total += sum;
-      const at = x((k + end - 1) / 2);
-      looked.push([at, y(sum / (end - k))]);
-      mean.push(at.toFixed(1) + ',' + y(total / end).toFixed(1));
-      if (finite) prediction.push(at.toFixed(1) + ',' + y(predictedSum / finite).toFixed(1));  // none where it has no bound
+      return { looked, mean: mean.join(' '), prediction: prediction.join(' ') };
     }
-    if (looked.length <= 400) for (const [cx, cy] of looked) add('circle', { class: 'looked', cx, cy, r: 5 });
-    else add('polyline', { class: 'looked', points: looked.map(([a, b]) => a.toFixed(1) + ',' + b.toFixed(1)).join(' ') });
-    add('polyline', { class: 'predicted', points: prediction.join(' ') });
-    add('polyline', { class: 'mean', points: mean.join(' ') });
+    const own = seriesOf(cost, storesCount);
+    if (own.looked.length <= 400) for (const [cx, cy] of own.looked) add('circle', { class: 'looked', cx, cy, r: 5 });
+    else add('polyline', { class: 'looked', points: own.looked.map(([a, b]) => a.toFixed(1) + ',' + b.toFixed(1)).join(' ') });
+    add('polyline', { class: 'predicted', points: own.prediction });
+    add('polyline', { class: 'mean', points: own.mean });
+    if (second && second.storesCount) {
+      const other = seriesOf(second.cost, second.storesCount);
+      add('polyline', { class: 'second-predicted', points: other.prediction });
+      add('polyline', { class: 'second-mean', points: other.mean });
+    }
     costChart.now = add('line', { class: 'now', x1: 0, x2: 0, y1: costChart.top, y2: bottom });
     costChart.x = x;
 
@@ -547,6 +568,17 @@ const hashprobeWalk = (function (page) {
   onOwnStep(markCost);
   document.body.dataset.readyMs = String(Math.round(performance.now()));
   // For the scripts after this one: the walk order worked out here.
+  // Draws a second session's walks over these: its running mean and its
+  // prediction, on an axis of stores that runs to the longer one's end.
+  // session: { M, steps, stepCount, aborted, wordCount, filledAt }.
+  function drawSecondCost(session) {
+    const order = walkOrderOf(session.M, session.filledAt);
+    second = costOf(Object.assign({}, session, { order }));
+    drawCost();
+    markCost(Math.min(page.current(), page.stepCount));
+    return second;
+  }
+
   return Object.freeze({ chains, chainLength, positionOf, slotAt, keyOf, clustersAt, drawsOf, predicted, cost, foldOf,
-    walkOrderOf, runText });
+    walkOrderOf, runText, drawSecondCost });
 })(hashprobePage);
