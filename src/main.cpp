@@ -40,12 +40,10 @@ std::optional<int> makeTable(KeyTable& keys, std::int32_t& M) {
       put(texts::kRange);
       putNumber(M - 1);
       endLine();
-      // The table reports memory it cannot have by returning false, and the
-      // size is asked for again: the out-of-memory ending stands aside.
-      const std::new_handler ending = std::set_new_handler(nullptr);
-      const bool made = keys.create(M);
-      std::set_new_handler(ending);
-      if (made) return std::nullopt;
+      // The table reports memory it cannot have by returning false (it asks
+      // malloc, which the out-of-memory ending does not watch), and the size
+      // is asked for again.
+      if (keys.create(M)) return std::nullopt;
       put(texts::kNoMemory);
       putNumber(M);
       put(texts::kNoMemoryEnd);
