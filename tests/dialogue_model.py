@@ -238,3 +238,24 @@ def words_with_slots(slots, M):
                     if len(found) == len(wanted):
                         return [found[s] for s in slots]
     raise ValueError("no word for some slot")
+
+
+def stores_transcript(M, words):
+    """The transcript of words that all land in free home slots of M slots,
+    ending at the next prompt, written without a listing slot by slot, so
+    that it serves for tables of any size."""
+    out = [BANNER, SIZE_PROMPT, size_accepted(M)]
+    taken = {}
+    for count, word in enumerate(words, 1):
+        home = my_hash(word, M)
+        assert home not in taken, "the home slot of %r is taken" % word
+        taken[home] = word
+        pieces, previous = [], 0
+        for slot in sorted(taken):
+            pieces += [SEPARATOR * (slot - previous), taken[slot], SEPARATOR]
+            previous = slot + 1
+        pieces.append(SEPARATOR * (M - previous))
+        out += [KEY_PROMPT, hashed(home), stored(word, home), b"".join(pieces) + b"\n",
+                load_factor(b"%g" % float32(count / float32(M)))]
+    out += [KEY_PROMPT, INPUT_ENDED]
+    return b"".join(out)

@@ -544,28 +544,6 @@ def click_map(browser, slot):
                             "(c) => [Number(c.dataset.slot), c.querySelector('.word').textContent.trim()])")
 
 
-def stores_transcript(M, words):
-    """The transcript of words that all land in free home slots of M slots,
-    written from the rules without replaying each listing slot by slot."""
-    out = [dialogue_model.BANNER, dialogue_model.SIZE_PROMPT,
-           b"Your hash function will create values from zero to %d\n" % (M - 1)]
-    taken = {}
-    for count, word in enumerate(words, 1):
-        home = dialogue_model.my_hash(word, M)
-        assert home not in taken
-        taken[home] = word
-        listing, previous = [], 0
-        for slot in sorted(taken):
-            listing += [b", " * (slot - previous), taken[slot], b", "]
-            previous = slot + 1
-        listing.append(b", " * (M - previous))
-        out += [dialogue_model.KEY_PROMPT, b"Your key word hashed to %d\n" % home,
-                b"storing " + word + b" at location %d\n" % home, b"".join(listing) + b"\n",
-                b"Table load factor = %g\n" % dialogue_model.float32(count / dialogue_model.float32(M))]
-    out += [dialogue_model.KEY_PROMPT, b"\n"]
-    return b"".join(out)
-
-
 def check_map_of_a_huge_table(check, folder, browser):
     """Tables of many slots a pixel: a click on a pixel shows its taken
     slots, near or far apart, and a tiny share taken is not 0%."""
@@ -574,7 +552,7 @@ def check_map_of_a_huge_table(check, folder, browser):
     per_pixel = -(-M // 1000000)
     word = next(w for w in (b"w%d" % k for k in range(1000)) if dialogue_model.my_hash(w, M) % per_pixel == per_pixel - 1)
     slot = dialogue_model.my_hash(word, M)
-    path = page_for(folder, "huge", stores_transcript(M, [word]))
+    path = page_for(folder, "huge", dialogue_model.stores_transcript(M, [word]))
     browser.open("file://" + path)
     cells = click_map(browser, slot)
     check.expect("a click on a pixel of 29 slots shows its word", [c for c in cells if c[1]], [[slot, word.decode()]])
@@ -584,7 +562,7 @@ def check_map_of_a_huge_table(check, folder, browser):
     per_pixel = -(-M // 1000000)
     slots = [123456 * per_pixel, 123456 * per_pixel + per_pixel - 1]
     words = [word_for_slot(M, slot) for slot in slots]
-    path = page_for(folder, "huge-apart", stores_transcript(M, words))
+    path = page_for(folder, "huge-apart", dialogue_model.stores_transcript(M, words))
     browser.open("file://" + path)
     cells = click_map(browser, slots[0])
     check.expect("a click on a pixel whose words are far apart lists them",
@@ -812,7 +790,7 @@ def check_walk_order(check, folder, browser):
     # walk from the run's first slot aborts.
     M = 1001
     ring = [5 * p % M for p in range(999)]
-    path = page_for(folder, "walk-cap", stores_transcript(M, dialogue_model.words_with_slots(ring, M)))
+    path = page_for(folder, "walk-cap", dialogue_model.stores_transcript(M, dialogue_model.words_with_slots(ring, M)))
     browser.open("file://" + path)
     got = browser.evaluate(WALK)
     free = [c for c in got["rows"][0] if c[1] != "T"] if got["rows"] else []

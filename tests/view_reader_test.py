@@ -487,25 +487,12 @@ def drain(descriptor):
 
 def check_huge_table(check):
     """A table of more than 4194304 slots, whose taken slots are kept sparsely:
-    written here from the rules for words that all land in free home slots."""
+    written from the rules by the model, for words that all land in free home
+    slots."""
     M = 4194319
     words = [b"cat", b"elephant", b"\xe9"]
     homes = [dialogue_model.my_hash(w, M) for w in words]
-    out = [dialogue_model.BANNER, dialogue_model.SIZE_PROMPT,
-           b"Your hash function will create values from zero to %d\n" % (M - 1)]
-    taken = {}
-    for count, (word, home) in enumerate(zip(words, homes), 1):
-        taken[home] = word
-        listing, previous = [], 0
-        for slot in sorted(taken):
-            listing += [b", " * (slot - previous), taken[slot], b", "]
-            previous = slot + 1
-        listing.append(b", " * (M - previous))
-        out += [dialogue_model.KEY_PROMPT, b"Your key word hashed to %d\n" % home,
-                b"storing " + word + b" at location %d\n" % home, b"".join(listing) + b"\n",
-                b"Table load factor = %g\n" % dialogue_model.float32(count / dialogue_model.float32(M))]
-    out += [dialogue_model.KEY_PROMPT, b"\n"]
-    transcript = b"".join(out)
+    transcript = dialogue_model.stores_transcript(M, words)
     code, page, err = run([], transcript)
     session = session_of(page) or {}
     check.expect("a huge table", (code, session.get("M"), session.get("steps")),
