@@ -63,7 +63,7 @@
       : held === wordOf(i) ? ', which holds the word already' : ', taken by ' + plainWord(held))];
     if (probes > 1) parts.push(probes === 2 ? 'probe 1 is taken' : 'probes 1 to ' + page.number(probes - 1) + ' are taken');
     if (probes > 0 && !isAbort(i)) parts.push('probe ' + page.number(probes) + ' at slot ' + slotOf(i) + ' is free');
-    if (isAbort(i)) parts.push('aborted after 1000 collisions: not saved, the program ended');
+    if (isAbort(i)) parts.push('aborted after ' + data.collisionLimit + ' collisions: not saved, the program ended');
     else parts.push('stored at ' + slotOf(i), 'load factor ' + page.formatG(loadAfter[i]));
     return parts.join('; ');
   }
@@ -79,26 +79,16 @@
   summary.id = 'summary-2';
   summary.textContent = 'Beside it, ' + data.name + ': ' + (M > 0 ? 'a table of ' + page.plural(M, 'slot', 'slots') + ', ' +
       page.plural(stepCount, 'word', 'words') + ' read, ' + page.plural(stores, 'store', 'stores') +
-      (data.ending === 'aborted' ? '; step ' + page.number(stepCount) + ' met 1000 collisions and the program ended'
+      (data.ending === 'aborted' ? '; step ' + page.number(stepCount) + ' met ' + data.collisionLimit + ' collisions and the program ended'
         : data.ending === 'cut' ? '; the transcript was cut short' : '') : 'no table') +
       '; ' + page.number(data.bytes) + ' bytes of transcript.';
   $('summary').after(summary);
 
   function walkRoles(i) {
-    const roles = new Map();
-    if (i < 1) return roles;
-    const home = homeOf(i), probes = probesOf(i);
-    for (let c = 0; c <= probes; ++c) {
-      const slot = c ? probeLocation(home, c) : home;
-      let role = roles.get(slot);
-      if (!role) { role = { orders: [], cls: new Set() }; roles.set(slot, role); }
-      role.orders.push(c);
-      role.cls.add(c ? (isAbort(i) ? 'abort' : 'probe') : 'home');
-    }
-    const end = roles.get(probeLocation(home, probes));
-    end.cls.add(isAbort(i) ? 'abort' : 'stored');
-    if (isAbort(i)) end.cls.add('abort-last');
-    return roles;
+    if (i < 1) return new Map();
+    const home = homeOf(i), path = [home];
+    for (let c = 1; c <= probesOf(i); ++c) path.push(probeLocation(home, c));
+    return page.rolesOfWalk(path, isAbort(i));
   }
 
   function fillCells(i) {
@@ -141,19 +131,7 @@
         holder.append(empty, free);
       }
       cell.append(label, holder);
-      const role = roles.get(slot);
-      const badge = document.createElement('span');
-      badge.setAttribute('role', 'cell');
-      badge.className = 'badge none';
-      if (role) {
-        for (const cls of role.cls) cell.classList.add(cls);
-        cell.dataset.order = role.orders.join(' ');
-        badge.className = 'badge';
-        const o = role.orders;
-        badge.textContent = o[0] === 0 && o.length === 1 ? 'home' : o.length <= 3 ? o.join(' ') : o[0] + '\u2026' + o[o.length - 1] + ' \u00d7' + o.length;
-        if (role.cls.has('abort-last')) badge.textContent += ' abort';
-      }
-      cell.appendChild(badge);
+      page.markWalk(cell, roles.get(slot));
       fragment.appendChild(cell);
     }
     box.appendChild(fragment);

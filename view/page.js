@@ -261,10 +261,12 @@ const hashprobePage = (function () {
   // For each slot on the walk of step i, its role and the order numbers it
   // was reached at (0 for the home slot).
   function rolesOf(i) {
+    return i < 1 ? new Map() : rolesOfWalk(walkOf(i), isAbort(i));
+  }
+  // The same for any walk: path, its slots from the home slot on, and
+  // whether it ended in the abort.
+  function rolesOfWalk(path, abort) {
     const roles = new Map();
-    if (i < 1) return roles;
-    const path = walkOf(i);
-    const abort = isAbort(i);
     path.forEach((slot, order) => {
       let role = roles.get(slot);
       if (!role) { role = { orders: [], cls: new Set() }; roles.set(slot, role); }
@@ -470,26 +472,30 @@ const hashprobePage = (function () {
         holder.appendChild(free);
       }
       cell.appendChild(holder);
-      const role = roles.get(slot);
-      const badge = document.createElement('span');
-      badge.setAttribute('role', 'cell');
-      badge.className = 'badge none';
-      if (role) {
-        for (const cls of role.cls) cell.classList.add(cls);
-        cell.dataset.order = role.orders.join(' ');
-        badge.className = 'badge';
-        badge.textContent = role.orders[0] === 0 && role.orders.length === 1 ? 'home' : ordersText(role.orders);
-        // The colour says what the walk did there; the words say it too.
-        const said = role.cls.has('abort-last') ? 'abort, never looked at' : role.cls.has('stored') ? 'stored'
-          : role.cls.has('abort') ? 'walked, aborted' : '';
-        if (said) badge.setAttribute('aria-label', (role.cls.has('home') ? 'home, ' : '') + 'probe ' + badge.textContent + ', ' + said);
-        if (role.cls.has('abort-last')) badge.textContent += ' abort';
-      }
-      cell.appendChild(badge);
+      markWalk(cell, roles.get(slot));
       if (slot >= focusFirst && slot <= focusLast) cell.classList.add('focus');
       fragment.appendChild(cell);
     }
     container.appendChild(fragment);
+  }
+  // Marks a cell with its part in the walk (role, from rolesOf, or none):
+  // its classes, its order numbers, and the badge that says them.
+  function markWalk(cell, role) {
+    const badge = document.createElement('span');
+    badge.setAttribute('role', 'cell');
+    badge.className = 'badge none';
+    if (role) {
+      for (const cls of role.cls) cell.classList.add(cls);
+      cell.dataset.order = role.orders.join(' ');
+      badge.className = 'badge';
+      badge.textContent = role.orders[0] === 0 && role.orders.length === 1 ? 'home' : ordersText(role.orders);
+      // The colour says what the walk did there; the words say it too.
+      const said = role.cls.has('abort-last') ? 'abort, never looked at' : role.cls.has('stored') ? 'stored'
+        : role.cls.has('abort') ? 'walked, aborted' : '';
+      if (said) badge.setAttribute('aria-label', (role.cls.has('home') ? 'home, ' : '') + 'probe ' + badge.textContent + ', ' + said);
+      if (role.cls.has('abort-last')) badge.textContent += ' abort';
+    }
+    cell.appendChild(badge);
   }
   // The slots from..to-1.
   const slotRange = (from, to) => Array.from({ length: Math.max(0, to - from) }, (_, k) => from + k);
@@ -1141,14 +1147,14 @@ const hashprobePage = (function () {
 
   return Object.freeze({
     data, M, stepCount, lastStep, words,
-    wordOf, homeOf, probesOf, isAbort, probeLocation, slotOf, walkOf, rolesOf, wordAt,
+    wordOf, homeOf, probesOf, isAbort, probeLocation, slotOf, walkOf, rolesOf, rolesOfWalk, wordAt,
     takenAfter, loadAfter, largeTable, filledAt,
     heldAtHome: (i) => heldAtHome[i], sentenceOf, formatG, appendText, shown,
     // The chart's point for step i and value v, in its drawing's units, and a
     // call each time the chart is drawn anew.
     chartPoint: (i, v) => [chart.x(i), chart.y(v)],
     onChartDrawn(listener) { chartListeners.push(listener); },
-    number, plural, svgChild, appendPieces, wordElement, shownWord, addFigure,
+    number, plural, svgChild, appendPieces, wordElement, shownWord, addFigure, markWalk,
     current: () => current,
     go,
     // Calls listener(i) now, for the step shown, and after each step i is shown.
