@@ -102,9 +102,13 @@ class Browser:
             if first & 0x80:
                 return json.loads(message)
 
-    def call(self, method, **params):
+    def call(self, method, in_session=None, **params):
+        """A DevTools call, in the target session in_session when given."""
         self.next_id += 1
-        self._send(json.dumps({"id": self.next_id, "method": method, "params": params}))
+        request = {"id": self.next_id, "method": method, "params": params}
+        if in_session is not None:
+            request["sessionId"] = in_session
+        self._send(json.dumps(request))
         while True:
             reply = self._receive()
             if reply.get("id") == self.next_id:

@@ -9,7 +9,6 @@ as bytes and compared with the dialogue model's transcript.
 
 Without a browser the test is skipped (status 77), except in CI.
 """
-import json
 import os
 import sys
 import tempfile
@@ -117,15 +116,7 @@ class Page:
 
     def call_in(self, session, method, **params):
         """A DevTools call in another target's session, on the page's connection."""
-        browser = self.browser
-        browser.next_id += 1
-        browser._send(json.dumps({"id": browser.next_id, "sessionId": session, "method": method, "params": params}))
-        while True:
-            reply = browser._receive()
-            if reply.get("id") == browser.next_id:
-                if "error" in reply:
-                    raise RuntimeError("%s: %s" % (method, reply["error"]))
-                return reply.get("result", {})
+        return self.browser.call(method, in_session=session, **params)
 
     def view_of(self, size):
         """Waits until the view shows the first size bytes of the transcript; its step."""
