@@ -111,6 +111,12 @@ class Page:
         try:
             result = self.call_in(session, "Runtime.evaluate", expression=expression, returnByValue=True)
             return result.get("result", {}).get("value")
+        except RuntimeError as error:
+            # The frame is between two views: its old document is gone and
+            # the new one has no context yet. Asked again, it will have.
+            if "execution context" in str(error):
+                return None
+            raise
         finally:
             self.browser.call("Target.detachFromTarget", sessionId=session)
 
