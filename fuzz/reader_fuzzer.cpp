@@ -18,11 +18,12 @@ void readAndWrite(const std::string& transcript) {
   if (!input) return;
   std::FILE* output = std::fopen("/dev/null", "wb");
   try {
-    const Session session = readTranscript(input);
-    int error = 0;
-    if (output) writePage(session, output, &error);
-    // And beside itself, as a page of two (a name of bytes as read, too).
-    if (output) writeSideBySidePage({&session, transcript.substr(0, 40)}, {&session, "b"}, output, &error);
+    const Session session = readTranscript(input, "the transcript");
+    if (output) {
+      writePage(session, output, "/dev/null");
+      // And beside itself, as a page of two (a name of bytes as read, too).
+      writeSideBySidePage({&session, transcript.substr(0, 40)}, {&session, "b"}, output, "/dev/null");
+    }
   } catch (const TranscriptError&) {
   }
   if (output) std::fclose(output);

@@ -69,14 +69,6 @@ void writeAll(std::string_view* pieces, std::size_t count) {
   }
 }
 
-constexpr std::array<bool, 256> kIsWhiteSpace = [] {
-  std::array<bool, 256> table{};
-  for (char c : kWhiteSpace) table[static_cast<unsigned char>(c)] = true;
-  return table;
-}();
-
-bool isWhiteSpace(char c) { return kIsWhiteSpace[static_cast<unsigned char>(c)]; }
-
 // Makes at least one unread byte available; false at the end or on failure.
 bool refill() {
   Console& c = console;

@@ -5,6 +5,7 @@
 // state them again on their own, so that a slip here fails the tests.
 #pragma once
 
+#include <array>
 #include <string_view>
 
 // An insertion that meets this many collisions ends the session.
@@ -14,6 +15,16 @@ constexpr int kProbeStep = 5;
 // The bytes that separate sizes and key words in the input, as formatted
 // stream extraction has them; every other byte is part of a word.
 constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
+
+// kWhiteSpace as a table, for the loops that look at every byte of the input.
+inline constexpr std::array<bool, 256> kIsWhiteSpace = [] {
+  std::array<bool, 256> table{};
+  for (const char c : kWhiteSpace) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
+
+// True when c is one of kWhiteSpace.
+constexpr bool isWhiteSpace(char c) { return kIsWhiteSpace[static_cast<unsigned char>(c)]; }
 
 namespace texts {
 

@@ -2,10 +2,9 @@
 // HTML page that shows its table, the probe path of every step and the
 // figures of the session.
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -15,6 +14,9 @@
 #include "output_file.h"
 #include "page_writer.h"
 #include "transcript_reader.h"
+#include "view_errors.h"
+#include "view_exit_status.h"
+#include "view_platform.h"
 
 namespace {
 
@@ -35,8 +37,6 @@ constexpr const char* kHelp =
     "Exit status: 0 page written, 1 the input is not a hashprobe transcript or\n"
     "contradicts itself, 2 the input cannot be read or the page cannot be written.\n";
 
-enum : int { kWritten = 0, kNotATranscript = 1, kSystemFailure = 2 };
-
 struct Options {
   std::vector<std::string> inputs;  // one or two; none: standard input
   std::string output;               // empty: standard output
@@ -44,7 +44,7 @@ struct Options {
 
 int usageError() {
   std::fputs(kUsage, stderr);
-  return kSystemFailure;
+  return kViewFailed;
 }
 
 // Fills options from the command line; a status to end with at once when
@@ -56,11 +56,11 @@ std::optional<int> parseArguments(int argc, char** argv, Options& options) {
     if (!optionsEnded && (argument == "-h" || argument == "--help")) {
       std::fputs(kUsage, stdout);
       std::fputs(kHelp, stdout);
-      return std::fflush(stdout) == 0 ? kWritten : kSystemFailure;
+      return std::fflush(stdout) == 0 ? kPageWritten : kViewFailed;
     }
     if (!optionsEnded && argument == "--version") {
       std::fputs("hashprobe-view " HASHPROBE_VIEW_VERSION "\n", stdout);
-      return std::fflush(stdout) == 0 ? kWritten : kSystemFailure;
+      return std::fflush(stdout) == 0 ? kPageWritten : kViewFailed;
     }
     if (!optionsEnded && argument == "--") {
       optionsEnded = true;
@@ -86,11 +86,6 @@ std::optional<int> parseArguments(int argc, char** argv, Options& options) {
   // Standard input can be read once only.
   if (options.inputs.size() == 2 && options.inputs[0] == "-" && options.inputs[1] == "-") return usageError();
   return std::nullopt;
-}
-
-int systemFailure(const std::string& name, const std::string& reason) {
-  std::fprintf(stderr, "hashprobe-view: %s: %s\n", name.c_str(), reason.c_str());
-  return kSystemFailure;
 }
 
 // A progress line on the terminal, overwritten in place.
@@ -125,57 +120,49 @@ void clearProgress() {
   progressShown = false;
 }
 
-const char* nameOf(const std::string& input) { return input == "-" ? "standard input" : input.c_str(); }
+std::string nameOf(const std::string& input) { return input == "-" ? "standard input" : input; }
 
-// Reads the transcript named input into session; a status to end with when
-// it cannot be read or breaks the rules. A rule broken is told with the
-// transcript's name when the page is of two.
-std::optional<int> readInto(const std::string& input, bool named, Session& session) {
-  const bool fromStandardInput = input == "-";
-  std::FILE* file = fromStandardInput ? stdin : std::fopen(input.c_str(), "rb");
-  if (!file) return systemFailure(nameOf(input), std::strerror(errno));
-  std::optional<int> status;
-  try {
-    session = readTranscript(file, regularFileSize(file), isTerminal(stderr) ? progressOnTerminal : nullptr);
-  } catch (const TranscriptError& error) {
-    clearProgress();
-    if (named) std::fprintf(stderr, "hashprobe-view: %s: %s\n", nameOf(input), error.what());
-    else std::fprintf(stderr, "hashprobe-view: %s\n", error.what());
-    status = kNotATranscript;
-  } catch (const ReadFailure& failure) {
-    clearProgress();
-    status = systemFailure(nameOf(input), std::strerror(failure.error));
+// A transcript opened for reading, closed when it goes; standard input is
+// left open.
+struct InputCloser {
+  void operator()(std::FILE* file) const {
+    if (file != stdin) std::fclose(file);
   }
-  clearProgress();
-  if (!fromStandardInput) std::fclose(file);
-  return status;
+};
+using InputFile = std::unique_ptr<std::FILE, InputCloser>;
+
+// Reads the transcript named input. Throws TranscriptError and SystemError.
+Session readFrom(const std::string& input) {
+  const InputFile file(input == "-" ? stdin : std::fopen(input.c_str(), "rb"));
+  if (!file) throw SystemError::fromErrno(nameOf(input));
+  return readTranscript(file.get(), nameOf(input), regularFileSize(file.get()),
+                        isTerminal(stderr) ? progressOnTerminal : nullptr);
 }
 
-bool writeTo(const Options& options, const Session* sessions, std::FILE* output, int* error) {
-  if (options.inputs.size() == 1) return writePage(sessions[0], output, error);
-  return writeSideBySidePage(NamedSession{&sessions[0], nameOf(options.inputs[0])},
-                             NamedSession{&sessions[1], nameOf(options.inputs[1])}, output, error);
-}
-
-int run(const Options& options) {
+// Reads the transcripts and writes their page. Throws TranscriptError, with
+// the transcript's index in *reading, and SystemError.
+void makePage(const Options& options, std::size_t* reading) {
   Session sessions[2];
-  const bool named = options.inputs.size() == 2;
-  for (std::size_t k = 0; k < options.inputs.size(); ++k) {
-    if (const std::optional<int> status = readInto(options.inputs[k], named, sessions[k])) return *status;
-  }
-
-  int error = 0;
-  if (options.output.empty()) {
-    if (!writeTo(options, sessions, stdout, &error)) return systemFailure("standard output", std::strerror(error));
-    return kWritten;
+  for (*reading = 0; *reading < options.inputs.size(); ++*reading) {
+    sessions[*reading] = readFrom(options.inputs[*reading]);
+    clearProgress();
   }
   OutputFile file(options.output);
   std::FILE* output = file.open();
-  if (!output) return systemFailure(options.output, std::strerror(errno));
-  if (!writeTo(options, sessions, output, &error)) return systemFailure(options.output, std::strerror(error));
-  const std::string failure = file.commit();
-  if (!failure.empty()) return systemFailure(options.output, failure);
-  return kWritten;
+  if (options.inputs.size() == 1) {
+    writePage(sessions[0], output, file.name());
+  } else {
+    writeSideBySidePage(NamedSession{&sessions[0], nameOf(options.inputs[0])},
+                        NamedSession{&sessions[1], nameOf(options.inputs[1])}, output, file.name());
+  }
+  file.commit();
+}
+
+// One line on standard error, after the progress line is gone.
+int fail(const std::string& message, int status) {
+  clearProgress();
+  std::fprintf(stderr, "hashprobe-view: %s\n", message.c_str());
+  return status;
 }
 
 }  // namespace
@@ -184,11 +171,17 @@ int main(int argc, char** argv) {
   prepareStandardStreams();
   Options options;
   if (const std::optional<int> status = parseArguments(argc, argv, options)) return *status;
+  std::size_t reading = 0;
   try {
-    return run(options);
+    makePage(options, &reading);
+    return kPageWritten;
+  } catch (const TranscriptError& error) {
+    // On a page of two, the message names the transcript that breaks the rules.
+    const bool named = options.inputs.size() == 2;
+    return fail(named ? nameOf(options.inputs[reading]) + ": " + error.what() : error.what(), kNotATranscript);
+  } catch (const SystemError& error) {
+    return fail(error.what(), kViewFailed);
   } catch (const std::bad_alloc&) {
-    clearProgress();
-    std::fputs("hashprobe-view: out of memory\n", stderr);
-    return kSystemFailure;
+    return fail("out of memory", kViewFailed);
   }
 }

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "view_errors.h"
+
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -131,36 +133,6 @@ Target targetOf(std::string path) {
 
 }  // namespace
 
-void prepareStandardStreams() {
-#ifdef _WIN32
-  _setmode(_fileno(stdin), _O_BINARY);
-  _setmode(_fileno(stdout), _O_BINARY);
-  // Messages end in a bare line feed, as on every other system.
-  _setmode(_fileno(stderr), _O_BINARY);
-#else
-  std::signal(SIGPIPE, SIG_IGN);
-#endif
-}
-
-bool isTerminal(std::FILE* file) {
-#ifdef _WIN32
-  return _isatty(_fileno(file)) != 0;
-#else
-  return isatty(fileno(file)) != 0;
-#endif
-}
-
-std::uint64_t regularFileSize(std::FILE* file) {
-#ifdef _WIN32
-  struct _stat64 status;
-  if (_fstat64(_fileno(file), &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG) return 0;
-#else
-  struct stat status;
-  if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) return 0;
-#endif
-  return static_cast<std::uint64_t>(status.st_size);
-}
-
 OutputFile::~OutputFile() {
   if (file_) std::fclose(file_);
   if (!temporary_.empty() && !committed_) std::remove(temporary_.c_str());
@@ -170,17 +142,21 @@ OutputFile::~OutputFile() {
 }
 
 std::FILE* OutputFile::open() {
+  if (path_.empty()) return stdout;
   const Target target = targetOf(path_);
-  if (target.kind == Target::replaced) return openReplacement(target.path);
+  if (target.kind == Target::replaced) {
+    if (!openReplacement(target.path)) throw SystemError::fromErrno(path_);
+    return file_;
+  }
   direct_ = true;
 #ifdef _WIN32
   const int fd = _open(target.path.c_str(), _O_WRONLY | _O_BINARY);
-  if (fd < 0) return nullptr;
+  if (fd < 0) throw SystemError::fromErrno(path_);
   file_ = _fdopen(fd, "wb");
   if (!file_) {
-    const int error = errno;
+    const SystemError failure = SystemError::fromErrno(path_);
     _close(fd);
-    errno = error;
+    throw failure;
   }
 #else
   // No O_CREAT: what is written straight into is there already, and no
@@ -188,12 +164,12 @@ std::FILE* OutputFile::open() {
   const int fd = target.kind == Target::descriptor
                      ? fcntl(target.fd, F_DUPFD_CLOEXEC, 3)
                      : ::open(target.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+  if (fd < 0) throw SystemError::fromErrno(path_);
   file_ = fdopen(fd, "wb");
   if (!file_) {
-    const int error = errno;
+    const SystemError failure = SystemError::fromErrno(path_);
     close(fd);
-    errno = error;
+    throw failure;
   }
 #endif
   return file_;
@@ -246,21 +222,24 @@ std::FILE* OutputFile::openReplacement(const std::string& target) {
 #endif
 }
 
-std::string OutputFile::commit() {
+void OutputFile::commit() {
+  errno = 0;
+  if (path_.empty()) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) throw SystemError::fromErrno(name());
+    return;
+  }
   std::FILE* file = file_;
   file_ = nullptr;
-  errno = 0;
-  if (std::fclose(file) != 0) return std::strerror(errno ? errno : EIO);
+  if (std::fclose(file) != 0) throw SystemError::fromErrno(path_);
   if (direct_) {
     committed_ = true;
-    return "";
+    return;
   }
   std::error_code failure;
   std::filesystem::rename(temporary_, target_, failure);
-  if (failure) return failure.message();
+  if (failure) throw SystemError(path_, failure);
   committed_ = true;
 #ifndef _WIN32
   stopWatching();
 #endif
-  return "";
 }

@@ -1,22 +1,10 @@
-// The few things that differ between POSIX and Windows: binary standard
-// streams, terminals, file sizes, and the file a page is written to.
+// The file a page is written to, and how it gets there.
 #pragma once
 
-#include <cstdint>
 #include <cstdio>
 #include <string>
 
-// Puts standard input and output in binary mode (Windows; nothing elsewhere)
-// and lets a write to a closed pipe fail with EPIPE rather than end the process.
-void prepareStandardStreams();
-
-// True when file is a terminal.
-bool isTerminal(std::FILE* file);
-
-// The size of file when it is a regular file, else 0.
-std::uint64_t regularFileSize(std::FILE* file);
-
-// Where the page named by -o goes, and how it gets there.
+// Where the page named by -o goes, or standard output.
 //  - A regular file, or a name that is not there yet, is written beside
 //    itself under a temporary name and put in its place only by commit(),
 //    so no reader ever sees a part of it. A symbolic link is followed: its
@@ -24,31 +12,35 @@ std::uint64_t regularFileSize(std::FILE* file);
 //  - Anything else (a device, a FIFO, a terminal, a descriptor such as
 //    /dev/stdout or /dev/fd/N) is written straight into: replacing it with
 //    a file would lose what it is, and a reader is waiting on it.
+// Until commit() succeeds, the destructor closes the file and removes the
+// temporary one, so a failure on the way leaves the target as it was.
 class OutputFile {
  public:
+  // path empty: standard output.
   explicit OutputFile(std::string path) : path_(std::move(path)) {}
-  ~OutputFile();  // removes the temporary file unless committed
+  ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  // Opens the file to write; nullptr on failure, with errno set.
-  std::FILE* open();
-  // Closes the file and, for a replacement, renames it over the target; on
-  // failure removes the temporary file and returns the system's reason,
-  // else returns "".
-  // REQUIRES: open() succeeded.
-  std::string commit();
+  // What a message calls the file: its path, or "standard output".
+  std::string name() const { return path_.empty() ? "standard output" : path_; }
 
-  // True when open() chose to write straight into the target.
-  bool direct() const { return direct_; }
+  // Opens the file to write. Throws SystemError when it cannot be opened.
+  std::FILE* open();
+  // Flushes and closes the file and, for a replacement, renames it over the
+  // target. Throws SystemError when that fails; the temporary file is then
+  // removed by the destructor.
+  // REQUIRES: open() succeeded.
+  void commit();
 
  private:
+  // Makes the temporary file beside target; nullptr on failure, with errno set.
   std::FILE* openReplacement(const std::string& target);
 
   std::string path_;
   std::string temporary_;  // set while a replacement is being written
   std::string target_;     // the file the replacement goes over
   std::FILE* file_ = nullptr;
-  bool direct_ = false;
+  bool direct_ = false;  // written straight into the target
   bool committed_ = false;
 };

@@ -7,15 +7,18 @@
 #include <cstdint>
 
 #include "page_assets.h"
-#include "transcript_texts.h"
+#include "view_errors.h"
+#include "dialogue_texts.h"
 
 namespace {
 
-// Output gathered in a buffer and handed to the file in large pieces; the
-// first failure is remembered and everything after it dropped.
+// Output gathered in a buffer and handed to the file in large pieces. The
+// first failure ends the page: it is thrown as it happens.
 class PageOutput {
  public:
-  explicit PageOutput(std::FILE* file) : file_(file) { buffer_.reserve(kFlushAt + 4096); }
+  PageOutput(std::FILE* file, const std::string& name) : file_(file), name_(name) {
+    buffer_.reserve(kFlushAt + 4096);
+  }
 
   std::string& buffer() { return buffer_; }
   void put(std::string_view bytes) {
@@ -25,30 +28,28 @@ class PageOutput {
   void flushIfFull() {
     if (buffer_.size() >= kFlushAt) flush();
   }
-  bool finish(int* error) {
+  // Hands the rest to the file and flushes it.
+  void finish() {
     flush();
-    if (error_ == 0 && std::fflush(file_) != 0) error_ = errno ? errno : EIO;
-    if (error_ == 0 && std::ferror(file_)) error_ = EIO;
-    *error = error_;
-    return error_ == 0;
+    errno = 0;
+    if (std::fflush(file_) != 0 || std::ferror(file_)) throw SystemError::fromErrno(name_);
   }
 
  private:
   static constexpr std::size_t kFlushAt = 1 << 16;
 
   void flush() {
-    if (error_ == 0 && !buffer_.empty()) {
-      errno = 0;
-      if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
-        error_ = errno ? errno : EIO;
-      }
+    if (buffer_.empty()) return;
+    errno = 0;
+    if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
+      throw SystemError::fromErrno(name_);
     }
     buffer_.clear();
   }
 
   std::FILE* file_;
+  const std::string& name_;
   std::string buffer_;
-  int error_ = 0;
 };
 
 void appendNumber(std::string& out, std::int64_t n) {
@@ -301,15 +302,15 @@ void appendJsonString(std::string& out, std::string_view bytes) {
   }
 }
 
-bool writePage(const Session& session, std::FILE* output, int* error) {
-  PageOutput page(output);
+void writePage(const Session& session, std::FILE* output, const std::string& name) {
+  PageOutput page(output, name);
   writeTemplate(NamedSession{&session, std::string()}, nullptr, page);
-  return page.finish(error);
+  page.finish();
 }
 
-bool writeSideBySidePage(const NamedSession& first, const NamedSession& second, std::FILE* output,
-                         int* error) {
-  PageOutput page(output);
+void writeSideBySidePage(const NamedSession& first, const NamedSession& second, std::FILE* output,
+                         const std::string& name) {
+  PageOutput page(output, name);
   writeTemplate(first, &second, page);
-  return page.finish(error);
+  page.finish();
 }

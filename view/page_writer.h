@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "transcript_reader.h"
+#include "session.h"
 
 // Appends bytes to out as the inside of a JSON string: valid UTF-8 is kept
 // as it is, a byte that is not part of valid UTF-8 becomes the lone surrogate
@@ -15,9 +15,10 @@
 // characters < > & are escaped, so the text can sit inside a <script> block.
 void appendJsonString(std::string& out, std::string_view bytes);
 
-// Writes the page for session to output. Returns false when writing fails,
-// with errno's value at the failure in *error.
-bool writePage(const Session& session, std::FILE* output, int* error);
+// Writes the page for session to output, which `name` names in a
+// SystemError, and flushes it. Throws SystemError when writing fails.
+// REQUIRES: output is open for writing in binary mode.
+void writePage(const Session& session, std::FILE* output, const std::string& name);
 
 // A session and the name of the transcript it came from, for a page of two.
 struct NamedSession {
@@ -27,6 +28,6 @@ struct NamedSession {
 
 // Writes one page for two sessions side by side: the first drawn as a page
 // of its own is, the second beside it, one set of step controls for both.
-// Returns false when writing fails, with errno's value in *error.
-bool writeSideBySidePage(const NamedSession& first, const NamedSession& second, std::FILE* output,
-                         int* error);
+// Throws SystemError, naming the output `name`, when writing fails.
+void writeSideBySidePage(const NamedSession& first, const NamedSession& second, std::FILE* output,
+                         const std::string& name);

@@ -1,255 +1,21 @@
 #include "transcript_reader.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <memory>
 #include <set>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "hash.h"
 #include "quote.h"
-#include "transcript_texts.h"
-
-TranscriptError::TranscriptError(std::uint64_t line, const std::string& expected,
-                                 const std::string& found)
-    : std::runtime_error("line " + std::to_string(line) + ": expected " + expected +
-                         ", found " + found),
-      line(line) {}
+#include "dialogue_texts.h"
 
 namespace {
 
-// The transcript stops here; thrown from deep inside a match and caught where
-// the session is put together, since a cut is a normal ending.
-struct TranscriptCut {};
-
-constexpr std::size_t kBlockSize = std::size_t{1} << 20;
-// Bytes kept before the read position when the buffer moves, so that an
-// error can quote the start of the line it is in.
-constexpr std::size_t kKeptBehind = 64;
-// How much of the expected and found text an error quotes.
-constexpr std::size_t kQuoted = 48;
-constexpr std::uint64_t kProgressEvery = std::uint64_t{1} << 20;  // bytes between progress calls
-
-// memcmp(a, b, n) == 0, inline for the short pieces a listing is made of,
-// where the call itself would cost more than the comparison.
-inline bool sameBytes(const char* a, const char* b, std::size_t n) {
-  if (n > 32) return std::memcmp(a, b, n) == 0;
-  for (; n >= 8; a += 8, b += 8, n -= 8) {
-    std::uint64_t x, y;
-    std::memcpy(&x, a, 8);
-    std::memcpy(&y, b, 8);
-    if (x != y) return false;
-  }
-  for (; n > 0; ++a, ++b, --n) {
-    if (*a != *b) return false;
-  }
-  return true;
-}
-
-// The transcript as a stream of bytes with a read position, the number of the
-// line it is in, and the means to match expected bytes against it.
-class Input {
- public:
-  Input(std::FILE* file, std::uint64_t total, ProgressFunction progress)
-      : file_(file), buffer_(kBlockSize + kKeptBehind), total_(total), progress_(progress) {}
-
-  std::uint64_t line() const { return line_; }
-  std::uint64_t offset() const { return base_ + pos_; }
-
-  // True when every byte has been read.
-  bool atEnd() {
-    return pos_ == end_ && !refill();
-  }
-
-  // The next byte, not consumed. Throws TranscriptCut at the end.
-  unsigned char peek() {
-    if (pos_ == end_ && !refill()) throw TranscriptCut{};
-    return static_cast<unsigned char>(buffer_[pos_]);
-  }
-
-  // Consumes the bytes that agree with expected, up to all of them; returns
-  // how many agreed. Throws TranscriptCut when the input ends first.
-  std::size_t match(std::string_view expected) {
-    std::size_t done = 0;
-    while (done < expected.size()) {
-      if (pos_ == end_ && !refill()) throw TranscriptCut{};
-      const std::size_t n = std::min(expected.size() - done, end_ - pos_);
-      const char* here = buffer_.data() + pos_;
-      const char* want = expected.data() + done;
-      std::size_t same = n;
-      if (std::memcmp(here, want, n) != 0) {
-        same = static_cast<std::size_t>(std::mismatch(here, here + n, want).first - here);
-      }
-      countLines(here, same);
-      pos_ += same;
-      done += same;
-      if (same < n) break;
-    }
-    return done;
-  }
-
-  // match() for bytes with no line break in them, quick when they are all
-  // in the buffer already: the listing is made of many such pieces.
-  std::size_t matchInLine(std::string_view expected) {
-    if (end_ - pos_ >= expected.size() &&
-        sameBytes(buffer_.data() + pos_, expected.data(), expected.size())) {
-      pos_ += expected.size();
-      return expected.size();
-    }
-    return match(expected);
-  }
-
-  // Consumes expected, or throws TranscriptError quoting both sides.
-  void expect(std::string_view expected) {
-    const std::size_t same = match(expected);
-    if (same < expected.size()) fail(quoteExpected(expected.substr(same)));
-  }
-
-  // Consumes the bytes up to the next blank, which must be a key word: one or
-  // more bytes, none of them white space.
-  void word(std::string& into) {
-    into.clear();
-    for (;;) {
-      if (pos_ == end_ && !refill()) throw TranscriptCut{};
-      const char* here = buffer_.data() + pos_;
-      const char* stop = here;
-      const char* limit = buffer_.data() + end_;
-      while (stop < limit && !isWhiteSpace(*stop)) ++stop;
-      into.append(here, stop);
-      pos_ += static_cast<std::size_t>(stop - here);
-      if (stop < limit) {
-        if (*stop != ' ' || into.empty()) {
-          fail(into.empty() ? "a key word" : "a blank after the key word");
-        }
-        return;
-      }
-    }
-  }
-
-  // Consumes a number in plain decimal from 0 to max, or throws
-  // TranscriptError naming what was wanted.
-  // REQUIRES: 0 <= max <= INT32_MAX.
-  std::int64_t number(std::int64_t max, const std::string& wanted) {
-    std::int64_t value = 0;
-    std::size_t digits = 0;
-    for (;;) {
-      const unsigned char c = peek();
-      if (c < '0' || c > '9') break;
-      if (digits == 1 && value == 0) fail(wanted);  // no leading zeros
-      value = value * 10 + (c - '0');  // no overflow: value <= max < 2^31 before
-      if (value > max) fail(wanted);
-      ++digits;
-      ++pos_;
-    }
-    if (digits == 0) fail(wanted);
-    return value;
-  }
-
-  // Throws TranscriptError at the read position: expected is already quoted
-  // or a description; the found text is quoted from the input.
-  [[noreturn]] void fail(const std::string& expected) {
-    throw TranscriptError(line_, expected, quoteFound());
-  }
-
-  // The same, for a line already passed.
-  [[noreturn]] static void failAt(std::uint64_t line, const std::string& expected,
-                                  const std::string& found) {
-    throw TranscriptError(line, expected, found);
-  }
-
-  // The bytes of this line before the read position, shortened to its last
-  // few when long.
-  std::string linePrefix() const {
-    const std::uint64_t here = offset();
-    const std::uint64_t length = here - lineStart_;
-    if (length <= kKeptBehind - 4 && lineStart_ >= base_) {
-      return std::string(buffer_.data() + (lineStart_ - base_), length);
-    }
-    const std::size_t tail = std::min<std::size_t>(pos_, 24);
-    return "..." + std::string(buffer_.data() + pos_ - tail, tail);
-  }
-
-  std::string quoteExpected(std::string_view rest) const {
-    return quote(linePrefix() + std::string(lineOf(rest)));
-  }
-
- private:
-  static bool isWhiteSpace(char c) {
-    return c == ' ' || c == '\n' || c == '\t' || c == '\v' || c == '\f' || c == '\r';
-  }
-
-  // text up to its first line break past its first byte, and at most kQuoted bytes.
-  static std::string_view lineOf(std::string_view text) {
-    const std::size_t newline = text.find('\n', 1);
-    std::size_t length = newline == std::string_view::npos ? text.size() : newline + 1;
-    return text.substr(0, std::min(length, kQuoted));
-  }
-
-  std::string quoteFound() {
-    const std::string prefix = linePrefix();
-    if (pos_ == end_ && !refill()) return quote(prefix) + " and the end of the transcript";
-    ensureAhead(kQuoted);
-    const std::string_view ahead(buffer_.data() + pos_, std::min(end_ - pos_, kQuoted));
-    return quote(prefix + std::string(lineOf(ahead)));
-  }
-
-  void countLines(const char* bytes, std::size_t n) {
-    const char* end = bytes + n;
-    for (const char* p = bytes; (p = static_cast<const char*>(std::memchr(p, '\n', end - p)));) {
-      ++p;
-      ++line_;
-      lineStart_ = base_ + pos_ + static_cast<std::size_t>(p - bytes);
-    }
-  }
-
-  // Reads more input behind what is unread; false at the end.
-  bool refill() {
-    if (ended_) return false;
-    if (end_ == buffer_.size()) {
-      const std::size_t keep = std::min(pos_, kKeptBehind);
-      const std::size_t from = pos_ - keep;
-      std::memmove(buffer_.data(), buffer_.data() + from, end_ - from);
-      base_ += from;
-      pos_ -= from;
-      end_ -= from;
-    }
-    const std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
-    if (got == 0) {
-      if (std::ferror(file_)) throw ReadFailure{errno ? errno : EIO};
-      ended_ = true;
-      return false;
-    }
-    end_ += got;
-    read_ += got;
-    if (progress_ && read_ >= nextProgress_) {
-      progress_(read_, total_);
-      nextProgress_ = read_ + kProgressEvery;
-    }
-    return true;
-  }
-
-  // Makes at least n bytes past the read position available, or all that are left.
-  void ensureAhead(std::size_t n) {
-    while (end_ - pos_ < n && refill()) {
-    }
-  }
-
-  std::FILE* file_;
-  std::vector<char> buffer_;
-  std::size_t pos_ = 0;      // read position in buffer_
-  std::size_t end_ = 0;      // end of the bytes in buffer_
-  std::uint64_t base_ = 0;   // offset in the transcript of buffer_[0]
-  std::uint64_t line_ = 1;
-  std::uint64_t lineStart_ = 0;  // offset of the current line's first byte
-  std::uint64_t read_ = 0;
-  bool ended_ = false;
-  std::uint64_t total_;
-  ProgressFunction progress_;
-  std::uint64_t nextProgress_ = kProgressEvery;
-};
+// How much of a word an error quotes.
+constexpr std::size_t kQuoted = TranscriptInput::kQuoted;
 
 // The key table rebuilt from the stores: for each taken slot, the index of its
 // word. Slots are looked up densely for tables up to kDenseLimit slots and
@@ -293,6 +59,11 @@ class Table {
   std::set<std::int32_t> taken_;
 };
 
+// The transcript breaks the rules at a line already passed.
+[[noreturn]] void failAt(std::uint64_t line, const std::string& expected, const std::string& found) {
+  throw TranscriptError(line, expected, found);
+}
+
 // Tables up to this size have their listing walked slot by slot.
 constexpr std::int32_t kWalkEverySlot = 1 << 16;
 
@@ -322,8 +93,8 @@ std::string listingFrom(const Table& table, const std::vector<std::string>& word
 
 class Reader {
  public:
-  Reader(std::FILE* file, std::uint64_t total, ProgressFunction progress)
-      : in_(file, total, progress) {}
+  Reader(std::FILE* file, const std::string& name, std::uint64_t total, ProgressFunction progress)
+      : in_(file, name, total, progress) {}
 
   Session read() {
     try {
@@ -340,7 +111,7 @@ class Reader {
   void readAll() {
     // Every transcript starts with the banner, so an empty input is none:
     // most likely the program before this one in a pipeline failed.
-    if (in_.atEnd()) Input::failAt(1, quote(texts::kBanner), "an empty input");
+    if (in_.atEnd()) failAt(1, quote(texts::kBanner), "an empty input");
     in_.expect(texts::kBanner);
     if (!sizeDialogue()) return;
     table_ = std::make_unique<Table>(session_.M);
@@ -348,7 +119,7 @@ class Reader {
       if (in_.atEnd()) return;  // cut between steps
       session_.cutInStep = true;
       in_.expect(texts::kKeyPrompt);
-      if (in_.peek() == '\n') {
+      if (in_.which({texts::kHashed, texts::kInputEnded}) == 1) {
         in_.expect(texts::kInputEnded);
         finish(Ending::inputEnded);
         return;
@@ -366,13 +137,13 @@ class Reader {
   bool sizeDialogue() {
     for (;;) {
       in_.expect(texts::kSizePrompt);
-      const unsigned char next = in_.peek();
-      if (next == texts::kNoSize[0]) {
+      const std::size_t reply = in_.which({texts::kRange, texts::kBadSize, texts::kNoSize});
+      if (reply == 2) {
         in_.expect(texts::kNoSize);
         finish(Ending::noTableSize);
         return false;
       }
-      if (next == texts::kBadSize[0]) {
+      if (reply == 1) {
         in_.expect(texts::kBadSize);
         retry({SizeRetry::badSize, 0});
         continue;
@@ -385,7 +156,7 @@ class Reader {
       in_.expect("\n");
       session_.M = static_cast<std::int32_t>(last + 1);
       if (in_.atEnd()) return false;
-      if (in_.peek() == texts::kNoMemory[0]) {
+      if (in_.which({texts::kKeyPrompt, texts::kNoMemory}) == 1) {
         // No table after all, even if the transcript stops inside this line.
         const std::int32_t size = session_.M;
         session_.M = 0;
@@ -421,7 +192,7 @@ class Reader {
     // The word comes first on either form of the next line; with it the hash
     // can be checked before the form is.
     const std::int32_t held = table.at(home);
-    const bool collisionLine = in_.peek() == texts::kCollision[0];
+    const bool collisionLine = in_.which({texts::kStoring, texts::kCollision}) == 1;
     const std::string_view form = collisionLine ? texts::kCollision : texts::kStoring;
     in_.expect(form);
     const std::uint64_t formLine = in_.line();
@@ -432,11 +203,11 @@ class Reader {
       // edited: when the rest of the word's line agrees with the hash line,
       // the word is the odd one out.
       if (restOfLineAgrees(collisionLine, held, home)) {
-        Input::failAt(formLine,
+        failAt(formLine,
                       "a key word that hashes to " + decimal(home) + " in " + decimal(M) + " slots",
                       quote(std::string(form) + shortWord(word_)) + ", which hashes to " + decimal(hash));
       }
-      Input::failAt(hashLine,
+      failAt(hashLine,
                     quote(std::string(texts::kHashed) + decimal(hash)) + " (the hash of " +
                         quote(shortWord(word_)) + " in " + decimal(M) + " slots)",
                     quote(std::string(texts::kHashed) + decimal(home)));
@@ -447,7 +218,7 @@ class Reader {
               ? std::string(texts::kStoring) + shortWord(word_) + std::string(texts::kAtLocation) + decimal(home)
               : std::string(texts::kCollision) + shortWord(word_) + std::string(texts::kCollidesWith) +
                     shortWord(session_.words[static_cast<std::size_t>(held)]);
-      Input::failAt(formLine, quote(wanted) + " (slot " + decimal(home) + (held == Table::kEmpty ? " is free)" : " is taken)"),
+      failAt(formLine, quote(wanted) + " (slot " + decimal(home) + (held == Table::kEmpty ? " is free)" : " is taken)"),
                     quote(std::string(form) + shortWord(word_) + "..."));
     }
     const std::int32_t word = wordIndex();
@@ -609,7 +380,7 @@ class Reader {
     in_.expect(line_);
   }
 
-  Input in_;
+  TranscriptInput in_;
   Session session_;
   std::unique_ptr<Table> table_;
   std::unordered_multimap<std::size_t, std::int32_t> index_;  // a word's hash -> its index
@@ -620,6 +391,7 @@ class Reader {
 
 }  // namespace
 
-Session readTranscript(std::FILE* input, std::uint64_t totalBytes, ProgressFunction progress) {
-  return Reader(input, totalBytes, progress).read();
+Session readTranscript(std::FILE* input, const std::string& name, std::uint64_t totalBytes,
+                       ProgressFunction progress) {
+  return Reader(input, name, totalBytes, progress).read();
 }

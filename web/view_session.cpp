@@ -1,10 +1,8 @@
 // hashprobe-view's reader and page writer, built for the browser page's
 // worker: a transcript in, the viewer's page for it out, made by the very
 // code that makes hashprobe-view's pages.
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "page_writer.h"
@@ -39,19 +37,14 @@ __attribute__((export_name("view_page"))) int viewPage(char* bytes, std::size_t 
     status = 2;
   } else {
     try {
-      const Session session = size > 0 ? readTranscript(input, size) : Session{};
-      int error = 0;
-      if (writePage(session, output, &error)) {
-        result.assign(page, pageSize);
-      } else {
-        result = std::string("the view could not be written: ") + std::strerror(error);
-        status = 2;
-      }
+      const Session session = size > 0 ? readTranscript(input, "reading the transcript", size) : Session{};
+      writePage(session, output, "writing the view");
+      result.assign(page, pageSize);
     } catch (const TranscriptError& error) {
       result = error.what();
       status = 1;
-    } catch (const ReadFailure& failure) {
-      result = std::string("the transcript could not be read: ") + std::strerror(failure.error);
+    } catch (const SystemError& error) {
+      result = error.what();
       status = 2;
     }
   }
