@@ -148,9 +148,11 @@ class Reader {
         retry({SizeRetry::badSize, 0});
         continue;
       }
+      // The line as it should go on is quoted from before the match: what
+      // of it agreed is in the input's quote.
+      const std::string lineSoFar = in_.linePrefix();
       if (in_.match(texts::kRange) < texts::kRange.size()) {
-        in_.fail(quote(in_.linePrefix() + std::string(texts::kRange) + "N") + " or " +
-                 quote(texts::kBadSize));
+        in_.fail(quote(lineSoFar + std::string(texts::kRange) + "N") + " or " + quote(texts::kBadSize));
       }
       const std::int64_t last = in_.number(INT32_MAX - 1, "the largest slot number, 0 to 2147483646");
       in_.expect("\n");
