@@ -49,6 +49,25 @@ void stopWatching() { havePending = 0; }
 
 namespace {
 
+// fd as a stream to write to; nullptr, with errno set and fd closed, on failure.
+std::FILE* writeStream(int fd) {
+#ifdef _WIN32
+  std::FILE* file = _fdopen(fd, "wb");
+#else
+  std::FILE* file = fdopen(fd, "wb");
+#endif
+  if (!file) {
+    const int error = errno;
+#ifdef _WIN32
+    _close(fd);
+#else
+    close(fd);
+#endif
+    errno = error;
+  }
+  return file;
+}
+
 // How a page reaches the file it is named by.
 struct Target {
   enum Kind { replaced, direct, descriptor } kind;
@@ -151,27 +170,14 @@ std::FILE* OutputFile::open() {
   direct_ = true;
 #ifdef _WIN32
   const int fd = _open(target.path.c_str(), _O_WRONLY | _O_BINARY);
-  if (fd < 0) throw SystemError::fromErrno(path_);
-  file_ = _fdopen(fd, "wb");
-  if (!file_) {
-    const SystemError failure = SystemError::fromErrno(path_);
-    _close(fd);
-    throw failure;
-  }
 #else
   // No O_CREAT: what is written straight into is there already, and no
   // O_TRUNC: a device or a FIFO has nothing to cut.
   const int fd = target.kind == Target::descriptor
                      ? fcntl(target.fd, F_DUPFD_CLOEXEC, 3)
                      : ::open(target.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) throw SystemError::fromErrno(path_);
-  file_ = fdopen(fd, "wb");
-  if (!file_) {
-    const SystemError failure = SystemError::fromErrno(path_);
-    close(fd);
-    throw failure;
-  }
 #endif
+  if (fd < 0 || !(file_ = writeStream(fd))) throw SystemError::fromErrno(path_);
   return file_;
 }
 
@@ -191,7 +197,7 @@ std::FILE* OutputFile::openReplacement(const std::string& target) {
       return nullptr;
     }
     temporary_ = name;
-    file_ = _fdopen(fd, "wb");
+    file_ = writeStream(fd);
     return file_;
   }
   errno = EEXIST;
@@ -212,12 +218,7 @@ std::FILE* OutputFile::openReplacement(const std::string& target) {
     umask(mask);
     fchmod(fd, 0666 & ~mask);
   }
-  file_ = fdopen(fd, "wb");
-  if (!file_) {
-    const int error = errno;
-    close(fd);
-    errno = error;
-  }
+  file_ = writeStream(fd);
   return file_;
 #endif
 }
