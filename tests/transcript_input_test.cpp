@@ -58,10 +58,10 @@ TEST(TranscriptInputTest, WhichChoosesByWhatIsAheadNotByTheFirstByte) {
     std::size_t chosen;
   };
   const Case cases[] = {
-      {"storing cat at location 5\n", "storing ", "COLLISION - ", 0},
-      {"COLLISION - cat collides with dog\n", "storing ", "COLLISION - ", 1},
-      {"Cxx", "storing ", "COLLISION - ", 1},  // agrees longer
-      {"Q", "storing ", "COLLISION - ", 0},    // agrees with neither: the first
+      {"put cat in 5\n", "put ", "CLASH - ", 0},
+      {"CLASH - cat meets dog\n", "put ", "CLASH - ", 1},
+      {"Cxx", "put ", "CLASH - ", 1},  // agrees longer
+      {"Q", "put ", "CLASH - ", 0},    // agrees with neither: the first
       {"abcY and more", "abcX", "abcY", 1},    // a shared beginning
       {"abcX", "abcX", "abcY", 0},
       {"abcd", "ab", "abc", 1},  // both held whole: the longer
@@ -97,8 +97,7 @@ TEST(TranscriptInputTest, ExpectCountsLinesAndQuotesBothSidesOfAMismatch) {
   const std::string longLine(70, 'a');
   const Case cases[] = {
       {"one\ntwo\nthree", "one\ntwo\n", 2, ""},
-      {"Your key word hashed to 7\n", "Your key word hashed to 8\n", 0,
-       "expected \"Your key word hashed to 8\\n\", found \"Your key word hashed to 7\\n\""},
+      {"the hash is 7\n", "the hash is 8\n", 0, "expected \"the hash is 8\\n\", found \"the hash is 7\\n\""},
       {"ab\ncd\n", "ab\ncx\n", 1, "expected \"cx\\n\", found \"cd\\n\""},
       // The quote of the line so far is its last 24 bytes once it is long.
       {longLine + "b\n", longLine + "c\n", 0,
@@ -129,8 +128,8 @@ TEST(TranscriptInputTest, ExpectCountsLinesAndQuotesBothSidesOfAMismatch) {
 }
 
 TEST(TranscriptInputTest, ExpectPastTheEndIsACutAndAFailureSaysTheEndCame) {
-  everyBoundary("Your key", [](TranscriptInput& in, std::uint64_t) {
-    EXPECT_THROW(in.expect("Your key word"), TranscriptCut);
+  everyBoundary("the ha", [](TranscriptInput& in, std::uint64_t) {
+    EXPECT_THROW(in.expect("the hash"), TranscriptCut);
   });
   everyBoundary("Your", [](TranscriptInput& in, std::uint64_t first) {
     in.expect("Your");

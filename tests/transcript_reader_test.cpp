@@ -1,33 +1,44 @@
-// The viewer's reader on small transcripts written out by hand: the session
-// it gets from them, and the message for each kind of broken one.
+// The viewer's reader on small transcripts: the session it gets from them,
+// and the message for each kind of broken one. The transcripts are put
+// together from the dialogue's texts; that those texts are the program's
+// own, byte for byte, is for the transcript tests and the model to say.
 #include "transcript_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
+
+#include "dialogue_texts.h"
+#include "quote.h"
 
 namespace {
 
-// cat goes into slot 5 of 7, then comes again and is found there.
-const std::string kStart =
-    "Hash Table - Random Probing (Drovix Start)\n"
-    "Enter an INTEGER SIZE for your hash table (ex M=10): "
-    "Your hash function will create values from zero to 6\n";
+using namespace texts;
+
+std::string joined(std::initializer_list<std::string_view> parts) {
+  std::string whole;
+  for (const std::string_view part : parts) whole += part;
+  return whole;
+}
+
+// A table of 7 slots; cat goes into slot 5, then comes again and is found there.
+const std::string kListing = [] {
+  std::string line;
+  for (int slot = 0; slot < 7; ++slot) (line += slot == 5 ? "cat" : "") += kSeparator;
+  return line + "\n";
+}();
+const std::string kStart = joined({kBanner, kSizePrompt, kRange, "6\n"});
 const std::string kCatStored =
-    "\nEnter a key word to insert: Your key word hashed to 5\n"
-    "storing cat at location 5\n"
-    ", , , , , cat, , \n"
-    "Table load factor = 0.142857\n";
-const std::string kCatFound =
-    "\nEnter a key word to insert: Your key word hashed to 5\n"
-    "COLLISION - cat collides with cat\n"
-    ".... start probing \n"
-    "Probe Succeeded: storing cat at location 5\n"
-    ", , , , , cat, , \n"
-    "Table load factor = 0.285714\n";
-const std::string kInputEnded = "\nEnter a key word to insert: \n";
+    joined({kKeyPrompt, kHashed, "5\n", kStoring, "cat", kAtLocation, "5\n", kListing, kLoadFactor, "0.142857\n"});
+const std::string kCatFound = joined({kKeyPrompt, kHashed, "5\n", kCollision, "cat", kCollidesWith, "cat\n",
+                                      kStartProbing, kSucceeded, "cat", kAtLocation, "5\n", kListing, kLoadFactor,
+                                      "0.285714\n"});
+const std::string kEnded = joined({kKeyPrompt, kInputEnded});
+const std::string kTwoSteps = kStart + kCatStored + kCatFound + kEnded;
 
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
@@ -51,6 +62,9 @@ std::string messageFor(const std::string& transcript) {
   }
 }
 
+// The last 24 bytes of a line's start, as a long line is quoted.
+std::string lineEnd(const std::string& start) { return "..." + start.substr(start.size() - 24); }
+
 TEST(TranscriptReaderTest, SessionsComeOutWithTheirWordsStepsAndEnding) {
   struct Case {
     std::string name, transcript;
@@ -60,23 +74,16 @@ TEST(TranscriptReaderTest, SessionsComeOutWithTheirWordsStepsAndEnding) {
     std::uint64_t retries;
   };
   const Case cases[] = {
-      {"two steps", kStart + kCatStored + kCatFound + kInputEnded, 7, Ending::inputEnded, 1, 2, 0},
-      {"no table size",
-       "Hash Table - Random Probing (Drovix Start)\nEnter an INTEGER SIZE for your hash table (ex M=10): "
-       "\nNo table size given.\n",
-       0, Ending::noTableSize, 0, 0, 0},
+      {"two steps", kTwoSteps, 7, Ending::inputEnded, 1, 2, 0},
+      {"no table size", joined({kBanner, kSizePrompt, kNoSize}), 0, Ending::noTableSize, 0, 0, 0},
       {"a bad size, then a table too big, then 7",
-       "Hash Table - Random Probing (Drovix Start)\nEnter an INTEGER SIZE for your hash table (ex M=10): "
-       "The table size must be a whole number from 1 to 2147483647.\n"
-       "Enter an INTEGER SIZE for your hash table (ex M=10): "
-       "Your hash function will create values from zero to 2147483646\n"
-       "Not enough memory for a table of size 2147483647.\n"
-       "Enter an INTEGER SIZE for your hash table (ex M=10): "
-       "Your hash function will create values from zero to 6\n" + kInputEnded,
+       joined({kBanner, kSizePrompt, kBadSize, kSizePrompt, kRange, "2147483646\n", kNoMemory, "2147483647",
+               kNoMemoryEnd, kSizePrompt, kRange, "6\n", kKeyPrompt, kInputEnded}),
        7, Ending::inputEnded, 0, 0, 2},
       {"cut inside a step", kStart + kCatStored + kCatFound.substr(0, 40), 7, Ending::cut, 1, 1, 0},
-      {"cut in the no-memory line",
-       kStart.substr(0, kStart.size() - 2) + "2147483646\nNot enough mem", 0, Ending::cut, 0, 0, 0},
+      // No table after all, though the line saying so is cut.
+      {"cut in the no-memory line", joined({kBanner, kSizePrompt, kRange, "2147483646\n", kNoMemory.substr(0, 6)}),
+       0, Ending::cut, 0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -88,7 +95,7 @@ TEST(TranscriptReaderTest, SessionsComeOutWithTheirWordsStepsAndEnding) {
     EXPECT_EQ(session.retryCount, c.retries);
     EXPECT_EQ(session.bytes, c.transcript.size());
   }
-  const Session twice = read(kStart + kCatStored + kCatFound + kInputEnded);
+  const Session twice = read(kTwoSteps);
   ASSERT_EQ(twice.steps.size(), 2u);
   EXPECT_EQ(twice.words[0], "cat");
   EXPECT_EQ(twice.steps[1].word, 0);
@@ -97,53 +104,58 @@ TEST(TranscriptReaderTest, SessionsComeOutWithTheirWordsStepsAndEnding) {
 }
 
 TEST(TranscriptReaderTest, ATranscriptCutAtAnyByteReads) {
-  const std::string whole = kStart + kCatStored + kCatFound + kInputEnded;
-  for (std::size_t length = 1; length < whole.size(); ++length) {
-    EXPECT_EQ(messageFor(whole.substr(0, length)), "") << "cut after " << length << " bytes";
-    EXPECT_EQ(read(whole.substr(0, length)).ending, Ending::cut);
+  for (std::size_t length = 1; length < kTwoSteps.size(); ++length) {
+    EXPECT_EQ(messageFor(kTwoSteps.substr(0, length)), "") << "cut after " << length << " bytes";
+    EXPECT_EQ(read(kTwoSteps.substr(0, length)).ending, Ending::cut);
   }
 }
 
 TEST(TranscriptReaderTest, EachKindOfBreakIsToldAtItsLine) {
-  // Each case edits the transcript of the two steps: from what to what.
+  // Each case edits the transcript of the two steps, from what to what. Its
+  // lines: 1 the banner, 2 the size, 3 empty, 4 to 7 cat's store (the hash
+  // line, the store, the listing, the load factor), 8 empty, 9 to 14 cat
+  // found, 15 empty, 16 the last prompt.
   struct Case {
     std::string from, to, message;
   };
-  const std::string whole = kStart + kCatStored + kCatFound + kInputEnded;
+  std::string badBanner(kBanner);
+  badBanner[badBanner.size() - 3] ^= 0x20;
+  const std::string rangeCut = std::string(kRange.substr(0, 10)) + "#" + std::string(kRange.substr(10));
+  const std::string storedAt5 = joined({kStoring, "cat", kAtLocation, "5\n"});
   const Case cases[] = {
-      {whole, "",
-       "line 1: expected \"Hash Table - Random Probing (Drovix Start)\\n\", found an empty input"},
-      {"(Drovix Start)", "(Drovix start)",
-       "line 1: expected \"Hash Table - Random Probing (Drovix Start)\\n\", "
-       "found \"Hash Table - Random Probing (Drovix start)\\n\""},
-      {"zero to 6", "zero to 06",
-       "line 2: expected the largest slot number, 0 to 2147483646, found \"...te values from zero to 06\\n\""},
-      {"Your hash function will", "Your hash functions will",
-       "line 2: expected \"Enter an INTEGER SIZE for your hash table (ex M=10): Your hash function will "
-       "create values from zero to N\" or \"The table size must be a whole number from 1 to 2147483647.\\n\", "
-       "found \"...=10): Your hash functions will create values from zero to 6\\n\""},
+      {kTwoSteps, "", "line 1: expected " + quote(kBanner) + ", found an empty input"},
+      {std::string(kBanner), badBanner, "line 1: expected " + quote(kBanner) + ", found " + quote(badBanner)},
+      {joined({kRange, "6\n"}), joined({kRange, "06\n"}),
+       "line 2: expected the largest slot number, 0 to 2147483646, found " +
+           quote(lineEnd(joined({kSizePrompt, kRange, "0"})) + "6\n")},
+      {joined({kRange, "6\n"}), rangeCut + "6\n",
+       "line 2: expected " + quote(joined({kSizePrompt, kRange, "N"})) + " or " + quote(kBadSize) + ", found " +
+           quote(lineEnd(joined({kSizePrompt, kRange.substr(0, 10)})) + (rangeCut.substr(10) + "6\n").substr(0, 48))},
       // The hash line and the word disagree: the one the rest of the line backs is kept.
-      {"hashed to 5\nstoring", "hashed to 4\nstoring",
-       "line 4: expected \"Your key word hashed to 5\" (the hash of \"cat\" in 7 slots), "
-       "found \"Your key word hashed to 4\""},
-      {"storing cat at", "storing cbt at",
-       "line 5: expected a key word that hashes to 5 in 7 slots, found \"storing cbt\", which hashes to 2"},
-      {"storing cat at location 5\n, , , , , cat, , \nTable load factor = 0.142857",
-       "COLLISION - cat collides with dog\n, , , , , cat, , \nTable load factor = 0.142857",
-       "line 5: expected \"storing cat at location 5\" (slot 5 is free), found \"COLLISION - cat...\""},
-      {"COLLISION - cat collides with cat\n.... start probing \nProbe Succeeded: ",
-       "",
-       "line 10: expected \"COLLISION - cat collides with cat\" (slot 5 is taken), found \"storing cat...\""},
-      {", , , , , cat, , \nTable load factor = 0.142857", ", , , , cat, , , \nTable load factor = 0.142857",
-       "line 6: expected \", , , , , cat, , \\n\" (slot 4 empty in the table listing), "
-       "found \", , , , cat, , , \\n\""},
-      {"0.142857", "0.142858",
-       "line 7: expected \"Table load factor = 0.142857\\n\", found \"Table load factor = 0.142858\\n\""},
-      {kInputEnded, kInputEnded + "x", "line 17: expected the end of the transcript, found \"x\""},
+      {joined({kHashed, "5\n", kStoring}), joined({kHashed, "4\n", kStoring}),
+       "line 4: expected " + quote(joined({kHashed, "5"})) + " (the hash of \"cat\" in 7 slots), found " +
+           quote(joined({kHashed, "4"}))},
+      {joined({kStoring, "cat", kAtLocation}), joined({kStoring, "cbt", kAtLocation}),
+       "line 5: expected a key word that hashes to 5 in 7 slots, found " + quote(joined({kStoring, "cbt"})) +
+           ", which hashes to 2"},
+      {storedAt5 + kListing, joined({kCollision, "cat", kCollidesWith, "dog\n"}) + kListing,
+       "line 5: expected " + quote(storedAt5.substr(0, storedAt5.size() - 1)) + " (slot 5 is free), found " +
+           quote(joined({kCollision, "cat..."}))},
+      {joined({kCollision, "cat", kCollidesWith, "cat\n", kStartProbing, kSucceeded}), std::string(kStoring),
+       "line 10: expected " + quote(joined({kCollision, "cat", kCollidesWith, "cat"})) + " (slot 5 is taken), found " +
+           quote(joined({kStoring, "cat..."}))},
+      // cat one slot early in the first listing: slot 4 should be empty.
+      {kListing + std::string(kLoadFactor) + "0.142857", ", , , , cat, , , \n" + std::string(kLoadFactor) + "0.142857",
+       "line 6: expected " + quote(kListing) + " (slot 4 empty in the table listing), found " +
+           quote(", , , , cat, , , \n")},
+      {joined({kLoadFactor, "0.142857"}), joined({kLoadFactor, "0.142858"}),
+       "line 7: expected " + quote(joined({kLoadFactor, "0.142857\n"})) + ", found " +
+           quote(joined({kLoadFactor, "0.142858\n"}))},
+      {kEnded, kEnded + "x", "line 17: expected the end of the transcript, found \"x\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.to);
-    std::string edited = whole;
+    std::string edited = kTwoSteps;
     const std::size_t at = edited.find(c.from);
     ASSERT_NE(at, std::string::npos);
     edited.replace(at, c.from.size(), c.to);
