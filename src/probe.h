@@ -3,7 +3,8 @@
 
 #include <cstdint>
 
-// Writes the line "*** LINEAR probing after collision C..." and returns
+// Writes the probe line for the C-th collision (texts::kProbe, C,
+// texts::kProbeEnd) and returns
 // collisions * kProbeStep mod M, an offset in 0..M-1 for collisions >= 1, M >= 1.
 std::int32_t probeLinear(std::int32_t collisions, std::int32_t M);
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "console_capture.h"
+#include "dialogue_texts.h"
 
 namespace {
 
@@ -27,14 +30,17 @@ TEST(ProbeLinearTest, ReturnsFiveTimesTheCountModM) {
   }
 }
 
+// Its text is the dialogue's (the transcript tests check that, byte for
+// byte); here, that the count goes into it in decimal and the line goes out.
 TEST(ProbeLinearTest, WritesItsLineAndFlushesIt) {
+  const auto line = [](const char* count) {
+    return std::string(texts::kProbe) + count + std::string(texts::kProbeEnd);
+  };
   ConsoleCapture capture;
   probeLinear(1, 10);
-  EXPECT_EQ(capture.written(), "*** LINEAR probing after collision 1...\n");
+  EXPECT_EQ(capture.written(), line("1"));
   probeLinear(999, 7);
-  EXPECT_EQ(capture.written(),
-            "*** LINEAR probing after collision 1...\n"
-            "*** LINEAR probing after collision 999...\n");
+  EXPECT_EQ(capture.written(), line("1") + line("999"));
 }
 
 TEST(ProbeLocationTest, WrapsWithoutOverflow) {
