@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-// Writes the probe line for the C-th collision (texts::kProbe, C,
-// texts::kProbeEnd) and returns
-// collisions * kProbeStep mod M, an offset in 0..M-1 for collisions >= 1, M >= 1.
+// Writes the probe line for the collisions-th collision (texts::kProbe, the
+// count, texts::kProbeEnd) and returns collisions * kProbeStep mod M, an
+// offset in 0..M-1 for collisions >= 1, M >= 1.
 std::int32_t probeLinear(std::int32_t collisions, std::int32_t M);
 
 // (bucketId + offset) mod M for a home slot and an offset in 0..M-1,
