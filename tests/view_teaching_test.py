@@ -13,7 +13,6 @@ missing. Without a browser, or without axe-core and no
 way to install it, the test is skipped (status 77), except in CI.
 """
 import json
-import math
 import os
 import re
 import shutil
@@ -139,19 +138,7 @@ def check_live_region(check, folder, browser):
 
 def walks(M, words):
     """Each word's home slot and walk by the rules: (home, probe locations, stored slot or None for the abort)."""
-    keys, out = [None] * M, []
-    for word in words:
-        home = dialogue_model.my_hash(word, M)
-        slot, probes = home, []
-        while keys[slot] not in (None, word):
-            if len(probes) + 1 == dialogue_model.COLLISION_LIMIT:
-                out.append((home, probes, None))
-                return out
-            probes.append((home + 5 * (len(probes) + 1)) % M)
-            slot = probes[-1]
-        keys[slot] = word
-        out.append((home, probes, slot))
-    return out
+    return [(step.home, step.probes, step.slot) for step in dialogue_model.steps(M, words)]
 
 
 PROBES_ASKED = 5
@@ -337,10 +324,9 @@ def tables_after(M, words):
 def walk_clusters(M, table):
     """The clusters of taken slots along the walk order (the chains c, c + 5,
     c + 10, ... mod M, each a ring): how many, and the longest one's length."""
-    chains = math.gcd(M, dialogue_model.PROBE_STEP)
     runs = []
-    for chain in range(chains):
-        ring = [(chain + dialogue_model.PROBE_STEP * p) % M in table for p in range(M // chains)]
+    for chain in dialogue_model.walk_order(M):
+        ring = [slot in table for slot in chain]
         if all(ring):
             runs.append(len(ring))
             continue
