@@ -24,7 +24,6 @@ import view_devtools
 from checker import Checker
 
 VIEW = sys.argv[1]
-SKIPPED = 77
 
 
 class Node:
@@ -77,7 +76,7 @@ class Builder(html.parser.HTMLParser):
         self.at.children.append(data)
 
 
-BROWSER = view_devtools.find_browser()
+BROWSER = view_devtools.require_browser()
 
 
 def page_for(folder, name, transcript):
@@ -92,13 +91,8 @@ def open_page(path, fragment=""):
     """The document after the page's script ran, and the browser's log."""
     profile = tempfile.mkdtemp()  # fresh each time; a helper process may still write as it goes
     try:
-        command = [BROWSER, "--headless", "--disable-gpu", "--no-first-run",
-                   "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                   "--disable-dev-shm-usage",
-                   "--user-data-dir=" + profile, "--enable-logging=stderr", "--v=0",
-                   "--virtual-time-budget=10000", "--dump-dom", "file://" + path + fragment]
-        if os.geteuid() == 0:
-            command.insert(1, "--no-sandbox")
+        command = view_devtools.browser_command(BROWSER, "--user-data-dir=" + profile, "--enable-logging=stderr", "--v=0",
+                                                "--virtual-time-budget=10000", "--dump-dom", "file://" + path + fragment)
         result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
     finally:
         shutil.rmtree(profile, ignore_errors=True)
@@ -895,12 +889,6 @@ def check_browser_pages(check, folder):
 
 
 def main():
-    if BROWSER is None:
-        if os.environ.get("CI", "") not in ("", "false"):
-            print("FAIL: no chromium, and in CI the browser tests must run")
-            return 1
-        print("SKIP: chromium is not installed; the page tests need a browser")
-        return SKIPPED
     check = Checker()
     with tempfile.TemporaryDirectory() as folder:
         check_small(check, folder)

@@ -21,14 +21,13 @@ import sys
 import tempfile
 
 import dialogue_model
+import host_tools
 import view_devtools
 from checker import Checker
 
 VIEW = sys.argv[1]
 AXE_FOLDER = sys.argv[2]
 AXE_VERSION = "4.14.1"  # the same as .ci/run installs
-SKIPPED = 77
-IN_CI = os.environ.get("CI", "") not in ("", "false")
 
 
 def axe_script():
@@ -413,26 +412,11 @@ def check_side_by_side(check, folder, browser, axe):
 
 
 def main():
-    browser_path = view_devtools.find_browser()
-    if not shutil.which("pdftoppm") or not shutil.which("pdfinfo"):
-        if IN_CI:
-            print("FAIL: no poppler-utils, and in CI the printed pages must be looked at")
-            return 1
-        print("SKIP: poppler-utils (pdfinfo, pdftotext, pdftoppm) is not installed")
-        return SKIPPED
-    if browser_path is None:
-        if IN_CI:
-            print("FAIL: no chromium, and in CI the browser tests must run")
-            return 1
-        print("SKIP: chromium is not installed; the page tests need a browser")
-        return SKIPPED
+    host_tools.require("pdfinfo", "pdftotext", "pdftoppm", why="poppler-utils, to read the printed pages")
+    browser_path = view_devtools.require_browser()
     axe = axe_script()
     if axe is None:
-        if IN_CI:
-            print("FAIL: no axe-core in %s, and in CI it must be there" % AXE_FOLDER)
-            return 1
-        print("SKIP: axe-core is not installed and npm could not install it")
-        return SKIPPED
+        host_tools.unavailable("no axe-core in %s, and npm could not install it" % AXE_FOLDER)
     check = Checker()
     with tempfile.TemporaryDirectory() as folder:
         browser = view_devtools.Browser(browser_path)
