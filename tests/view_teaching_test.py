@@ -411,6 +411,42 @@ def check_side_by_side(check, folder, browser, axe):
                        for w in (walks1, walks2)]])
 
 
+def check_second_told_as_first(check, folder, browser):
+    """The second session of a page of two is replayed and told by the same
+    rules as the first: a session beside itself says, at every step, the
+    sentence the first says, a walk back to the word's own slot and a long
+    word among them; and a long word of the second table opens whole as
+    itself, not as the first session's word of that number."""
+    long_word = b"x" * 60
+    transcript = transcript_of(b"10\n" + long_word + b" cat act act tac\n")
+    page = page_for(folder, "told-twice", transcript, transcript)
+    steps = len(walks(10, [long_word] + b"cat act act tac".split()))
+    told = []
+    for step in range(steps + 1):
+        browser.open("file://" + page + "#step=%d" % step)
+        told.append(browser.evaluate("""[document.getElementById('step-said').textContent,
+                                         document.getElementById('second-step').textContent]"""))
+    first = [said.split(" Second table: ")[0] for said, _ in told]
+    check.expect("a session beside itself: the live region says the same sentence twice",
+                 [said for said, _ in told], [sentence + " Second table: " + sentence for sentence in first])
+    check.expect("a session beside itself: the second table's step says the first's sentence",
+                 [line for _, line in told][1:], ["Step %d of %d: %s" % (k, steps, first[k]) for k in range(1, steps + 1)])
+    check.expect("the second table's walk back to the word's own slot",
+                 told[4][1].replace("\u2068", "").replace("\u2069", ""),
+                 "Step 4 of 5: act: home slot 7, taken by cat; probe 1 at slot 2 holds the word already; "
+                 "stored at 2; load factor 0.4")
+
+    page = page_for(folder, "long-second", transcript_of(b"10\ncat\n"), transcript_of(b"10\n" + long_word + b"\n"))
+    browser.open("file://" + page + "#step=1")
+    check.expect("a long word of the second table opens whole as itself", browser.evaluate(
+        """(() => { const word = document.querySelector('#cells-2 .word.long');
+          if (!word) return 'no long word in the second table';
+          word.click();
+          const box = document.getElementById('whole-word');
+          return [box.hidden, document.getElementById('whole-word-text').textContent]; })()"""),
+                 [False, long_word.decode()])
+
+
 def main():
     host_tools.require("pdfinfo", "pdftotext", "pdftoppm", why="poppler-utils, to read the printed pages")
     browser_path = view_devtools.require_browser()
@@ -425,6 +461,7 @@ def main():
             check_predict(check, folder, browser)
             check_print(check, folder, browser)
             check_side_by_side(check, folder, browser, axe)
+            check_second_told_as_first(check, folder, browser)
             check_accessibility(check, folder, browser, axe)
         finally:
             browser.close()
