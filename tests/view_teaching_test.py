@@ -409,6 +409,11 @@ def check_side_by_side(check, folder, browser, axe):
                       [str(stores(walks1)), str(stores(walks2))],
                       ["%d probe%s" % (max(len(p) for _, p, _ in w), "" if max(len(p) for _, p, _ in w) == 1 else "s")
                        for w in (walks1, walks2)]])
+        # A share below 0.1% in two significant digits, never 0.0% for a taken slot.
+        share = lambda n, M: ("%.1f" % (100 * n / M) if 100 * n / M >= 0.1 else "%.2g" % (100 * n / M)) + "%"
+        check.expect(name + ": the slots taken at the end in two columns, each share written alike",
+                     figures.get("Slots taken at the end"),
+                     ["%d (%s)" % (len(tables[-1]), share(len(tables[-1]), M)) for M, tables in ((M1, tables1), (M2, tables2))])
 
 
 def check_second_told_as_first(check, folder, browser):
