@@ -8,7 +8,8 @@
 //
 // The page's other scripts follow this one and build on what it returns,
 // hashprobePage: the session, the rules worked out here, and a call after
-// each step is shown.
+// each step is shown. replayOf(data) there replays any session by the
+// rules, as the page's own is: a second one beside it is shown by the same code.
 const hashprobePage = (function () {
   const data = JSON.parse(document.getElementById('session').textContent);
   const T = data.texts;
