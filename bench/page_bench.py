@@ -86,7 +86,7 @@ def main():
     dictionary = " ".join(rng.choice(vocabulary).decode() for _ in range(20000))
 
     print("page size: %d bytes" % os.path.getsize(options.page))
-    browser = view_devtools.Browser("chromium")
+    browser = view_devtools.Browser()
     try:
         page = Page(browser, options.page)
         firsts = []

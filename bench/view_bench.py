@@ -61,12 +61,7 @@ def time_to_show(browser, page, rounds):
     for _ in range(rounds):
         profile = tempfile.mkdtemp()
         try:
-            command = [browser, "--headless", "--disable-gpu", "--no-first-run",
-                       "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                   "--disable-dev-shm-usage",
-                       "--user-data-dir=" + profile, "--dump-dom", "file://" + page]
-            if os.geteuid() == 0:
-                command.insert(1, "--no-sandbox")
+            command = view_devtools.browser_command(browser, "--user-data-dir=" + profile, "--dump-dom", "file://" + page)
             dom = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=120).stdout
         finally:
             shutil.rmtree(profile, ignore_errors=True)
@@ -104,7 +99,7 @@ def main():
     parser.add_argument("view")
     parser.add_argument("--rounds", type=int, default=5)
     args = parser.parse_args()
-    browser = shutil.which("chromium") or shutil.which("chromium-browser")
+    browser = view_devtools.find_browser()
     runner = os.path.join(os.path.dirname(os.path.abspath(args.hashprobe)), "bench", "run_measured")
     print("%-10s %10s %9s %10s %10s %10s %10s %8s" % ("session", "transcript", "cpu", "rate", "peak rss", "page",
                                                        "shown in", "step"))

@@ -4,11 +4,13 @@ straight from the program's rules with no regard for speed.
 transcript(data) returns (chunks, status): the bytes the program writes, cut
 at every point where it must flush, and its exit status. The model has all
 the memory it wants, so it never takes the path of a table that cannot be made.
-steps(M, words) is the walk alone: where each word goes in a table of M slots.
+steps(M, words) is the walk alone: where each word goes in a table of M slots;
+probe_slot(), walk() and walk_order() the probe rule it walks by.
 The texts and rules here are written out apart from the program's own, so
 that each holds the other to them: the test scripts take them from here.
 """
 import collections
+import math
 import struct
 
 WHITE_SPACE = b" \t\n\v\f\r"
@@ -149,6 +151,26 @@ def read_size(inp):
     return value if -2**31 <= value < 2**31 else None
 
 
+def probe_slot(home, collisions, M):
+    """The slot a walk from home in a table of M slots writes as its probe
+    location after that many collisions (the home slot itself after none)."""
+    return (home + collisions * PROBE_STEP % M) % M
+
+
+def walk(home, M, count):
+    """The first count slots of the walk from home in a table of M slots, the
+    home slot first."""
+    return [probe_slot(home, collisions, M) for collisions in range(count)]
+
+
+def walk_order(M):
+    """The slots of a table of M slots in the order walks visit them: the
+    gcd(M, PROBE_STEP) chains, each the walk from its first slot round to it
+    again, a walk never leaving its home slot's chain."""
+    chains = math.gcd(M, PROBE_STEP)
+    return [walk(chain, M, M // chains) for chain in range(chains)]
+
+
 # One insertion: the word, its home slot, the word that was there (b"" when
 # it was free), the probe locations its walk wrote, and the slot it went
 # into, or None when the walk met the collision limit.
@@ -165,7 +187,7 @@ def steps(M, words, keys=None):
         home = my_hash(word, M)
         held, slot, probes = keys[home], home, []
         while keys[slot] not in (b"", word):
-            slot = (home + (len(probes) + 1) * PROBE_STEP % M) % M
+            slot = probe_slot(home, len(probes) + 1, M)
             probes.append(slot)
             # The limit is met before the location just written is looked at.
             if len(probes) + 1 == COLLISION_LIMIT:

@@ -14,19 +14,24 @@ def in_ci():
     return os.environ.get("CI", "") not in ("", "false")
 
 
-def missing(tools, why=None):
-    """Ends the script for tools the machine lacks: fails it in CI, else
-    skips it. why, when given, says what the tools are for."""
-    names = ", ".join(tools) + ("; " + why if why else "")
+def unavailable(what):
+    """Ends the script for something the machine lacks, what saying what:
+    fails it in CI, else skips it."""
     if in_ci():
-        print("FAIL: not on PATH, though CI installs it: %s" % names)
+        print("FAIL: %s, though CI installs it" % what)
         sys.exit(1)
-    print("SKIP: not on PATH: %s" % names)
+    print("SKIP: %s" % what)
     sys.exit(SKIPPED)
 
 
-def require(*tools):
+def missing(tools, why=None):
+    """Ends the script for tools the machine lacks: fails it in CI, else
+    skips it. why, when given, says what the tools are for."""
+    unavailable("not on PATH: " + ", ".join(tools) + ("; " + why if why else ""))
+
+
+def require(*tools, why=None):
     """Returns when every tool is on PATH; otherwise ends the script."""
     absent = [tool for tool in tools if shutil.which(tool) is None]
     if absent:
-        missing(absent)
+        missing(absent, why)

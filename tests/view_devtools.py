@@ -1,6 +1,7 @@
 """Just enough of the Chrome DevTools protocol, over a websocket made with
 the standard library, to drive a page in headless Chromium: evaluate script
-in it and press keys."""
+in it and press keys. Also what every script that runs Chromium shares:
+finding it, and the flags of a headless run."""
 import base64
 import json
 import os
@@ -14,26 +15,50 @@ import tempfile
 import time
 import urllib.request
 
+import host_tools
+
+BROWSERS = ("chromium", "chromium-browser", "google-chrome")
 
 
 def find_browser():
     """The path of a Chromium found on PATH, or None."""
-    for name in ("chromium", "chromium-browser", "google-chrome"):
+    for name in BROWSERS:
         path = shutil.which(name)
         if path:
             return path
     return None
 
+
+def require_browser():
+    """The path of a Chromium found on PATH; without one the script ends,
+    skipped, or failed in CI (host_tools.missing)."""
+    path = find_browser()
+    if path is None:
+        host_tools.missing([BROWSERS[0]], "the page tests need a browser")
+    return path
+
+
+def browser_command(executable, *arguments):
+    """The command line of a headless Chromium with arguments after the
+    flags every run here takes: no first-run work, no network of its own, no
+    GPU, and --no-sandbox as root, where Chromium does not start without it."""
+    command = [executable, "--headless", "--disable-gpu", "--no-first-run",
+               "--disable-background-networking", "--disable-component-update", "--disable-sync",
+               "--disable-dev-shm-usage"]
+    if os.geteuid() == 0:
+        command.insert(1, "--no-sandbox")
+    return command + list(arguments)
+
+
 class Browser:
-    def __init__(self, executable):
+    def __init__(self, executable=None):
+        """executable: the browser's path; a Chromium found on PATH if None."""
+        executable = executable or find_browser()
+        if executable is None:
+            raise RuntimeError("no Chromium on PATH (%s)" % ", ".join(BROWSERS))
         self.profile = tempfile.mkdtemp()
-        command = [executable, "--headless", "--disable-gpu", "--no-first-run",
-                   "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                   "--disable-dev-shm-usage",
-                   "--user-data-dir=" + self.profile, "--remote-debugging-port=0",
-                   "--window-size=1200,900", "about:blank"]
-        if os.geteuid() == 0:
-            command.insert(1, "--no-sandbox")
+        command = browser_command(executable, "--user-data-dir=" + self.profile, "--remote-debugging-port=0",
+                                  "--window-size=1200,900", "about:blank")
         # A session of its own, so that closing ends the browser's helper processes too.
         self.process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                                         start_new_session=True)

@@ -24,7 +24,6 @@ import view_devtools
 from checker import Checker
 
 VIEW = sys.argv[1]
-SKIPPED = 77
 
 
 class Node:
@@ -77,7 +76,7 @@ class Builder(html.parser.HTMLParser):
         self.at.children.append(data)
 
 
-BROWSER = view_devtools.find_browser()
+BROWSER = view_devtools.require_browser()
 
 
 def page_for(folder, name, transcript):
@@ -92,13 +91,8 @@ def open_page(path, fragment=""):
     """The document after the page's script ran, and the browser's log."""
     profile = tempfile.mkdtemp()  # fresh each time; a helper process may still write as it goes
     try:
-        command = [BROWSER, "--headless", "--disable-gpu", "--no-first-run",
-                   "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                   "--disable-dev-shm-usage",
-                   "--user-data-dir=" + profile, "--enable-logging=stderr", "--v=0",
-                   "--virtual-time-budget=10000", "--dump-dom", "file://" + path + fragment]
-        if os.geteuid() == 0:
-            command.insert(1, "--no-sandbox")
+        command = view_devtools.browser_command(BROWSER, "--user-data-dir=" + profile, "--enable-logging=stderr", "--v=0",
+                                                "--virtual-time-budget=10000", "--dump-dom", "file://" + path + fragment)
         result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
     finally:
         shutil.rmtree(profile, ignore_errors=True)
@@ -195,19 +189,14 @@ def check_figures(check, folder):
     """The session's figures against a replay of the rules."""
     words = b"cat act tac dog god hash probe table slot word key home walk step five cat walk".split()
     M = 17
-    keys, walks, collisions = [None] * M, [], 0
-    for word in words:
-        home = dialogue_model.my_hash(word, M)
-        slot, probes = home, 0
-        collisions += keys[home] is not None
-        while keys[slot] not in (None, word):
-            probes += 1
-            slot = (home + 5 * probes) % M
-        keys[slot] = word
-        walks.append(probes)
+    keys = [b""] * M
+    steps = list(dialogue_model.steps(M, words, keys))
+    walks = [len(step.probes) for step in steps]
+    collisions = sum(step.held != b"" for step in steps)
     # The clusters along the walk order, the ring 0, 5, 10, ... (mod 17),
     # read from a free slot on so that no run is cut at the ring's end.
-    ring = [keys[5 * p % M] is not None for p in range(M)]
+    ring, = dialogue_model.walk_order(M)
+    ring = [keys[slot] != b"" for slot in ring]
     free = ring.index(False)
     ring = ring[free:] + ring[:free]
     run = best = clusters = 0
@@ -243,12 +232,12 @@ def check_load_factors(check, folder):
 def check_endings(check, folder):
     """Every ending is told, and a page with no table or no step still works."""
     full = transcript_of(b"10\ncat act cat\n")
-    third = full.index(b"COLLISION - cat")
+    third = full.index(dialogue_model.collision(b"cat", b"cat"))
     cases = [
         ("only the banner", dialogue_model.BANNER, "ends before the table was made"),
         ("no table size", transcript_of(b""), "before any table size was given"),
         ("a cut in step 3", full[:third + 5], "ends during step 3"),
-        ("a cut between steps", full[:third - len(b"Your key word hashed to 7\n") - len(dialogue_model.KEY_PROMPT)],
+        ("a cut between steps", full[:third - len(dialogue_model.hashed(7)) - len(dialogue_model.KEY_PROMPT)],
          "ends after step 2, before the next prompt"),
         ("the input ended", full, "input ended at the prompt for word 4"),
     ]
@@ -313,7 +302,7 @@ def check_every_load_factor(check, folder):
         # such as 65/64 = 1.015625, printed 1.01562: ties go to the even digit.
         for M in (7, 64):
             transcript = transcript_of(b"%d\n" % M + b"a " * 800 + b"\n")
-            want = [line.decode() for line in re_lines(transcript, b"Table load factor = ")]
+            want = [line.decode() for line in re_lines(transcript, dialogue_model.load_factor(b"")[:-1])]
             path = page_for(folder, "load-factors-%d" % M, transcript)
             browser.open("file://" + path + "#step=1")
             got = browser.evaluate(
@@ -471,6 +460,27 @@ def step_state(browser, path, step):
     return browser.evaluate(PLACES)
 
 
+def line_shown(text, *arguments):
+    """The model's text made with arguments as the page shows it, without
+    its last line break: a word as the page shows it (a str) in its place,
+    and bytes, numbers and lists of those as the model takes them."""
+    shown_words = []
+
+    def placed(argument):
+        if isinstance(argument, list):
+            return [placed(a) for a in argument]
+        if isinstance(argument, str):
+            shown_words.append(argument)
+            return b"\0%d\0" % (len(shown_words) - 1)
+        return argument
+
+    line = text(*map(placed, arguments)).decode("utf-8", "surrogateescape")
+    line = line[:-1] if line.endswith("\n") else line
+    for k, word in enumerate(shown_words):
+        line = line.replace("\0%d\0" % k, word)
+    return line
+
+
 def check_words_shown_as_they_are(check, folder, browser):
     """Every word shows as exactly its characters, escapes apart, wherever
     the page shows a word, and each is isolated from the text around it."""
@@ -487,19 +497,21 @@ def check_words_shown_as_they_are(check, folder, browser):
         state = step_state(browser, path, 1)
         got = (state["cells"], state["word"], state["lines"][2], state["lines"][3], state["isolated"])
         expected = ([[home, want, "slot %d: \u2068%s\u2069" % (home, want)]], "Word %s \u2014 home slot %d" % (want, home),
-                    "storing %s at location %d" % (want, home), ", " * home + want + ", " * (M - home), True)
+                    line_shown(dialogue_model.stored, want, home), line_shown(dialogue_model.listing, [b""] * home + [want] +
+                                                                              [b""] * (M - 1 - home)), True)
         if got != expected:
             wrong.append((word, "stored", got, expected))
         state = step_state(browser, path, 2)
-        if state["lines"][2] != "COLLISION - %s collides with %s" % (other.decode(), want):
+        if state["lines"][2] != line_shown(dialogue_model.collision, other, want):
             wrong.append((word, "collided with", state["lines"][2]))
         # Another word stored, then this one aborting at it.
         second = transcript_of(b"5\n" + other + b" " + word + b"\n")
         state = step_state(browser, page_for(folder, "word-second-%d" % k, second), 2)
         got = (state["word"], state["lines"][2], state["lines"][-1], state["ending"], state["isolated"])
-        expected = ("Word %s \u2014 home slot %d" % (want, home), "COLLISION - %s collides with %s" % (want, other.decode()),
-                    "Key %s not saved ***" % want,
-                    "Step 2 met 1000 collisions: the word %s was not saved and the program ended (status 1)." % want, True)
+        expected = ("Word %s \u2014 home slot %d" % (want, home), line_shown(dialogue_model.collision, want, other),
+                    line_shown(dialogue_model.abort, want).split("\n")[-1],
+                    "Step 2 met %d collisions: the word %s was not saved and the program ended (status 1)." % (
+                        dialogue_model.COLLISION_LIMIT, want), True)
         if got != expected:
             wrong.append((word, "aborted", got, expected))
     check.expect("words shown as exactly their characters", wrong, [])
@@ -578,7 +590,7 @@ def check_map_walks(check, folder, browser):
     from the other edge."""
     M = 1031  # one slot a pixel, 100 a row
     home = M - 60
-    chain = [(home + 5 * k) % M for k in range(25)]  # the walk passes slot 1030, on to slot 0
+    chain = dialogue_model.walk(home, M, 25)  # the walk passes slot 1030, on to slot 0
     words = dialogue_model.words_with_slots(chain, M)
     walker = word_with_home(M, home, set(words))
     path = page_for(folder, "walks", transcript_of(b"%d\n" % M + b" ".join(words + [walker]) + b"\n"))
@@ -587,7 +599,7 @@ def check_map_walks(check, folder, browser):
                               "(p) => p.getAttribute('points').split(' ').map((xy) => xy.split(',').map(Number)))")
     rows = [sorted({y for _, y in piece}) for piece in pieces]
     check.expect("each piece of the walk in one row", [r for r in rows if len(r) != 1], [])
-    stored = (home + 5 * 25) % M
+    stored = dialogue_model.probe_slot(home, 25, M)
     check.expect("the walk from its home slot to where it stored",
                  (pieces[0][0] if pieces else None, pieces[-1][-1] if pieces else None),
                  ([home % 100 + 0.5, home // 100 + 0.5], [stored % 100 + 0.5, stored // 100 + 0.5]))
@@ -683,7 +695,7 @@ def check_layout(check, folder, browser):
 
     # A walk of 5 probes in 11 slots: its store line in view in the step's transcript.
     M = 11
-    chain = [(3 + 5 * k) % M for k in range(5)]
+    chain = dialogue_model.walk(3, M, 5)
     words = dialogue_model.words_with_slots(chain, M)
     words.append(word_with_home(M, 3, set(words)))
     walk_page = page_for(folder, "layout-walk", transcript_of(b"11\n" + b" ".join(words) + b"\n"))
@@ -773,7 +785,7 @@ def check_walk_order(check, folder, browser):
     # walk, which runs straight along it past the ring's last slot.
     M = 1031
     home = M - 60
-    chain = [(home + 5 * k) % M for k in range(25)]
+    chain = dialogue_model.walk(home, M, 25)
     words = dialogue_model.words_with_slots(chain, M)
     path = page_for(folder, "walk-large", transcript_of(b"%d\n" % M + b" ".join(words + [word_with_home(M, home, set(words))]) + b"\n"))
     browser.open("file://" + path)
@@ -781,21 +793,21 @@ def check_walk_order(check, folder, browser):
     row = [slot for slot, _ in got["rows"][0]] if len(got["rows"]) == 1 else []
     start = row.index(home) if home in row else 0
     check.expect("a large table's walk, straight along its ring", (got["lit"], row[start:start + 27]),
-                 ([(home + 5 * k) % M for k in range(26)], [(home + 5 * k) % M for k in range(27)]))
+                 (dialogue_model.walk(home, M, 26), dialogue_model.walk(home, M, 27)))
     check.expect("the free slot after it draws the cluster's homes", got["rows"][0][start + 26] if row else None,
-                 [(home + 5 * 26) % M, 27])
+                 [dialogue_model.probe_slot(home, 26, M), 27])
 
     # A run of 999 taken slots along the ring of 1001: the free slot after it
     # draws only 999 homes, since a walk passes at most 998 taken slots; the
     # walk from the run's first slot aborts.
     M = 1001
-    ring = [5 * p % M for p in range(999)]
+    ring = dialogue_model.walk(0, M, 999)
     path = page_for(folder, "walk-cap", dialogue_model.stores_transcript(M, dialogue_model.words_with_slots(ring, M)))
     browser.open("file://" + path)
     got = browser.evaluate(WALK)
     free = [c for c in got["rows"][0] if c[1] != "T"] if got["rows"] else []
     check.expect("a run of 999 along 1001 slots", (free, got["clusters"], got["longest"], got["aborting"]),
-                 ([[4995 % M, 999], [5000 % M, 1]], 1, 999, 1))
+                 ([[dialogue_model.probe_slot(0, 999, M), 999], [dialogue_model.probe_slot(0, 1000, M), 1]], 1, 999, 1))
 
 
 def check_fold(check, folder, browser):
@@ -877,12 +889,6 @@ def check_browser_pages(check, folder):
 
 
 def main():
-    if BROWSER is None:
-        if os.environ.get("CI", "") not in ("", "false"):
-            print("FAIL: no chromium, and in CI the browser tests must run")
-            return 1
-        print("SKIP: chromium is not installed; the page tests need a browser")
-        return SKIPPED
     check = Checker()
     with tempfile.TemporaryDirectory() as folder:
         check_small(check, folder)

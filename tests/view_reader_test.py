@@ -59,27 +59,17 @@ def text(word):
 
 
 def expected_steps(data):
-    """(words, steps, aborted) for an input, from the rules: each word's home
-    slot and the number of probe locations its walk writes."""
+    """(words, steps, aborted) for an input, by the model's rules: each word's
+    home slot and the number of probe locations its walk writes."""
     parts = data.split()
-    M = int(parts[0])
-    keys = [None] * M
+    walked = list(dialogue_model.steps(int(parts[0]), parts[1:]))
     words, index, steps = [], {}, []
-    for word in parts[1:]:
-        if word not in index:
-            index[word] = len(words)
-            words.append(text(word))
-        home = dialogue_model.my_hash(word, M)
-        slot, probes = home, 0
-        while keys[slot] not in (None, word):
-            probes += 1
-            slot = (home + 5 * probes % M) % M
-            if probes == 999:
-                steps.append([index[word], home, probes])
-                return words, steps, True
-        keys[slot] = word
-        steps.append([index[word], home, probes])
-    return words, steps, False
+    for step in walked:
+        if step.word not in index:
+            index[step.word] = len(words)
+            words.append(text(step.word))
+        steps.append([index[step.word], step.home, len(step.probes)])
+    return words, steps, bool(walked) and walked[-1].slot is None
 
 
 def flat(steps):
@@ -132,10 +122,9 @@ def check_sessions(check):
                      (0, "noTableSize", 0, retries))
 
     # A table that could not be made, then one that could: written by hand.
-    text_ = (dialogue_model.BANNER + dialogue_model.SIZE_PROMPT +
-             b"Your hash function will create values from zero to 2147483646\n"
-             b"Not enough memory for a table of size 2147483647.\n" + dialogue_model.SIZE_PROMPT +
-             b"Your hash function will create values from zero to 9\n" + dialogue_model.KEY_PROMPT + b"\n")
+    m = dialogue_model
+    text_ = (m.BANNER + m.SIZE_PROMPT + m.size_accepted(2147483647) + m.no_memory(2147483647) + m.SIZE_PROMPT +
+             m.size_accepted(10) + m.KEY_PROMPT + m.INPUT_ENDED)
     code, page, err = run([], text_)
     session = session_of(page)
     check.expect("no memory, then a table", (code, session["M"], session["retries"], session["ending"]),
@@ -193,9 +182,10 @@ def line_of(data, needle, after=0):
 
 def check_broken(check):
     """Transcripts that are not a session: status 1 and one line naming the line."""
+    m = dialogue_model
     base = transcript_of(b"10\ncat act cat\n")
     abort = transcript_of(b"10\ncat act tac\n")
-    second = base.index(b"COLLISION")
+    second = base.index(m.collision(b"act", b"cat"))
     listing = b", , act, , , , , cat, , , \n"
     long_word = b"q" * 100000
     long_base = transcript_of(b"10\n" + long_word + b" " + long_word + b"r " + long_word + b"\n")
@@ -209,22 +199,23 @@ def check_broken(check):
          replace_once(base, listing, b", , , , , , , act, , , \n"), line_of(base, listing)),
         ("a listing without its last blank", replace_once(base, listing, listing[:-2] + b"\n"),
          line_of(base, listing)),
-        ("a wrong probe location", replace_once(base, b"location = 2", b"location = 3"),
-         line_of(base, b"location = 2")),
-        ("a wrong load factor", replace_once(base, b"= 0.2\n", b"= 0.20\n"), line_of(base, b"= 0.2\n")),
+        ("a wrong probe location", replace_once(base, m.probe_location(2), m.probe_location(3)),
+         line_of(base, m.probe_location(2))),
+        ("a wrong load factor", replace_once(base, m.load_factor(b"0.2"), m.load_factor(b"0.20")),
+         line_of(base, m.load_factor(b"0.2"))),
         ("a load factor in double precision",
-         transcript_of(b"202 a\n").replace(b"0.00495049", b"0.0049505"),
-         line_of(transcript_of(b"202 a\n"), b"0.00495049")),
-        ("a wrong hash", replace_once(base, b"hashed to 7", b"hashed to 3", second - 40),
-         line_of(base, b"hashed to 7", second - 40)),
+         transcript_of(b"202 a\n").replace(m.load_factor(b"0.00495049"), m.load_factor(b"0.0049505")),
+         line_of(transcript_of(b"202 a\n"), m.load_factor(b"0.00495049"))),
+        ("a wrong hash", replace_once(base, m.hashed(7), m.hashed(3), second - 40),
+         line_of(base, m.hashed(7), second - 40)),
         # A word edited where it is first named: the line of the edit, not
         # the hash line before it, which is as the program wrote it.
-        ("a word edited on its store line", replace_once(base, b"storing cat at location 7", b"storing dog at location 7"),
-         line_of(base, b"storing cat")),
-        ("a word edited on its collision line", replace_once(base, b"COLLISION - act", b"COLLISION - axt"),
-         line_of(base, b"COLLISION - act")),
-        ("a hash edited before a collision", replace_once(base, b"hashed to 7", b"hashed to 4", second - 40),
-         line_of(base, b"hashed to 7", second - 40)),
+        ("a word edited on its store line", replace_once(base, m.stored(b"cat", 7), m.stored(b"dog", 7)),
+         line_of(base, m.stored(b"cat", 7))),
+        ("a word edited on its collision line", replace_once(base, m.collision(b"act", b"cat"), m.collision(b"axt", b"cat")),
+         line_of(base, m.collision(b"act", b"cat"))),
+        ("a hash edited before a collision", replace_once(base, m.hashed(7), m.hashed(4), second - 40),
+         line_of(base, m.hashed(7), second - 40)),
         # A long word is named shortened: the line stays one a person can read.
         ("a long word edited on its store line",
          replace_once(long_base, b"storing " + long_word + b" ", b"storing " + long_word[:-1] + b"x "),
@@ -235,23 +226,22 @@ def check_broken(check):
         ("a long word edited where another collides with it",
          replace_once(long_base, b"collides with " + long_word, b"collides with " + long_word[:-1] + b"x"),
          line_of(long_base, b"collides with ")),
-        ("a hash outside the table", replace_once(base, b"hashed to 7", b"hashed to 10"), 4),
-        ("a hash outside a table of one slot", transcript_of(b"1 a").replace(b"hashed to 0", b"hashed to 5"), 4),
+        ("a hash outside the table", replace_once(base, m.hashed(7), m.hashed(10)), 4),
+        ("a hash outside a table of one slot", transcript_of(b"1 a").replace(m.hashed(0), m.hashed(5)), 4),
         ("a direct store into a taken slot",
-         replace_once(base, b"COLLISION - act collides with cat", b"storing act at location 7"),
-         line_of(base, b"COLLISION - act")),
-        ("a store at the wrong slot", replace_once(base, b"storing cat at location 7", b"storing cat at location 6"),
-         line_of(base, b"storing cat")),
-        ("a collision with the wrong word", replace_once(base, b"collides with cat", b"collides with dog"),
-         line_of(base, b"collides with cat")),
-        ("a line more between steps", replace_once(base, b"\nEnter a key", b"\nhello\nEnter a key", second),
-         line_of(base, b"\nEnter a key", second) + 1),
+         replace_once(base, m.collision(b"act", b"cat"), m.stored(b"act", 7)),
+         line_of(base, m.collision(b"act", b"cat"))),
+        ("a store at the wrong slot", replace_once(base, m.stored(b"cat", 7), m.stored(b"cat", 6)),
+         line_of(base, m.stored(b"cat", 7))),
+        ("a collision with the wrong word", replace_once(base, m.collision(b"act", b"cat"), m.collision(b"act", b"dog")),
+         line_of(base, m.collision(b"act", b"cat"))),
+        ("a line more between steps", replace_once(base, m.KEY_PROMPT, b"\nhello" + m.KEY_PROMPT, second),
+         line_of(base, m.KEY_PROMPT, second) + 1),
         ("bytes after the input ended", base + b"more\n", base.count(b"\n") + 1),
         ("bytes after the abort", abort + b"\n", abort.count(b"\n") + 1),
         ("an abort after 998 probe locations",
-         abort.replace(b"*** LINEAR probing after collision 999...\nPossible probe location = 7\n", b""),
-         line_of(abort, b"*** LINEAR probing after collision 999")),
-        ("a word with a tab in it", transcript_of(b"10\ncat\n").replace(b"storing cat", b"storing c\tt"), 5),
+         abort.replace(m.probing(999) + m.probe_location(7), b""), line_of(abort, m.probing(999))),
+        ("a word with a tab in it", transcript_of(b"10\ncat\n").replace(m.stored(b"cat", 7), m.stored(b"c\tt", 7)), 5),
         ("a size with a leading zero", base.replace(b"zero to 9", b"zero to 09"), 2),
     ]
     with tempfile.TemporaryDirectory() as folder:

@@ -13,7 +13,6 @@ missing. Without a browser, or without axe-core and no
 way to install it, the test is skipped (status 77), except in CI.
 """
 import json
-import math
 import os
 import re
 import shutil
@@ -22,14 +21,13 @@ import sys
 import tempfile
 
 import dialogue_model
+import host_tools
 import view_devtools
 from checker import Checker
 
 VIEW = sys.argv[1]
 AXE_FOLDER = sys.argv[2]
 AXE_VERSION = "4.14.1"  # the same as .ci/run installs
-SKIPPED = 77
-IN_CI = os.environ.get("CI", "") not in ("", "false")
 
 
 def axe_script():
@@ -139,19 +137,7 @@ def check_live_region(check, folder, browser):
 
 def walks(M, words):
     """Each word's home slot and walk by the rules: (home, probe locations, stored slot or None for the abort)."""
-    keys, out = [None] * M, []
-    for word in words:
-        home = dialogue_model.my_hash(word, M)
-        slot, probes = home, []
-        while keys[slot] not in (None, word):
-            if len(probes) + 1 == dialogue_model.COLLISION_LIMIT:
-                out.append((home, probes, None))
-                return out
-            probes.append((home + 5 * (len(probes) + 1)) % M)
-            slot = probes[-1]
-        keys[slot] = word
-        out.append((home, probes, slot))
-    return out
+    return [(step.home, step.probes, step.slot) for step in dialogue_model.steps(M, words)]
 
 
 PROBES_ASKED = 5
@@ -337,10 +323,9 @@ def tables_after(M, words):
 def walk_clusters(M, table):
     """The clusters of taken slots along the walk order (the chains c, c + 5,
     c + 10, ... mod M, each a ring): how many, and the longest one's length."""
-    chains = math.gcd(M, dialogue_model.PROBE_STEP)
     runs = []
-    for chain in range(chains):
-        ring = [(chain + dialogue_model.PROBE_STEP * p) % M in table for p in range(M // chains)]
+    for chain in dialogue_model.walk_order(M):
+        ring = [slot in table for slot in chain]
         if all(ring):
             runs.append(len(ring))
             continue
@@ -424,29 +409,55 @@ def check_side_by_side(check, folder, browser, axe):
                       [str(stores(walks1)), str(stores(walks2))],
                       ["%d probe%s" % (max(len(p) for _, p, _ in w), "" if max(len(p) for _, p, _ in w) == 1 else "s")
                        for w in (walks1, walks2)]])
+        # A share below 0.1% in two significant digits, never 0.0% for a taken slot.
+        share = lambda n, M: ("%.1f" % (100 * n / M) if 100 * n / M >= 0.1 else "%.2g" % (100 * n / M)) + "%"
+        check.expect(name + ": the slots taken at the end in two columns, each share written alike",
+                     figures.get("Slots taken at the end"),
+                     ["%d (%s)" % (len(tables[-1]), share(len(tables[-1]), M)) for M, tables in ((M1, tables1), (M2, tables2))])
+
+
+def check_second_told_as_first(check, folder, browser):
+    """The second session of a page of two is replayed and told by the same
+    rules as the first: a session beside itself says, at every step, the
+    sentence the first says, a walk back to the word's own slot and a long
+    word among them; and a long word of the second table opens whole as
+    itself, not as the first session's word of that number."""
+    long_word = b"x" * 60
+    transcript = transcript_of(b"10\n" + long_word + b" cat act act tac\n")
+    page = page_for(folder, "told-twice", transcript, transcript)
+    steps = len(walks(10, [long_word] + b"cat act act tac".split()))
+    told = []
+    for step in range(steps + 1):
+        browser.open("file://" + page + "#step=%d" % step)
+        told.append(browser.evaluate("""[document.getElementById('step-said').textContent,
+                                         document.getElementById('second-step').textContent]"""))
+    first = [said.split(" Second table: ")[0] for said, _ in told]
+    check.expect("a session beside itself: the live region says the same sentence twice",
+                 [said for said, _ in told], [sentence + " Second table: " + sentence for sentence in first])
+    check.expect("a session beside itself: the second table's step says the first's sentence",
+                 [line for _, line in told][1:], ["Step %d of %d: %s" % (k, steps, first[k]) for k in range(1, steps + 1)])
+    check.expect("the second table's walk back to the word's own slot",
+                 told[4][1].replace("\u2068", "").replace("\u2069", ""),
+                 "Step 4 of 5: act: home slot 7, taken by cat; probe 1 at slot 2 holds the word already; "
+                 "stored at 2; load factor 0.4")
+
+    page = page_for(folder, "long-second", transcript_of(b"10\ncat\n"), transcript_of(b"10\n" + long_word + b"\n"))
+    browser.open("file://" + page + "#step=1")
+    check.expect("a long word of the second table opens whole as itself", browser.evaluate(
+        """(() => { const word = document.querySelector('#cells-2 .word.long');
+          if (!word) return 'no long word in the second table';
+          word.click();
+          const box = document.getElementById('whole-word');
+          return [box.hidden, document.getElementById('whole-word-text').textContent]; })()"""),
+                 [False, long_word.decode()])
 
 
 def main():
-    browser_path = view_devtools.find_browser()
-    if not shutil.which("pdftoppm") or not shutil.which("pdfinfo"):
-        if IN_CI:
-            print("FAIL: no poppler-utils, and in CI the printed pages must be looked at")
-            return 1
-        print("SKIP: poppler-utils (pdfinfo, pdftotext, pdftoppm) is not installed")
-        return SKIPPED
-    if browser_path is None:
-        if IN_CI:
-            print("FAIL: no chromium, and in CI the browser tests must run")
-            return 1
-        print("SKIP: chromium is not installed; the page tests need a browser")
-        return SKIPPED
+    host_tools.require("pdfinfo", "pdftotext", "pdftoppm", why="poppler-utils, to read the printed pages")
+    browser_path = view_devtools.require_browser()
     axe = axe_script()
     if axe is None:
-        if IN_CI:
-            print("FAIL: no axe-core in %s, and in CI it must be there" % AXE_FOLDER)
-            return 1
-        print("SKIP: axe-core is not installed and npm could not install it")
-        return SKIPPED
+        host_tools.unavailable("no axe-core in %s, and npm could not install it" % AXE_FOLDER)
     check = Checker()
     with tempfile.TemporaryDirectory() as folder:
         browser = view_devtools.Browser(browser_path)
@@ -455,6 +466,7 @@ def main():
             check_predict(check, folder, browser)
             check_print(check, folder, browser)
             check_side_by_side(check, folder, browser, axe)
+            check_second_told_as_first(check, folder, browser)
             check_accessibility(check, folder, browser, axe)
         finally:
             browser.close()

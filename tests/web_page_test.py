@@ -16,12 +16,11 @@ import time
 import urllib.parse
 
 import dialogue_model
-import host_tools
 import view_devtools
 from checker import Checker
 
 PAGE = os.path.abspath(sys.argv[1])
-BROWSER = view_devtools.find_browser()
+BROWSER = view_devtools.require_browser()
 
 # The program's output as the pane shows it, as a string of byte values:
 # text as UTF-8, each \xNN span as its byte; echoed input, the page's own
@@ -295,8 +294,6 @@ ONLY = sys.argv[2:]  # names of checks to run alone, when given
 
 
 def main():
-    if BROWSER is None:
-        host_tools.missing(["chromium"], "the page tests need a browser")
     check = Checker()
     browser = view_devtools.Browser(BROWSER)
     try:

@@ -7,66 +7,11 @@
   const $ = (id) => document.getElementById(id);
   const source = $('session-2');
   if (!source) return;
-  const data = JSON.parse(source.textContent);
+  // The second session replayed by the page's own rules: its steps, its
+  // table at any step, its figures and its sentences are the first's.
+  const second = page.replayOf(JSON.parse(source.textContent));
   const first = page.data;
-  const M = data.M, words = data.words, raw = data.steps;
-  const stepCount = raw.length / 3;
-  const CELL_LIMIT = 1024, WINDOW_SLOTS = 40;
-  const wordOf = (i) => raw[3 * (i - 1)];
-  const homeOf = (i) => raw[3 * (i - 1) + 1];
-  const probesOf = (i) => raw[3 * (i - 1) + 2];
-  const isAbort = (i) => data.ending === 'aborted' && i === stepCount;
-  const probeLocation = (home, c) => (home + (data.probeStep * c) % M) % M;
-  const slotOf = (i) => probeLocation(homeOf(i), probesOf(i));
-
-  // The session replayed by the rules, as the page's own is.
-  const filledAt = new Map(), occupant = new Map();
-  const heldAtHome = new Int32Array(stepCount + 1).fill(-1);
-  const loadAfter = new Float64Array(stepCount + 1);
-  let collided = 0, probeTotal = 0, longestWalk = 0, stores = 0;
-  {
-    let used = 0;
-    for (let i = 1; i <= stepCount; ++i) {
-      const held = occupant.get(homeOf(i));
-      heldAtHome[i] = held === undefined ? -1 : held;
-      if (held !== undefined) ++collided;
-      probeTotal += probesOf(i);
-      longestWalk = Math.max(longestWalk, probesOf(i));
-      if (!isAbort(i)) {
-        const slot = slotOf(i);
-        if (!occupant.has(slot)) { occupant.set(slot, wordOf(i)); filledAt.set(slot, i); }
-        used = Math.fround(used + 1);
-        ++stores;
-      }
-      loadAfter[i] = M > 0 ? Math.fround(used / Math.fround(M)) : 0;
-    }
-  }
-  const wordAt = (slot, step) => {
-    const at = filledAt.get(slot);
-    return at !== undefined && at <= step ? occupant.get(slot) : -1;
-  };
-
-  // A word, shortened past 48 characters as the page shortens its own.
-  const shortened = (text) => (text.length <= 48 ? text : text.slice(0, 20) + '\u2026' + text.slice(-8));
-  function wordNode(index) {
-    const element = document.createElement('bdi');
-    element.className = 'word';
-    page.appendText(element, shortened(words[index]));
-    return element;
-  }
-  const plainWord = (index) => page.shown(shortened(words[index]));
-
-  function sentenceOf(i) {
-    if (i === 0) return M > 0 ? 'Start: a table of ' + page.plural(M, 'slot', 'slots') + ', all free.' : 'Start: no table was made.';
-    const home = homeOf(i), probes = probesOf(i), held = heldAtHome[i];
-    const parts = [plainWord(wordOf(i)) + ': home slot ' + home + (held < 0 ? ', free'
-      : held === wordOf(i) ? ', which holds the word already' : ', taken by ' + plainWord(held))];
-    if (probes > 1) parts.push(probes === 2 ? 'probe 1 is taken' : 'probes 1 to ' + page.number(probes - 1) + ' are taken');
-    if (probes > 0 && !isAbort(i)) parts.push('probe ' + page.number(probes) + ' at slot ' + slotOf(i) + ' is free');
-    if (isAbort(i)) parts.push('aborted after ' + data.collisionLimit + ' collisions: not saved, the program ended');
-    else parts.push('stored at ' + slotOf(i), 'load factor ' + page.formatG(loadAfter[i]));
-    return parts.join('; ');
-  }
+  const { data, M, stepCount, loadAfter, stores, sentenceOf } = second;
 
   // ---- The second table -------------------------------------------------------
 
@@ -84,57 +29,12 @@
       '; ' + page.number(data.bytes) + ' bytes of transcript.';
   $('summary').after(summary);
 
-  function walkRoles(i) {
-    if (i < 1) return new Map();
-    const home = homeOf(i), path = [home];
-    for (let c = 1; c <= probesOf(i); ++c) path.push(probeLocation(home, c));
-    return page.rolesOfWalk(path, isAbort(i));
-  }
-
   function fillCells(i) {
     const box = $('cells-2');
-    box.textContent = '';
-    if (M === 0) return;
-    let from = 0, to = M;
-    if (M > CELL_LIMIT) {
-      const centre = i >= 1 ? (isAbort(i) ? homeOf(i) : slotOf(i)) : 0;
-      from = Math.max(0, Math.min(M - WINDOW_SLOTS, centre - Math.floor(WINDOW_SLOTS / 3)));
-      to = Math.min(M, from + WINDOW_SLOTS);
-      $('second-window').textContent = 'Slots ' + page.number(from) + ' to ' + page.number(to - 1) + ', around this step';
-    }
-    const roles = walkRoles(i);
-    const fragment = document.createDocumentFragment();
-    for (let slot = from; slot < to; ++slot) {
-      const cell = document.createElement('div');
-      cell.className = 'cell';
-      cell.dataset.slot = slot;
-      cell.setAttribute('role', 'row');
-      const label = document.createElement('span');
-      label.className = 'slot';
-      label.setAttribute('role', 'rowheader');
-      label.textContent = slot;
-      const holder = document.createElement('span');
-      holder.className = 'held';
-      holder.setAttribute('role', 'cell');
-      const w = wordAt(slot, i);
-      if (w >= 0) {
-        cell.classList.add('taken');
-        if (filledAt.get(slot) === i) cell.classList.add('new');
-        holder.appendChild(wordNode(w));
-      } else {
-        const empty = document.createElement('span');
-        empty.className = 'word';
-        empty.textContent = '\u00a0';
-        const free = document.createElement('span');
-        free.className = 'visually-hidden';
-        free.textContent = 'free';
-        holder.append(empty, free);
-      }
-      cell.append(label, holder);
-      page.markWalk(cell, roles.get(slot));
-      fragment.appendChild(cell);
-    }
-    box.appendChild(fragment);
+    if (M === 0) { box.textContent = ''; return; }
+    const { slots, title } = page.cellsAt(second, i);
+    if (title) $('second-window').textContent = title;
+    page.fillCells(box, slots, i, -1, -1, second);
   }
 
   // ---- The chart and the figures -------------------------------------------------
@@ -166,38 +66,11 @@
 
   // The clusters along the walk order at the end, as the page's own figures
   // say them (none when the page's session has no table to walk).
-  const walkOrder = M > 0 && hashprobeWalk ? hashprobeWalk.walkOrderOf(M, filledAt) : null;
-  function clusterFigures() {
-    if (!walkOrder) return {};
-    const end = walkOrder.clustersAt(stepCount);
-    const figures = {
-      'Longest cluster along the walk':
-        end.longest ? page.number(end.longest.length) + ' (' + walkOrder.runText(end.longest) + ')' : '0',
-      'Clusters along the walk': page.number(end.runs.length),
-    };
-    if (walkOrder.chains > 1) {
-      figures['Chain loads (slots \u2261 0\u20134 mod 5)'] =
-        Array.from(end.chainTaken, (t) => (t / walkOrder.chainLength).toFixed(2)).join(' ');
-    }
-    return figures;
-  }
+  const walkOrder = M > 0 && hashprobeWalk ? hashprobeWalk.walkOrderOf(second) : null;
 
   function drawFigures() {
     const own = [...$('figures').querySelectorAll('div')].map((d) => [d.children[0].textContent, d.children[1].textContent]);
-    const mean = stepCount ? probeTotal / stepCount : 0;
-    const other = {
-      'Table size M': page.number(M),
-      'Words read (steps)': page.number(stepCount),
-      'Stores': page.number(stores),
-      'Distinct words': page.number(words.length),
-      'Slots taken at the end': page.number(occupant.size) + (M ? ' (' + (100 * occupant.size / M).toFixed(1) + '%)' : ''),
-      'Collisions (home slot taken)': page.number(collided),
-      'Probe locations written': page.number(probeTotal),
-      'Mean walk (probes per word)': mean.toFixed(2),
-      'Longest walk': page.plural(longestWalk, 'probe', 'probes'),
-      'Final load factor': page.formatG(loadAfter[stepCount]),
-      ...clusterFigures(),
-    };
+    const other = Object.fromEntries(second.figures().concat(walkOrder ? walkOrder.figuresAt(stepCount) : []));
     const table = $('figures-both');
     table.hidden = false;
     const head = table.createTHead().insertRow();
@@ -221,7 +94,7 @@
 
   // The second session's walks over the first's, on the chart of walk lengths.
   if (M > 0 && hashprobeWalk && !$('cost-section').hidden) {
-    hashprobeWalk.drawSecondCost({ M, steps: raw, stepCount, aborted: data.ending === 'aborted', wordCount: words.length, filledAt });
+    hashprobeWalk.drawSecondCost(second);
     const legend = $('cost-section').querySelector('.legend');
     const key = (cls, ...text) => {
       const item = document.createElement('span');

@@ -8,18 +8,20 @@
 //
 // The page's other scripts follow this one and build on what it returns,
 // hashprobePage: the session, the rules worked out here, and a call after
-// each step is shown.
+// each step is shown. replayOf(data) there replays any session by the
+// rules, as the page's own is: a second one beside it is shown by the same code.
 const hashprobePage = (function () {
   const data = JSON.parse(document.getElementById('session').textContent);
   const T = data.texts;
-  const M = data.M;
-  const words = data.words;
-  const raw = data.steps;
-  const stepCount = raw.length / 3;
+  const replays = [];  // every session replayed on the page, by the number its long words carry
+  const session = replayOf(data);
+  const { M, words, stepCount, wordOf, homeOf, probesOf, isAbort, probeLocation, slotOf, walkOf, rolesOf,
+          filledAt, occupant, heldAtHome, takenAfter, loadAfter, takenSlots, wordAt, walkCounts, longestWalk,
+          stores, wordElement, shownWord, sentenceOf } = session;
+  const STEP = data.probeStep, LIMIT = data.collisionLimit;
   // The steps the controls go through: the session's own, or on a page of
   // two sessions the longer one's; past its end a session stays at its end.
   const lastStep = Math.max(stepCount, data.pageSteps || 0);
-  const aborted = data.ending === 'aborted';
   const CELL_LIMIT = 1024;      // tables up to this size get one cell per slot
   const WINDOW_SLOTS = 40;      // cells shown around the focus of a large table's map
   const LONG_WALK = 40;         // a walk past this many slots is drawn on the map as marks, not lines
@@ -36,54 +38,130 @@ const hashprobePage = (function () {
     return element;
   }
 
-  // ---- The session replayed ------------------------------------------------
+  // ---- A session replayed ------------------------------------------------
 
-  // Step i (1-based): word, home slot, probe locations written.
-  const wordOf = (i) => raw[3 * (i - 1)];
-  const homeOf = (i) => raw[3 * (i - 1) + 1];
-  const probesOf = (i) => raw[3 * (i - 1) + 2];
-  const isAbort = (i) => aborted && i === stepCount;
-  // The c-th probe location of a walk from home.
-  const STEP = data.probeStep, LIMIT = data.collisionLimit;
-  const probeLocation = (home, c) => (home + (STEP * c) % M) % M;
-  const slotOf = (i) => probeLocation(homeOf(i), probesOf(i));
+  // A session's steps replayed by the rules: data is a session's data as
+  // the page carries it (the page's own, or a second one beside it), with
+  // the probe step and the collision limit the program was built with.
+  // Gives the steps' accessors, the table at any step, the figures and each
+  // step's sentence: everything on the page that the rules decide, written
+  // once for every session the page shows.
+  function replayOf(data) {
+    const M = data.M, words = data.words, raw = data.steps;
+    const stepCount = raw.length / 3;
+    const STEP = data.probeStep, LIMIT = data.collisionLimit;
+    const sessionNumber = replays.length;  // carried by its long words, so a click shows the right one
+    // Step i (1-based): word, home slot, probe locations written.
+    const wordOf = (i) => raw[3 * (i - 1)];
+    const homeOf = (i) => raw[3 * (i - 1) + 1];
+    const probesOf = (i) => raw[3 * (i - 1) + 2];
+    const isAbort = (i) => data.ending === 'aborted' && i === stepCount;
+    // The c-th probe location of a walk from home.
+    const probeLocation = (home, c) => (home + (STEP * c) % M) % M;
+    const slotOf = (i) => probeLocation(homeOf(i), probesOf(i));
 
-  const filledAt = new Map();       // slot -> the step that first stored a word there
-  const occupant = new Map();       // slot -> word index
-  const heldAtHome = new Int32Array(stepCount + 1).fill(-1);  // the home slot's word before step i
-  const takenAfter = new Float64Array(stepCount + 1);  // number of taken slots after step i
-  const loadAfter = new Float64Array(stepCount + 1);   // load factor after step i
-  let collided = 0, probeTotal = 0, longestWalk = 0, stores = 0;
-  const walkCounts = [];
-  {
-    let used = 0;  // bucketsUsed, a 32-bit float as in the program
-    for (let i = 1; i <= stepCount; ++i) {
-      const home = homeOf(i);
-      const held = occupant.get(home);
-      heldAtHome[i] = held === undefined ? -1 : held;
-      if (held !== undefined) ++collided;
-      const probes = probesOf(i);
-      probeTotal += probes;
-      longestWalk = Math.max(longestWalk, probes);
-      walkCounts[probes] = (walkCounts[probes] || 0) + 1;
-      if (!isAbort(i)) {
-        const slot = slotOf(i);
-        if (!occupant.has(slot)) {
-          occupant.set(slot, wordOf(i));
-          filledAt.set(slot, i);
+    const filledAt = new Map();       // slot -> the step that first stored a word there
+    const occupant = new Map();       // slot -> word index
+    const heldAtHome = new Int32Array(stepCount + 1).fill(-1);  // the home slot's word before step i
+    const takenAfter = new Float64Array(stepCount + 1);  // number of taken slots after step i
+    const loadAfter = new Float64Array(stepCount + 1);   // load factor after step i
+    let collided = 0, probeTotal = 0, longestWalk = 0, stores = 0;
+    const walkCounts = [];  // walk length -> steps whose walk was that long
+    {
+      let used = 0;  // bucketsUsed, a 32-bit float as in the program
+      for (let i = 1; i <= stepCount; ++i) {
+        const home = homeOf(i);
+        const held = occupant.get(home);
+        heldAtHome[i] = held === undefined ? -1 : held;
+        if (held !== undefined) ++collided;
+        const probes = probesOf(i);
+        probeTotal += probes;
+        longestWalk = Math.max(longestWalk, probes);
+        walkCounts[probes] = (walkCounts[probes] || 0) + 1;
+        if (!isAbort(i)) {
+          const slot = slotOf(i);
+          if (!occupant.has(slot)) {
+            occupant.set(slot, wordOf(i));
+            filledAt.set(slot, i);
+          }
+          used = Math.fround(used + 1);
+          ++stores;
         }
-        used = Math.fround(used + 1);
-        ++stores;
+        takenAfter[i] = occupant.size;
+        loadAfter[i] = M > 0 ? Math.fround(used / Math.fround(M)) : 0;
       }
-      takenAfter[i] = occupant.size;
-      loadAfter[i] = M > 0 ? Math.fround(used / Math.fround(M)) : 0;
     }
+    const takenSlots = Array.from(filledAt.keys()).sort((a, b) => a - b);
+    // The word index in slot at step, or -1 for a free slot.
+    const wordAt = (slot, step) => {
+      const at = filledAt.get(slot);
+      return at !== undefined && at <= step ? occupant.get(slot) : -1;
+    };
+
+    // Every slot the step examined or wrote, in order: the home slot first.
+    function walkOf(i) {
+      const home = homeOf(i), probes = probesOf(i);
+      const path = [home];
+      for (let c = 1; c <= probes; ++c) path.push(probeLocation(home, c));
+      return path;
+    }
+    // For each slot on the walk of step i, its role and the order numbers
+    // it was reached at (0 for the home slot).
+    const rolesOf = (i) => (i < 1 ? new Map() : rolesOfWalk(walkOf(i), isAbort(i)));
+
+    const wordViews = [];  // word index -> its view, made when first shown
+    const viewOf = (index) => wordViews[index] || (wordViews[index] = wordView(words[index]));
+    // A word as an element of its own, and as a plain string for titles.
+    const wordElement = (index, tag) => wordElementOf(viewOf(index), sessionNumber, index, tag);
+    const shownWord = (index) => shownView(viewOf(index));
+
+    // The session's figures, [name, value] pairs.
+    function figures() {
+      const mean = stepCount ? probeTotal / stepCount : 0;
+      return [
+        ['Table size M', number(M)],
+        ['Words read (steps)', number(stepCount)],
+        ['Stores', number(stores)],
+        ['Distinct words', number(words.length)],
+        ['Slots taken at the end', number(occupant.size) + (M ? ' (' + percent(occupant.size, M) + ')' : '')],
+        ['Collisions (home slot taken)', number(collided)],
+        ['Probe locations written', number(probeTotal)],
+        ['Mean walk (probes per word)', mean.toFixed(2)],
+        ['Longest walk', plural(longestWalk, 'probe', 'probes')],
+        ['Final load factor', formatG(loadAfter[stepCount])],
+      ];
+    }
+
+    // Step i in one sentence, for the live region that a screen reader
+    // speaks: the word, its home slot and who held it, the walk, the end.
+    function sentenceOf(i) {
+      if (i === 0) return M > 0 ? 'Start: a table of ' + plural(M, 'slot', 'slots') + ', all free.' : 'Start: no table was made.';
+      const home = homeOf(i), probes = probesOf(i), held = heldAtHome[i];
+      const parts = [shownWord(wordOf(i)) + ': home slot ' + home + (held < 0 ? ', free'
+        : held === wordOf(i) ? ', which holds the word already' : ', taken by ' + shownWord(held))];
+      if (probes > 0) {
+        // The abort's last location is never looked at: the limit comes first.
+        const taken = probes - 1;
+        if (taken > 0) parts.push(taken === 1 ? 'probe 1 is taken' : 'probes 1 to ' + number(taken) + ' are taken');
+        if (!isAbort(i)) {
+          parts.push('probe ' + number(probes) + ' at slot ' + slotOf(i) +
+                     (wordAt(slotOf(i), i - 1) === wordOf(i) ? ' holds the word already' : ' is free'));
+        }
+      }
+      if (isAbort(i)) parts.push('aborted after ' + LIMIT + ' collisions: not saved, the program ended');
+      else parts.push('stored at ' + slotOf(i), 'load factor ' + formatG(loadAfter[i]));
+      return parts.join('; ');
+    }
+
+    const replay = Object.freeze({
+      data, M, words, stepCount, wordOf, homeOf, probesOf, isAbort, probeLocation, slotOf, walkOf, rolesOf,
+      filledAt, occupant, heldAtHome, takenAfter, loadAfter, takenSlots, wordAt,
+      collided, probeTotal, longestWalk, stores, walkCounts,
+      wordElement, shownWord, viewOf, figures, sentenceOf,
+    });
+    replays.push(replay);
+    return replay;
   }
-  const takenSlots = Array.from(filledAt.keys()).sort((a, b) => a - b);
-  const wordAt = (slot, step) => {
-    const at = filledAt.get(slot);
-    return at !== undefined && at <= step ? occupant.get(slot) : -1;
-  };
 
   // ---- Text ------------------------------------------------------------------
 
@@ -166,7 +244,6 @@ const hashprobePage = (function () {
   // and last characters and its length, the whole of it only when asked for.
   // So a word of megabytes costs a step no more than a short one.
   const LONG_WORD = 48, HEAD = 20, TAIL = 8;
-  const wordViews = [];  // word index -> { head, tail, bytes }, made when first shown
   const isHigh = (code) => code >= 0xd800 && code <= 0xdbff;
   function utf8Length(text) {
     let bytes = 0;
@@ -179,27 +256,23 @@ const hashprobePage = (function () {
     }
     return bytes;
   }
-  function viewOf(index) {
-    let view = wordViews[index];
-    if (view) return view;
-    const text = words[index];
-    if (text.length <= LONG_WORD) view = { head: text, tail: '', bytes: -1 };
-    else {
-      // Never between the two halves of one character.
-      let head = HEAD, tail = text.length - TAIL;
-      if (isHigh(text.charCodeAt(head - 1))) --head;
-      if (isHigh(text.charCodeAt(tail - 1))) --tail;
-      view = { head: text.slice(0, head), tail: text.slice(tail), bytes: utf8Length(text) };
-    }
-    wordViews[index] = view;
-    return view;
+  // How a word shows: { head, tail, bytes }, its whole text as head (and
+  // bytes -1) when it is short.
+  function wordView(text) {
+    if (text.length <= LONG_WORD) return { head: text, tail: '', bytes: -1 };
+    // Never between the two halves of one character.
+    let head = HEAD, tail = text.length - TAIL;
+    if (isHigh(text.charCodeAt(head - 1))) --head;
+    if (isHigh(text.charCodeAt(tail - 1))) --tail;
+    return { head: text.slice(0, head), tail: text.slice(tail), bytes: utf8Length(text) };
   }
-  // A word as an element of its own: isolated from the text around it, so
-  // that a word in a right-to-left script cannot reorder its neighbours.
-  function wordElement(index, tag) {
+  // A word, seen as view, as an element of its own: isolated from the text
+  // around it, so that a word in a right-to-left script cannot reorder its
+  // neighbours. A long word carries its session's number and its index, to
+  // be shown whole when asked for.
+  function wordElementOf(view, sessionNumber, index, tag) {
     const element = document.createElement(tag || 'bdi');
     element.className = 'word';
-    const view = viewOf(index);
     appendText(element, view.head);
     if (view.bytes >= 0) {
       const cut = document.createElement('span');
@@ -212,6 +285,7 @@ const hashprobePage = (function () {
       length.textContent = ' (' + plural(view.bytes, 'byte', 'bytes') + ')';
       element.appendChild(length);
       element.classList.add('long');
+      element.dataset.session = sessionNumber;
       element.dataset.word = index;
       element.tabIndex = 0;
       element.setAttribute('role', 'button');
@@ -219,10 +293,9 @@ const hashprobePage = (function () {
     }
     return element;
   }
-  // A word as a plain string, shortened the same way, between the isolates
-  // FSI and PDI: for titles, which cannot hold elements.
-  function shownWord(index) {
-    const view = viewOf(index);
+  // A word, seen as view, as a plain string, shortened the same way,
+  // between the isolates FSI and PDI: for titles, which cannot hold elements.
+  function shownView(view) {
     const text = view.bytes < 0 ? shown(view.head)
       : shown(view.head) + '\u2026' + shown(view.tail) + ' (' + plural(view.bytes, 'byte', 'bytes') + ')';
     return '\u2068' + text + '\u2069';
@@ -234,13 +307,15 @@ const hashprobePage = (function () {
       else parent.appendChild(document.createTextNode(piece));
     }
   }
-  // The whole word, when asked for, in a box of its own.
-  function showWholeWord(index) {
+  // The whole word, when asked for, in a box of its own: the long word
+  // element's, of whichever session it belongs to.
+  function showWholeWord(element) {
+    const replay = replays[Number(element.dataset.session)], index = Number(element.dataset.word);
     const box = $('whole-word');
-    $('whole-word-length').textContent = plural(viewOf(index).bytes, 'byte', 'bytes') + ', with the same escapes as everywhere on the page:';
+    $('whole-word-length').textContent = plural(replay.viewOf(index).bytes, 'byte', 'bytes') + ', with the same escapes as everywhere on the page:';
     // One text node, the escapes not set apart by colour: a word of
     // megabytes of bytes that are no UTF-8 would otherwise be millions of elements.
-    $('whole-word-text').textContent = shown(words[index]);
+    $('whole-word-text').textContent = shown(replay.words[index]);
     box.hidden = false;
     box.dataset.word = index;
     $('whole-word-close').focus();
@@ -250,20 +325,8 @@ const hashprobePage = (function () {
 
   // ---- The walk of a step -------------------------------------------------------
 
-  // Every slot the step examined or wrote, in order: the home slot first.
-  function walkOf(i) {
-    const home = homeOf(i), probes = probesOf(i);
-    const path = [home];
-    for (let c = 1; c <= probes; ++c) path.push(probeLocation(home, c));
-    return path;
-  }
-
-  // For each slot on the walk of step i, its role and the order numbers it
-  // was reached at (0 for the home slot).
-  function rolesOf(i) {
-    return i < 1 ? new Map() : rolesOfWalk(walkOf(i), isAbort(i));
-  }
-  // The same for any walk: path, its slots from the home slot on, and
+  // For each slot on a walk, its role and the order numbers it was reached
+  // at (0 for the home slot): path, its slots from the home slot on, and
   // whether it ended in the abort.
   function rolesOfWalk(path, abort) {
     const roles = new Map();
@@ -417,11 +480,13 @@ const hashprobePage = (function () {
 
   // ---- The table: cells ---------------------------------------------------------------
 
-  // Cells for the given slots (in order) at step i, into container; the
-  // slots from focusFirst to focusLast are marked as picked.
-  function fillCells(container, slots, i, focusFirst = -1, focusLast = -1) {
+  // Cells for the given slots (in order) at step i of a session replayed
+  // (the page's own unless given), into container; the slots from
+  // focusFirst to focusLast are marked as picked.
+  function fillCells(container, slots, i, focusFirst = -1, focusLast = -1, replay = session) {
+    const { wordAt, filledAt, wordElement, shownWord } = replay;
     container.textContent = '';
-    const roles = rolesOf(i);
+    const roles = replay.rolesOf(i);
     const fragment = document.createDocumentFragment();
     let previous = -1;
     for (const slot of slots) {
@@ -620,7 +685,7 @@ const hashprobePage = (function () {
     canvas.dataset.takenPixels = String(takenPixels);
 
     // The walk over the map, as lines through its slots in order. A walk
-    // moves forward, 5 slots at a time: a move past the end of a row, or
+    // moves forward, a probe step at a time: a move past the end of a row, or
     // past the last slot back to slot 0, is drawn as two pieces, to the
     // edge and on from the other edge, so no line ever crosses the map. A
     // long walk is a band along the rows it passes.
@@ -685,55 +750,46 @@ const hashprobePage = (function () {
   // the window centres on them, or lists them when they are too far apart
   // for one window.
   function showWindow(i) {
-    let centre, title, slots = null;
-    if (picked) {
-      const { first, last } = picked;
-      const taken = takenBetween(first, last, i);
-      const where = first < last ? 'slots ' + number(first) + ' to ' + number(last) : 'slot ' + number(first);
-      if (taken.length && taken[taken.length - 1] - taken[0] >= WINDOW_SLOTS) {
-        slots = taken.slice(0, WINDOW_SLOTS);
-        title = (taken.length > WINDOW_SLOTS ? 'The first ' + WINDOW_SLOTS + ' of the ' : 'The ') +
-            plural(taken.length, 'taken slot', 'taken slots') + ' of ' + where + ', picked on the map';
-      } else {
-        centre = taken.length ? Math.floor((taken[0] + taken[taken.length - 1]) / 2) : Math.floor((first + last) / 2);
-        title = ', around ' + where + ', picked on the map';
-      }
-    } else {
-      centre = i >= 1 ? (isAbort(i) ? homeOf(i) : slotOf(i)) : 0;
-      title = ', around this step';
+    if (!picked) {
+      const { slots, title } = cellsAt(session, i);
+      $('window-title').textContent = title;
+      fillCells($('cells'), slots, i);
+      return;
     }
-    if (!slots) {
-      const from = Math.max(0, Math.min(M - WINDOW_SLOTS, centre - Math.floor(WINDOW_SLOTS / (picked ? 2 : 3))));
+    const { first, last } = picked;
+    const taken = takenBetween(first, last, i);
+    const where = first < last ? 'slots ' + number(first) + ' to ' + number(last) : 'slot ' + number(first);
+    let slots, title;
+    if (taken.length && taken[taken.length - 1] - taken[0] >= WINDOW_SLOTS) {
+      slots = taken.slice(0, WINDOW_SLOTS);
+      title = (taken.length > WINDOW_SLOTS ? 'The first ' + WINDOW_SLOTS + ' of the ' : 'The ') +
+          plural(taken.length, 'taken slot', 'taken slots') + ' of ' + where + ', picked on the map';
+    } else {
+      const centre = taken.length ? Math.floor((taken[0] + taken[taken.length - 1]) / 2) : Math.floor((first + last) / 2);
+      const from = windowFrom(M, centre, 2);
       const to = Math.min(M, from + WINDOW_SLOTS);
       slots = slotRange(from, to);
-      title = 'Slots ' + number(from) + ' to ' + number(to - 1) + title;
+      title = 'Slots ' + number(from) + ' to ' + number(to - 1) + ', around ' + where + ', picked on the map';
     }
     $('window-title').textContent = title;
-    fillCells($('cells'), slots, i, picked ? picked.first : -1, picked ? picked.last : -1);
+    fillCells($('cells'), slots, i, first, last);
+  }
+  // The first slot of a window of a table of M slots with centre one part
+  // in `part` of the way along it.
+  const windowFrom = (M, centre, part) => Math.max(0, Math.min(M - WINDOW_SLOTS, centre - Math.floor(WINDOW_SLOTS / part)));
+  // The slots the cells show at step i of a session: all of a small
+  // table's; of a large one's, a window around where the word went (its
+  // home slot when it aborted), with the window's title.
+  function cellsAt(replay, i) {
+    const M = replay.M;
+    if (M <= CELL_LIMIT) return { slots: slotRange(0, M), title: '' };
+    const centre = i < 1 ? 0 : replay.isAbort(i) ? replay.homeOf(i) : replay.slotOf(i);
+    const from = windowFrom(M, centre, 3);
+    const to = Math.min(M, from + WINDOW_SLOTS);
+    return { slots: slotRange(from, to), title: 'Slots ' + number(from) + ' to ' + number(to - 1) + ', around this step' };
   }
 
   // ---- The current step ----------------------------------------------------------------
-
-  // Step i in one sentence, for the live region that a screen reader
-  // speaks: the word, its home slot and who held it, the walk, the end.
-  function sentenceOf(i) {
-    if (i === 0) return M > 0 ? 'Start: a table of ' + plural(M, 'slot', 'slots') + ', all free.' : 'Start: no table was made.';
-    const home = homeOf(i), probes = probesOf(i), held = heldAtHome[i];
-    const parts = [shownWord(wordOf(i)) + ': home slot ' + home + (held < 0 ? ', free'
-      : held === wordOf(i) ? ', which holds the word already' : ', taken by ' + shownWord(held))];
-    if (probes > 0) {
-      // The abort's last location is never looked at: the limit comes first.
-      const taken = probes - 1;
-      if (taken > 0) parts.push(taken === 1 ? 'probe 1 is taken' : 'probes 1 to ' + number(taken) + ' are taken');
-      if (!isAbort(i)) {
-        parts.push('probe ' + number(probes) + ' at slot ' + slotOf(i) +
-                   (wordAt(slotOf(i), i - 1) === wordOf(i) ? ' holds the word already' : ' is free'));
-      }
-    }
-    if (isAbort(i)) parts.push('aborted after ' + LIMIT + ' collisions: not saved, the program ended');
-    else parts.push('stored at ' + slotOf(i), 'load factor ' + formatG(loadAfter[i]));
-    return parts.join('; ');
-  }
 
   function showStep(i) {
     $('step-said').textContent = sentenceOf(i);
@@ -905,20 +961,7 @@ const hashprobePage = (function () {
     $('figures').appendChild(group);
   }
   function drawFigures() {
-    const mean = stepCount ? probeTotal / stepCount : 0;
-    const items = [
-      ['Table size M', number(M)],
-      ['Words read (steps)', number(stepCount)],
-      ['Stores', number(stores)],
-      ['Distinct words', number(words.length)],
-      ['Slots taken at the end', number(occupant.size) + (M ? ' (' + percent(occupant.size, M) + ')' : '')],
-      ['Collisions (home slot taken)', number(collided)],
-      ['Probe locations written', number(probeTotal)],
-      ['Mean walk (probes per word)', mean.toFixed(2)],
-      ['Longest walk', plural(longestWalk, 'probe', 'probes')],
-      ['Final load factor', formatG(loadAfter[stepCount])],
-    ];
-    for (const [name, value] of items) addFigure(name, value);
+    for (const [name, value] of session.figures()) addFigure(name, value);
     if (M > 0) {
       const gcd = (a, b) => (b ? gcd(b, a % b) : a);
       const shared = gcd(M, STEP), probes = LIMIT - 1;
@@ -1083,7 +1126,7 @@ const hashprobePage = (function () {
   const longWordAt = (target) => target.closest && target.closest('.word.long');
   document.addEventListener('click', (event) => {
     const word = longWordAt(event.target);
-    if (word) showWholeWord(Number(word.dataset.word));
+    if (word) showWholeWord(word);
   });
   $('whole-word-close').addEventListener('click', () => { $('whole-word').hidden = true; });
 
@@ -1100,7 +1143,7 @@ const hashprobePage = (function () {
   document.addEventListener('keydown', (event) => {
     if (event.altKey || event.ctrlKey || event.metaKey) return;
     if (event.key === 'Enter' && longWordAt(event.target)) {
-      showWholeWord(Number(longWordAt(event.target).dataset.word));
+      showWholeWord(longWordAt(event.target));
       event.preventDefault();
       return;
     }
@@ -1150,6 +1193,9 @@ const hashprobePage = (function () {
     wordOf, homeOf, probesOf, isAbort, probeLocation, slotOf, walkOf, rolesOf, rolesOfWalk, wordAt,
     takenAfter, loadAfter, largeTable, filledAt,
     heldAtHome: (i) => heldAtHome[i], sentenceOf, formatG, appendText, shown,
+    // Any session's replay by the rules, the page's own among them: a
+    // second session's on a page of two; its cells, as the page's own.
+    replayOf, session, fillCells, cellsAt,
     // The chart's point for step i and value v, in its drawing's units, and a
     // call each time the chart is drawn anew.
     chartPoint: (i, v) => [chart.x(i), chart.y(v)],

@@ -77,7 +77,7 @@
     const word = page.wordOf(i);
     $('practice-fold').textContent = '';
     page.appendPieces($('practice-fold'), 'The word ', word, ' folds to ' + foldOf(word) +
-        '; M = ' + page.number(page.M) + '; a probe moves 5 slots on.');
+        '; M = ' + page.number(page.M) + '; a probe moves ' + page.data.probeStep + ' slots on.');
     state.given.forEach((answer, k) => {
       const question = state.questions[k];
       const item = document.createElement('li');

@@ -29,10 +29,11 @@ const hashprobeWalk = (function (page) {
   // limit of 1000 collisions comes before the 999th location is looked at.
   const LOOKS = data.collisionLimit - 1;
   const gcd = (a, b) => (b ? gcd(b, a % b) : a);
-  // The walk order of a table of M slots whose slots were first taken at the
-  // steps filledAt (slot -> step), and its clusters after any step: for the
-  // page's session, and for a second one shown beside it.
-  function walkOrderOf(M, filledAt) {
+  // The walk order of a session's table, replayed (its M slots first taken
+  // at the steps filledAt, slot -> step), and its clusters after any step:
+  // for the page's session, and for a second one shown beside it.
+  function walkOrderOf(replay) {
+    const { M, filledAt } = replay;
     const chains = gcd(M, STEP);
     const chainLength = M / chains;
     // The inverse of STEP / chains modulo chainLength: the position of a slot.
@@ -47,7 +48,8 @@ const hashprobeWalk = (function (page) {
       return Number(BigInt(along) * BigInt(inverse) % BigInt(chainLength));
     }
     const chainOf = (slot) => slot % chains;
-    const slotAt = (chain, position) => (chain + STEP * position) % M;
+    // A chain's slots in walk order are a walk from its first slot.
+    const slotAt = (chain, position) => replay.probeLocation(chain, position);
 
     // Every slot that is ever taken, in walk order, with the step that took it.
     const taken = [...filledAt].map(([slot, step]) => [chainOf(slot) * chainLength + positionOf(slot), step]);
@@ -114,9 +116,24 @@ const hashprobeWalk = (function (page) {
       const second = slotAt(r.chain, (r.start + 1) % chainLength);
       return 'slots ' + number(first) + ', ' + number(second) + (r.length > 3 ? ', \u2026, ' : ', ') + number(runEnd(r));
     };
-    return { chains, chainLength, positionOf, chainOf, slotAt, keyOf, clustersAt, drawsOf, runEnd, runText };
+    // The figures of the clusters after step i, [name, value] pairs: in
+    // place of the runs of neighbouring slots, which are not what a walk crosses.
+    function figuresAt(i) {
+      const end = clustersAt(i);
+      const figures = [
+        ['Longest cluster along the walk', end.longest ? number(end.longest.length) + ' (' + runText(end.longest) + ')' : '0'],
+        ['Clusters along the walk', number(end.runs.length)],
+      ];
+      if (chains > 1) {
+        figures.push(['Chain loads (slots \u2261 0\u2013' + (chains - 1) + ' mod ' + chains + ')',
+                      Array.from(end.chainTaken, (t) => (t / chainLength).toFixed(2)).join(' ')]);
+      }
+      return figures;
+    }
+    return { chains, chainLength, positionOf, chainOf, slotAt, keyOf, clustersAt, drawsOf, runEnd, runText, figuresAt };
   }
-  const { chains, chainLength, positionOf, chainOf, slotAt, keyOf, clustersAt, drawsOf, runEnd, runText } = walkOrderOf(M, page.filledAt);
+  const { chains, chainLength, positionOf, chainOf, slotAt, keyOf, clustersAt, drawsOf, runEnd, runText, figuresAt } =
+    walkOrderOf(page.session);
 
   // ---- The walk-order view ------------------------------------------------------
 
@@ -216,7 +233,7 @@ const hashprobeWalk = (function (page) {
       const head = document.createElement('p');
       head.className = 'whead';
       const load = clusters.chainTaken[chain] / chainLength;
-      head.textContent = (chains === 1 ? 'The ring: ' : 'Chain of slots \u2261 ' + chain + ' (mod 5): ') +
+      head.textContent = (chains === 1 ? 'The ring: ' : 'Chain of slots \u2261 ' + chain + ' (mod ' + chains + '): ') +
         number(clusters.chainTaken[chain]) + ' of ' + number(chainLength) + ' taken' +
         (chains > 1 ? ', chain load ' + load.toFixed(2) : '');
       row.appendChild(head);
@@ -248,7 +265,7 @@ const hashprobeWalk = (function (page) {
       const item = add('The longest cluster, the most a walk can cross: ' + plural(longest.length, 'slot', 'slots') + ', ' + runText(longest) +
         (longest.length >= chainLength ? ' \u2014 the whole ' + (chains === 1 ? 'ring' : 'chain') + ': a new word with its home there aborts.'
           : '. A new word whose home is slot ' + number(slotAt(longest.chain, longest.start)) + ' looks at ' +
-            (longest.length >= LOOKS ? '999 slots and aborts.' : plural(longest.length + 1, 'slot', 'slots') + '.')));
+            (longest.length >= LOOKS ? number(LOOKS) + ' slots and aborts.' : plural(longest.length + 1, 'slot', 'slots') + '.')));
       item.className = 'longest';
       let best = -1, most = 0;
       for (const [slot, d] of clusters.draws) if (d > most || (d === most && slot < best)) { most = d; best = slot; }
@@ -270,17 +287,8 @@ const hashprobeWalk = (function (page) {
     $('walk-section').dataset.aborting = clusters.aborting;
   }
 
-  // The session's figures: the clusters at the end, in place of the runs of
-  // neighbouring slots, which are not what a walk crosses.
-  {
-    const end = clustersAt(page.stepCount);
-    const figure = page.addFigure;
-    figure('Longest cluster along the walk', end.longest ? number(end.longest.length) + ' (' + runText(end.longest) + ')' : '0');
-    figure('Clusters along the walk', number(end.runs.length));
-    if (chains > 1) {
-      figure('Chain loads (slots \u2261 0\u20134 mod 5)', Array.from(end.chainTaken, (t) => (t / chainLength).toFixed(2)).join(' '));
-    }
-  }
+  // The session's figures: the clusters at the end.
+  for (const [name, value] of figuresAt(page.stepCount)) page.addFigure(name, value);
 
   onOwnStep(showWalkOrder);
 
@@ -411,22 +419,21 @@ const hashprobeWalk = (function (page) {
   // Each store: its step, slots looked at, whether the word was new, the load
   // it met (slots taken / slots, in its own chain when 5 divides M) and the
   // prediction there.
-  // Straight from the steps' numbers (word, home slot, probe locations): a
-  // session of many thousand stores costs the page's opening little.
-  function costOf(session) {
-    const { steps: raw, stepCount, aborted, wordCount, filledAt, order } = session;
-    const storesCount = stepCount - (aborted ? 1 : 0);
+  // Straight from the steps of a session replayed (the page's own, or a
+  // second one's): a session of many thousand stores costs the page's
+  // opening little. order: the walk order of its table.
+  function costOf(replay, order) {
+    const { stepCount, filledAt } = replay;
+    const storesCount = stepCount - (replay.isAbort(stepCount) ? 1 : 0);
     const cost = { step: new Int32Array(storesCount), looked: new Int32Array(storesCount), isNew: new Uint8Array(storesCount),
                    alpha: new Float64Array(storesCount), predicted: new Float64Array(storesCount) };
     const homesOfWords = new Map();  // home slot -> distinct words with it
     const chainTaken = new Float64Array(order.chains);
-    const seen = new Uint8Array(wordCount);
-    const M = session.M;
+    const seen = new Uint8Array(replay.words.length);
     for (let i = 1, k = 0; i <= storesCount; ++i, ++k) {
-      const word = raw[3 * i - 3], home = raw[3 * i - 2], probes = raw[3 * i - 1];
+      const word = replay.wordOf(i), home = replay.homeOf(i), probes = replay.probesOf(i);
       if (!seen[word]) { seen[word] = 1; homesOfWords.set(home, (homesOfWords.get(home) || 0) + 1); }
-      const slot = (home + (STEP * probes) % M) % M;
-      const isNew = filledAt.get(slot) === i;
+      const isNew = filledAt.get(replay.slotOf(i)) === i;
       const chain = home % order.chains;
       const alpha = chainTaken[chain] / order.chainLength;
       cost.step[k] = i;
@@ -437,14 +444,12 @@ const hashprobeWalk = (function (page) {
       if (isNew) ++chainTaken[chain];
     }
     if (storesCount < stepCount) {  // the aborted word has a home too
-      const word = raw[3 * stepCount - 3], home = raw[3 * stepCount - 2];
+      const word = replay.wordOf(stepCount), home = replay.homeOf(stepCount);
       if (!seen[word]) homesOfWords.set(home, (homesOfWords.get(home) || 0) + 1);
     }
     return { cost, storesCount, homesOfWords };
   }
-  const { cost, storesCount, homesOfWords } = costOf({
-    M, steps: data.steps, stepCount: page.stepCount, aborted: page.isAbort(page.stepCount), wordCount: page.words.length,
-    filledAt: page.filledAt, order: { chains, chainLength } });
+  const { cost, storesCount, homesOfWords } = costOf(page.session, { chains, chainLength });
   // A second session's walks, drawn over these on a page of two: { cost, storesCount }.
   let second = null;
   const costChart = { left: 90, right: 985, top: 25, bottom: 220, labels: 252 };
@@ -570,10 +575,9 @@ const hashprobeWalk = (function (page) {
   // For the scripts after this one: the walk order worked out here.
   // Draws a second session's walks over these: its running mean and its
   // prediction, on an axis of stores that runs to the longer one's end.
-  // session: { M, steps, stepCount, aborted, wordCount, filledAt }.
-  function drawSecondCost(session) {
-    const order = walkOrderOf(session.M, session.filledAt);
-    second = costOf(Object.assign({}, session, { order }));
+  // replay: the second session replayed, as page.replayOf gives it.
+  function drawSecondCost(replay) {
+    second = costOf(replay, walkOrderOf(replay));
     drawCost();
     markCost(Math.min(page.current(), page.stepCount));
     return second;

@@ -23,7 +23,7 @@ def main():
     # Seventeen slots and thirteen words, the last one's walk probing; the
     # next word typed but not yet sent.
     data = b"17\ncat act tac dog god hash probe table slot word key home walk\n"
-    browser = view_devtools.Browser("chromium")
+    browser = view_devtools.Browser()
     try:
         browser.call("Emulation.setDeviceMetricsOverride", width=1400, height=900, deviceScaleFactor=1, mobile=False)
         browser.open("file://" + page + "#input=" + urllib.parse.quote_from_bytes(data, safe=""))
