@@ -41,12 +41,18 @@ def hashed(slot):
     return b"Your key word hashed to %d\n" % slot
 
 
+STORING = b"storing "  # the word, then where
+COLLIDES_WITH = b" collides with "  # between the word and the one at home
+LOAD_FACTOR = b"Table load factor = "  # the figure, then the line break
+ABORT_END = b" not saved ***\n"  # the abort's text after the word
+
+
 def stored(word, slot):
-    return b"storing " + word + b" at location %d\n" % slot
+    return STORING + word + b" at location %d\n" % slot
 
 
 def collision(word, held):
-    return b"COLLISION - " + word + b" collides with " + held + b"\n"
+    return b"COLLISION - " + word + COLLIDES_WITH + held + b"\n"
 
 
 def probing(collisions):
@@ -67,11 +73,11 @@ def listing(keys):
 
 def load_factor(figure):
     """figure: the load factor as the program prints it, in bytes."""
-    return b"Table load factor = " + figure + b"\n"
+    return LOAD_FACTOR + figure + b"\n"
 
 
 def abort(word):
-    return b"\n*** Abort infinite loop in hash table after 1000 collisions.  \nKey " + word + b" not saved ***\n"
+    return b"\n*** Abort infinite loop in hash table after 1000 collisions.  \nKey " + word + ABORT_END
 
 
 # What the program may write on standard error, each one line.

@@ -133,10 +133,10 @@ def check_sessions(check):
 
 def step_ends(transcript):
     """Offsets just after each complete step: a load factor line or the abort text."""
-    ends = [m.end() for m in re.finditer(rb"Table load factor = [^\n]*\n", transcript)]
-    abort = transcript.find(b" not saved ***\n")
+    ends = [m.end() for m in re.finditer(re.escape(dialogue_model.LOAD_FACTOR) + rb"[^\n]*\n", transcript)]
+    abort = transcript.find(dialogue_model.ABORT_END)
     if abort >= 0:
-        ends.append(abort + len(b" not saved ***\n"))
+        ends.append(abort + len(dialogue_model.ABORT_END))
     return ends
 
 
@@ -218,14 +218,14 @@ def check_broken(check):
          line_of(base, m.hashed(7), second - 40)),
         # A long word is named shortened: the line stays one a person can read.
         ("a long word edited on its store line",
-         replace_once(long_base, b"storing " + long_word + b" ", b"storing " + long_word[:-1] + b"x "),
-         line_of(long_base, b"storing " + long_word)),
+         replace_once(long_base, m.STORING + long_word + b" ", m.STORING + long_word[:-1] + b"x "),
+         line_of(long_base, m.STORING + long_word)),
         ("a long word edited in a listing",
-         replace_once(long_base, long_word + b", ", long_word[:-1] + b"x, ", long_base.index(b"Table load")),
-         line_of(long_base, long_word + b", ", long_base.index(b"Table load"))),
+         replace_once(long_base, long_word + m.SEPARATOR, long_word[:-1] + b"x" + m.SEPARATOR, long_base.index(m.LOAD_FACTOR)),
+         line_of(long_base, long_word + m.SEPARATOR, long_base.index(m.LOAD_FACTOR))),
         ("a long word edited where another collides with it",
-         replace_once(long_base, b"collides with " + long_word, b"collides with " + long_word[:-1] + b"x"),
-         line_of(long_base, b"collides with ")),
+         replace_once(long_base, m.COLLIDES_WITH + long_word, m.COLLIDES_WITH + long_word[:-1] + b"x"),
+         line_of(long_base, m.COLLIDES_WITH)),
         ("a hash outside the table", replace_once(base, m.hashed(7), m.hashed(10)), 4),
         ("a hash outside a table of one slot", transcript_of(b"1 a").replace(m.hashed(0), m.hashed(5)), 4),
         ("a direct store into a taken slot",
@@ -361,8 +361,9 @@ def check_side_by_side(check):
         check.expect("one transcript: no second session on the page", (code, SECOND.search(page), b'"pageSteps"' in page),
                      (0, None, False))
         # A rule broken in the second file, then in the first: the file and the line.
-        broken = second.replace(b"storing cat at location", b"storing cat at place")
-        line = second[:second.index(b"storing cat at")].count(b"\n") + 1
+        stored = dialogue_model.STORING + b"cat"
+        broken = second.replace(stored + b" at location", stored + b" at place")
+        line = second[:second.index(stored)].count(b"\n") + 1
         bad = os.path.join(folder, "broken.txt")
         with open(bad, "wb") as f:
             f.write(broken)
@@ -488,7 +489,7 @@ def check_huge_table(check):
     check.expect("a huge table", (code, session.get("M"), session.get("steps")),
                  (0, M, [0, homes[0], 0, 1, homes[1], 0, 2, homes[2], 0]))
     # A word moved by one slot in the middle of the last listing.
-    last = transcript.rindex(b"Table load factor")
+    last = transcript.rindex(dialogue_model.LOAD_FACTOR)
     listing_start = transcript.rindex(b"\n", 0, last - 1) + 1
     at = transcript.index(b"cat, ", listing_start)
     moved = transcript[:at] + b", cat" + transcript[at + 5:]
