@@ -25,9 +25,6 @@ import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
-import dialogue_model  # noqa: E402
-
 LETTERS = b"abcdefghijklmnopqrstuvwxyz"
 LARGEST = 2147483647
 

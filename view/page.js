@@ -14,6 +14,7 @@ const hashprobePage = (function () {
   const data = JSON.parse(document.getElementById('session').textContent);
   const T = data.texts;
   const replays = [];  // every session replayed on the page, by the number its long words carry
+  const gcd = (a, b) => (b ? gcd(b, a % b) : a);
   const session = replayOf(data);
   const { M, words, stepCount, wordOf, homeOf, probesOf, isAbort, probeLocation, slotOf, walkOf, rolesOf,
           filledAt, occupant, heldAtHome, takenAfter, loadAfter, takenSlots, wordAt, walkCounts, longestWalk,
@@ -59,6 +60,8 @@ const hashprobePage = (function () {
     // The c-th probe location of a walk from home.
     const probeLocation = (home, c) => (home + (STEP * c) % M) % M;
     const slotOf = (i) => probeLocation(homeOf(i), probesOf(i));
+    // The chains a walk stays in: gcd(M, STEP) of them, M / chains slots each.
+    const chains = gcd(M, STEP);
 
     const filledAt = new Map();       // slot -> the step that first stored a word there
     const occupant = new Map();       // slot -> word index
@@ -154,7 +157,7 @@ const hashprobePage = (function () {
     }
 
     const replay = Object.freeze({
-      data, M, words, stepCount, wordOf, homeOf, probesOf, isAbort, probeLocation, slotOf, walkOf, rolesOf,
+      data, M, words, stepCount, wordOf, homeOf, probesOf, isAbort, probeLocation, slotOf, chains, walkOf, rolesOf,
       filledAt, occupant, heldAtHome, takenAfter, loadAfter, takenSlots, wordAt,
       collided, probeTotal, longestWalk, stores, walkCounts,
       wordElement, shownWord, viewOf, figures, sentenceOf,
@@ -963,8 +966,7 @@ const hashprobePage = (function () {
   function drawFigures() {
     for (const [name, value] of session.figures()) addFigure(name, value);
     if (M > 0) {
-      const gcd = (a, b) => (b ? gcd(b, a % b) : a);
-      const shared = gcd(M, STEP), probes = LIMIT - 1;
+      const shared = session.chains, probes = LIMIT - 1;
       $('reach').textContent = shared > 1
         ? 'M = ' + number(M) + ' is a multiple of ' + shared + ': a walk moves in steps of ' + STEP + ' and can reach only M / ' +
           shared + ' = ' + plural(M / shared, 'slot', 'slots') + ' from its home slot (home, home + ' + STEP + ', home + ' + 2 * STEP +

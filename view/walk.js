@@ -28,13 +28,11 @@ const hashprobeWalk = (function (page) {
   // A walk looks at the home slot and at most 998 probe locations: the
   // limit of 1000 collisions comes before the 999th location is looked at.
   const LOOKS = data.collisionLimit - 1;
-  const gcd = (a, b) => (b ? gcd(b, a % b) : a);
   // The walk order of a session's table, replayed (its M slots first taken
   // at the steps filledAt, slot -> step), and its clusters after any step:
   // for the page's session, and for a second one shown beside it.
   function walkOrderOf(replay) {
-    const { M, filledAt } = replay;
-    const chains = gcd(M, STEP);
+    const { M, filledAt, chains } = replay;
     const chainLength = M / chains;
     // The inverse of STEP / chains modulo chainLength: the position of a slot.
     const inverse = (() => {
