@@ -43,12 +43,6 @@ class TranscriptInput {
   // True when every byte has been read.
   bool atEnd() { return pos_ == end_ && !refill(); }
 
-  // The next byte, not consumed. Throws TranscriptCut at the end.
-  unsigned char peek() {
-    if (pos_ == end_ && !refill()) throw TranscriptCut{};
-    return static_cast<unsigned char>(buffer_[pos_]);
-  }
-
   // Which of alternatives the bytes ahead are, without consuming any: the
   // one they hold whole, the longest such when there are more; else the one
   // they agree with longest; the first of a tie. So texts may share any
@@ -96,6 +90,13 @@ class TranscriptInput {
   std::string quoteExpected(std::string_view rest) const;
 
  private:
+  // The next byte, not consumed. Throws TranscriptCut at the end. Private:
+  // a choice between texts is which()'s, by all that is ahead.
+  unsigned char peek() {
+    if (pos_ == end_ && !refill()) throw TranscriptCut{};
+    return static_cast<unsigned char>(buffer_[pos_]);
+  }
+
   // memcmp(a, b, n) == 0, inline for the short pieces of a listing, where
   // the call itself would cost more than the comparison.
   static bool sameBytes(const char* a, const char* b, std::size_t n);
