@@ -27,6 +27,12 @@ struct Console {
   int inputFd = 0;
   int outputFd = 1;
   std::string pending;
+  // The long words put by putView(): where in pending each goes, in order.
+  struct View {
+    std::size_t at;
+    std::string_view bytes;
+  };
+  std::vector<View> views;
   // Kept between calls, so that writing a line of many pieces allocates nothing.
   std::vector<std::string_view> lineParts;
 
@@ -44,6 +50,9 @@ Console consoleOn(int inputFd, int outputFd) {
   Console fresh;
   fresh.inputFd = inputFd;
   fresh.outputFd = outputFd;
+  // A line holds at most two words, so putting them never allocates: running
+  // out of memory cannot strike in the middle of a line.
+  fresh.views.reserve(2);
   return fresh;
 }
 
@@ -67,6 +76,38 @@ void writeAll(std::string_view* pieces, std::size_t count) {
     reportFailure("write", err);
     std::_Exit(kFailed);
   }
+}
+
+// Appends to parts the first through bytes of the pending output and the
+// first views of it, as pieces: pending's bytes with the long words where
+// they go.
+void gatherPending(std::vector<std::string_view>& parts, std::size_t through, std::size_t views) {
+  const Console& c = console;
+  const std::string_view pending = std::string_view(c.pending).substr(0, through);
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < views; ++i) {
+    const Console::View& view = c.views[i];
+    parts.push_back(pending.substr(from, view.at - from));
+    parts.push_back(view.bytes);
+    from = view.at;
+  }
+  parts.push_back(pending.substr(from));
+}
+
+// Writes what gatherPending() takes, in one write, and empties the pending
+// output.
+void writePending(std::size_t through, std::size_t views) {
+  Console& c = console;
+  if (views == 0) {
+    std::string_view bytes = std::string_view(c.pending).substr(0, through);
+    writeAll(&bytes, 1);
+  } else {
+    c.lineParts.clear();
+    gatherPending(c.lineParts, through, views);
+    writeAll(c.lineParts.data(), c.lineParts.size());
+  }
+  c.pending.clear();
+  c.views.clear();
 }
 
 // Makes at least one unread byte available; false at the end or on failure.
@@ -107,6 +148,14 @@ InputStatus skipWhiteSpace() {
 
 void put(std::string_view bytes) { console.pending.append(bytes); }
 
+void putView(std::string_view bytes) {
+  if (bytes.size() <= kCopyLimit) {
+    put(bytes);
+  } else {
+    console.views.push_back(Console::View{console.pending.size(), bytes});
+  }
+}
+
 void putNumber(std::int64_t n) {
   char text[24];
   const auto result = std::to_chars(text, text + sizeof text, n);
@@ -143,28 +192,39 @@ void putLine(const std::string_view* pieces, std::size_t count) {
   }
   std::vector<std::string_view>& parts = console.lineParts;
   parts.clear();
-  parts.push_back(console.pending);
+  gatherPending(parts, console.pending.size(), console.views.size());
   parts.insert(parts.end(), pieces, pieces + count);
   parts.push_back("\n");
   writeAll(parts.data(), parts.size());
   console.pending.clear();
+  console.views.clear();
 }
 
-void flushOutput() {
-  std::string_view bytes = console.pending;
-  writeAll(&bytes, 1);
-  console.pending.clear();
+void flushOutput() { writePending(console.pending.size(), console.views.size()); }
+
+void flushWholeLines() {
+  const Console& c = console;
+  const std::size_t lineBreak = c.pending.rfind('\n');
+  const std::size_t through = lineBreak == std::string::npos ? 0 : lineBreak + 1;
+  // A word put just after the line break belongs to the line that is dropped.
+  std::size_t views = 0;
+  while (views < c.views.size() && c.views[views].at < through) ++views;
+  writePending(through, views);
 }
 
-InputStatus readWord(std::string& word) {
+InputStatus readWord(ByteBuffer& word) {
   flushOutput();
+  // A long word's room goes back; a short word's is kept for the next.
+  if (word.capacity() > kJoinLimit) word = ByteBuffer();
   word.clear();
   if (const InputStatus status = skipWhiteSpace(); status != InputStatus::ok) return status;
   for (;;) {
     Console& c = console;
     const std::size_t start = c.inputPos;
     while (c.inputPos < c.inputLen && !isWhiteSpace(c.inputBlock[c.inputPos])) ++c.inputPos;
-    word.append(c.inputBlock.data() + start, c.inputPos - start);
+    const std::size_t length = c.inputPos - start;
+    word.reserve(word.size() + length + texts::kSeparator.size());
+    word.append(std::string_view(c.inputBlock.data() + start, length));
     if (c.inputPos < c.inputLen) return InputStatus::ok;
     // The word may go on in the next block; the end of input also ends it.
     if (!refill()) return c.inputFailed ? InputStatus::error : InputStatus::ok;

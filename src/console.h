@@ -28,8 +28,14 @@
 #include <string>
 #include <string_view>
 
+#include "byte_buffer.h"
+
 // Appends bytes to the pending output.
 void put(std::string_view bytes);
+// The same for bytes that stay where they are until the next flush, and
+// hold no line break: a key word. A long one is not copied but goes out
+// from where it lies, as a piece of the flush's write.
+void putView(std::string_view bytes);
 // Appends n in plain decimal, with a leading minus sign when negative.
 void putNumber(std::int64_t n);
 // Appends x as a stream's default format writes it: %g, 6 significant digits.
@@ -57,6 +63,9 @@ constexpr std::size_t kMostPiecesPerCall = 1024;
 void putLine(const std::string_view* pieces, std::size_t count);
 // Writes whatever is pending, in one write.
 void flushOutput();
+// Writes what is pending through its last line break and drops the rest, so
+// that output cut short still ends in whole lines: for running out of memory.
+void flushWholeLines();
 
 enum class InputStatus {
   ok,        // the item was read
@@ -65,8 +74,10 @@ enum class InputStatus {
   error,     // reading standard input failed
 };
 
-// Reads the next white-space-delimited word into word.
-InputStatus readWord(std::string& word);
+// Reads the next white-space-delimited word into word, with room for two
+// bytes more: the key table ends a long word with its ", " where it lies.
+// A long word's room is given back when the next word is read.
+InputStatus readWord(ByteBuffer& word);
 // Reads a decimal integer as formatted extraction does: leading white space
 // is skipped, then an optional sign and digits are taken, and the next byte
 // is left unread. A value outside the 32-bit range is noNumber.

@@ -90,7 +90,11 @@ std::string_view KeyTable::word(std::int32_t slot) const {
   return found;
 }
 
-void KeyTable::store(std::int32_t slot, std::string_view word) {
+void KeyTable::store(std::int32_t slot, std::string_view word) { store(slot, word, nullptr); }
+
+void KeyTable::store(std::int32_t slot, ByteBuffer&& word) { store(slot, word, &word); }
+
+void KeyTable::store(std::int32_t slot, std::string_view word, ByteBuffer* owned) {
   assert(!word.empty());
   const std::string_view held = this->word(slot);
   assert(held.empty() || held == word);
@@ -126,9 +130,14 @@ void KeyTable::store(std::int32_t slot, std::string_view word) {
   // Between blocks at and at + 1 (or before the first, when at is none):
   // a block of the word alone, joined with its neighbours where it may be.
   const std::size_t placed = at == blocks_.size() ? 0 : at + 1;
-  Block alone{slot, slot, std::string(), {Word{slot, 0}}};
-  alone.bytes.reserve(word.size() + kSeparator.size());
-  alone.bytes.append(word);
+  Block alone{slot, slot, ByteBuffer(), {Word{slot, 0}}};
+  if (owned != nullptr && word.size() > limits_.blockBytes) {
+    // (3) keeps it a block of its own: no join will ever copy it.
+    alone.bytes = std::move(*owned);
+  } else {
+    alone.bytes.reserve(word.size() + kSeparator.size());
+    alone.bytes.append(word);
+  }
   alone.bytes.append(kSeparator);
   blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(placed), std::move(alone));
   // After a cut, the cut block's halves may join their outer neighbours too.
@@ -178,16 +187,16 @@ void KeyTable::cut(std::size_t at, std::int32_t slot) {
   Block& block = blocks_[at];
   const std::size_t index = wordAt(block, slot);
   const std::uint32_t from = block.words[index].offset;
-  Block after{block.words[index].slot, block.last, block.bytes.substr(from), {}};
+  Block after{block.words[index].slot, block.last, ByteBuffer(std::string_view(block.bytes).substr(from)), {}};
   after.words.reserve(block.words.size() - index);
   for (std::size_t i = index; i < block.words.size(); ++i) {
     after.words.push_back(Word{block.words[i].slot, block.words[i].offset - from});
   }
   const std::size_t lastLength = wordLength(block, index - 1);
-  block.bytes.resize(block.words[index - 1].offset + lastLength + kSeparator.size());
+  block.bytes.truncate(block.words[index - 1].offset + lastLength + kSeparator.size());
   block.words.resize(index);
   // What the cut block had room for stays with neither half.
-  block.bytes.shrink_to_fit();
+  block.bytes.shrinkToFit();
   block.words.shrink_to_fit();
   block.last = block.words.back().slot;
   blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(at + 1), std::move(after));

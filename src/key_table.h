@@ -94,6 +94,8 @@
 #include <string_view>
 #include <vector>
 
+#include "byte_buffer.h"
+
 // How the listing is cut; the defaults are the program's, tests shrink them.
 struct BlockLimits {
   // The most bytes a block of more than one word holds: a store inside a
@@ -135,6 +137,10 @@ class KeyTable {
   // REQUIRES: word is not empty (an empty word means free), slot is free or
   // holds word, 0 <= slot < size().
   void store(std::int32_t slot, std::string_view word);
+  // The same, taking word's own bytes for the block of a word longer than
+  // limits.blockBytes, which is never joined: a long word is kept where it
+  // was read, not copied. word is left empty when taken, else as it was.
+  void store(std::int32_t slot, ByteBuffer&& word);
 
   // The listing line without its line break, as pieces to write in order,
   // made when first asked for after a store. They last until the next store.
@@ -163,7 +169,7 @@ class KeyTable {
   struct Block {
     std::int32_t first;  // the slot of its first word
     std::int32_t last;   // the slot of its last word
-    std::string bytes;   // the line from its first word through its last word's ", "
+    ByteBuffer bytes;    // the line from its first word through its last word's ", "
     std::vector<Word> words;  // by slot
   };
   struct FreeMemory {
@@ -176,6 +182,8 @@ class KeyTable {
   // The index in block.words of the first word at or past slot.
   static std::size_t wordAt(const Block& block, std::int32_t slot);
   static std::size_t wordLength(const Block& block, std::size_t index);
+  // store() of either kind; owned, when there is one, holds word.
+  void store(std::int32_t slot, std::string_view word, ByteBuffer* owned);
   // Cuts block at around slot, which lies free inside it, into two.
   void cut(std::size_t at, std::int32_t slot);
   // Joins neighbours from block first through block last (indices) from the

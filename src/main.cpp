@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <new>
 #include <optional>
+#include <utility>
 #include <string>
 #include <string_view>
 
@@ -60,9 +61,9 @@ std::optional<int> makeTable(KeyTable& keys, std::int32_t& M) {
 std::optional<std::int32_t> probeForSlot(const KeyTable& keys, std::string_view myWord,
                                          std::int32_t bucketId, std::int32_t M) {
   put(texts::kCollision);
-  put(myWord);
+  putView(myWord);
   put(texts::kCollidesWith);
-  put(keys.word(bucketId));
+  putView(keys.word(bucketId));
   endLine();
   put(texts::kStartProbing);
   flushOutput();
@@ -101,7 +102,7 @@ int runDialogue() {
   if (const std::optional<int> status = makeTable(keys, M)) return *status;
 
   float bucketsUsed = 0;
-  std::string myWord;
+  ByteBuffer myWord;
   for (;;) {
     put(texts::kKeyPrompt);
     const InputStatus got = readWord(myWord);
@@ -124,7 +125,7 @@ int runDialogue() {
       const std::optional<std::int32_t> found = probeForSlot(keys, myWord, bucketId, M);
       if (!found) {
         put(texts::kAbort);
-        put(myWord);
+        putView(myWord);
         put(texts::kAbortEnd);
         flushOutput();
         return kAborted;
@@ -132,11 +133,12 @@ int runDialogue() {
       slot = *found;
       put(texts::kSucceeded);
     }
-    put(myWord);
+    putView(myWord);
     put(texts::kAtLocation);
     putNumber(slot);
     endLine();
-    keys.store(slot, myWord);
+    // A long word's bytes become the table's: it is kept once, where it was read.
+    keys.store(slot, std::move(myWord));
 
     bucketsUsed += 1.0f;
     printKeys(keys);
@@ -155,7 +157,7 @@ namespace {
   static bool ending = false;
   if (!ending) {
     ending = true;  // a failure while flushing comes back here: not twice
-    flushOutput();
+    flushWholeLines();
   }
   std::fputs("hashprobe: out of memory\n", stderr);
   std::_Exit(kFailed);

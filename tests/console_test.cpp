@@ -46,8 +46,8 @@ const IntegerCase kIntegerCases[] = {
 // What is left of the input, read as words and white space alike.
 std::string restOfInput() {
   std::string rest;
-  std::string word;
-  while (readWord(word) == InputStatus::ok) rest += word + "|";
+  ByteBuffer word;
+  while (readWord(word) == InputStatus::ok) (rest += std::string_view(word)) += "|";
   return rest;
 }
 
@@ -85,9 +85,9 @@ TEST(ReadWordTest, WordsRunAcrossInputBlocks) {
 
 TEST(ReadWordTest, EndOfInputStaysEnded) {
   ConsoleCapture capture("last");
-  std::string word;
+  ByteBuffer word;
   EXPECT_EQ(readWord(word), InputStatus::ok);
-  EXPECT_EQ(word, "last");
+  EXPECT_EQ(std::string_view(word), "last");
   EXPECT_EQ(readWord(word), InputStatus::end);
   EXPECT_EQ(readWord(word), InputStatus::end);
 }
@@ -101,7 +101,7 @@ TEST(ReadWordTest, UnreadableInputIsAnErrorToldOnce) {
   const int errors = memfd_create("errors", 0);
   const int savedError = dup(2);
   dup2(errors, 2);
-  std::string word;
+  ByteBuffer word;
   const InputStatus wordStatus = readWord(word);
   std::int32_t value = 0;
   const InputStatus integerStatus = readInteger(value);
@@ -146,7 +146,7 @@ TEST(OutputTest, OnlyLineEndsAndReadsFlush) {
   endLine();
   EXPECT_EQ(capture.written(), "banner\n-2147483648 0\n");
   put("prompt: ");
-  std::string word;
+  ByteBuffer word;
   readWord(word);
   EXPECT_EQ(capture.written(), "banner\n-2147483648 0\nprompt: ");
 }
@@ -175,6 +175,49 @@ TEST(OutputTest, LinesOfPiecesGoOutWholeAndInOrder) {
   putLine(small, 3);
   putLine(nullptr, 0);
   EXPECT_EQ(capture.written(), "head " + joined + "\nx, y, \n\n");
+}
+
+TEST(OutputTest, LongWordsGoOutInTheirLinesInOneWrite) {
+  const std::string word(100000, 'w');
+  const std::string other(5000, 'o');
+  ConsoleCapture capture;
+  put("COLLISION - ");
+  putView(word);
+  put(" collides with ");
+  putView(other);
+  endLine();
+  put("storing ");
+  putView("cat");
+  put(" at location 3");
+  endLine();
+  EXPECT_EQ(capture.written(), "COLLISION - " + word + " collides with " + other + "\nstoring cat at location 3\n");
+}
+
+TEST(OutputTest, OutputCutShortEndsInWholeLines) {
+  // What is pending when the program must stop at once: the lines that
+  // ended go out, the one that had not is dropped, long words and all.
+  const std::string word(10000, 'w');
+  struct Case {
+    std::vector<std::string> parts;  // put in turn; "@" is putView(word)
+    std::string written;
+  };
+  const Case cases[] = {
+      {{"storing ", "@"}, ""},
+      {{"storing ", "@", " at location 3"}, ""},
+      {{"one\ntwo\n", "storing ", "@"}, "one\ntwo\n"},
+      {{"\n*** Abort infinite loop.  \nKey ", "@", " not saved ***"}, "\n*** Abort infinite loop.  \n"},
+      {{"COLLISION - ", "@", " collides with x\n", "@"}, "COLLISION - " + word + " collides with x\n"},
+      {{"line\n"}, "line\n"},
+      {{}, ""},
+  };
+  for (const Case& c : cases) {
+    ConsoleCapture capture;
+    for (const std::string& part : c.parts) part == "@" ? putView(word) : put(part);
+    flushWholeLines();
+    EXPECT_EQ(capture.written(), c.written) << c.parts.size() << " parts";
+    flushOutput();
+    EXPECT_EQ(capture.written(), c.written) << "what was dropped stays dropped";
+  }
 }
 
 // The messages of a sequenced-packet socket the console writes to: one for

@@ -14,6 +14,7 @@ WebAssembly build alone, whose runner (wasi_run.mjs) caps its memory.
 """
 import collections
 import errno
+import hashlib
 import os
 import random
 import signal
@@ -226,6 +227,60 @@ def check_word_beyond_wasm_memory(command, c):
     c.expect("word beyond a 64 MiB WebAssembly memory: message", result.stderr, dialogue_model.OUT_OF_MEMORY)
 
 
+# A word of 100 MiB between two short ones, each stored in its home slot of 7:
+# a long word is kept once, where it was read, so the session runs in half
+# as much memory again as the word, with a few MiB for the program itself.
+LONG_WORD = b"x" * (100 << 20)
+
+
+def long_word_session():
+    """(input, SHA-256 of its transcript) for ab, LONG_WORD and cd in 7 slots,
+    written from the rules; LONG_WORD's fold is that of its 4-byte groups."""
+    m = dialogue_model
+    long_home = len(LONG_WORD) // 4 * 0x78787878 % (1 << 32) % 7
+    words = [(b"ab", m.my_hash(b"ab", 7)), (LONG_WORD, long_home), (b"cd", m.my_hash(b"cd", 7))]
+    assert len({home for _, home in words}) == 3, "the words' homes must differ"
+    want = hashlib.sha256(BANNER_AND_PROMPT + m.size_accepted(7))
+    keys = [b""] * 7
+    for stores, (word, home) in enumerate(words, 1):
+        keys[home] = word
+        for piece in (m.KEY_PROMPT, m.hashed(home), m.stored(word, home), m.listing(keys),
+                      m.load_factor(b"%g" % m.float32(m.float32(stores) / m.float32(7)))):
+            want.update(piece)
+    want.update(m.KEY_PROMPT + m.INPUT_ENDED)
+    return b"7\nab\n" + LONG_WORD + b"\ncd\n", want.hexdigest()
+
+
+def run_hashed(command, data, **options):
+    """(SHA-256 of standard output, exit status, standard error) of a run whose
+    output is hashed as it comes rather than kept."""
+    with tempfile.TemporaryFile() as given, tempfile.TemporaryFile() as error:
+        given.write(data)
+        given.seek(0)
+        program = subprocess.Popen(command, stdin=given, stdout=subprocess.PIPE, stderr=error, **options)
+        got = hashlib.sha256()
+        for block in iter(lambda: program.stdout.read(1 << 20), b""):
+            got.update(block)
+        program.stdout.close()
+        status = program.wait(PATIENCE)
+        error.seek(0)
+        return got.hexdigest(), status, error.read()
+
+
+def check_long_word_near_its_size(command, c):
+    data, want = long_word_session()
+    limit = len(LONG_WORD) * 3 // 2 + (24 << 20)
+    got = run_hashed(command, data, preexec_fn=address_space(limit))
+    c.expect("a word of 100 MiB in 1.5 times its size of address space", got, (want, 0, b""))
+
+
+def check_long_word_near_its_size_in_wasm(command, c):
+    data, want = long_word_session()
+    limit = len(LONG_WORD) * 3 // 2 + (8 << 20)
+    got = run_hashed(command, data, env=dict(os.environ, HASHPROBE_WASM_MEMORY=str(limit)))
+    c.expect("a word of 100 MiB in a WebAssembly memory of 1.5 times its size", got, (want, 0, b""))
+
+
 def check_large_table_in_little_memory(command, c):
     # 30000000 slots, under a limit of 48 bytes a slot.
     M = 30000000
@@ -292,12 +347,12 @@ def check_largest_table(command, c):
 
 
 QUICK = [check_full_device, check_reader_gone_at_start, check_reader_gone_midway, check_unreadable_input,
-         check_long_word, check_word_beyond_wasm_memory]
+         check_long_word, check_word_beyond_wasm_memory, check_long_word_near_its_size_in_wasm]
 # Only the WebAssembly build's runner can cap its memory.
-WASI_ONLY = [check_word_beyond_wasm_memory]
+WASI_ONLY = [check_word_beyond_wasm_memory, check_long_word_near_its_size_in_wasm]
 # Each needs rlimits, or a table that takes tens of seconds to list.
 SLOW = [check_table_out_of_memory, check_word_too_long_for_memory, check_large_table_in_little_memory,
-        check_scattered_words_in_little_memory, check_largest_table]
+        check_scattered_words_in_little_memory, check_largest_table, check_long_word_near_its_size]
 
 
 def main():

@@ -61,6 +61,27 @@ TEST(KeyTableTest, ListingFollowsEveryStore) {
   EXPECT_EQ(keys.word(8), "");
 }
 
+TEST(KeyTableTest, ALongWordIsKeptWhereItWasRead) {
+  // Longer than a block: its buffer becomes the table's. A short one, and a
+  // word already there, are copied or left, and the buffer stays the caller's.
+  KeyTable keys;
+  ASSERT_TRUE(keys.create(10));
+  const std::string long_word(BlockLimits{}.blockBytes + 1, 'x');
+  ByteBuffer word(long_word);
+  const char* const where = word.data();
+  keys.store(3, std::move(word));
+  EXPECT_EQ(keys.word(3).data(), where);
+  EXPECT_TRUE(word.empty());
+  ByteBuffer again(long_word);
+  keys.store(3, std::move(again));
+  EXPECT_EQ(std::string_view(again), long_word);
+  ByteBuffer cat("cat");
+  keys.store(4, std::move(cat));
+  EXPECT_EQ(std::string_view(cat), "cat");
+  EXPECT_EQ(joined(keys), ", , , " + long_word + ", cat, , , , , , ");
+  EXPECT_EQ(keys.checkInvariants(), "");
+}
+
 TEST(KeyTableTest, MovedTableKeepsItsListing) {
   KeyTable keys;
   ASSERT_TRUE(keys.create(1));
