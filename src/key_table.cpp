@@ -30,6 +30,15 @@ constexpr std::array<char, kBuiltInSeparators> kSeparators = [] {
   return run;
 }();
 
+// The default limit on the separators is just what the fresh line of the
+// largest table needs to be freeLinePieces pieces.
+constexpr std::uint64_t kLargestLine = 2 * std::uint64_t{2147483647};
+constexpr BlockLimits kDefaults{};
+static_assert(kDefaults.separatorBytes % 2 == 0 &&
+              (kLargestLine + kDefaults.separatorBytes - 1) / kDefaults.separatorBytes == kDefaults.freeLinePieces &&
+              (kLargestLine + kDefaults.separatorBytes - 3) / (kDefaults.separatorBytes - 2) > kDefaults.freeLinePieces,
+              "separatorBytes is the least even length that makes the largest fresh line freeLinePieces pieces");
+
 // The bytes of a run of free slots, for one that (2) keeps short.
 std::string_view freeRun(std::int64_t slots) {
   return std::string_view(kSeparators.data(), kSeparator.size() * static_cast<std::size_t>(slots));
@@ -48,14 +57,10 @@ bool KeyTable::create(std::int32_t M, const BlockLimits& limits) {
   const std::uint64_t perPiece = (line + limits.freeLinePieces - 1) / limits.freeLinePieces;
   const std::uint64_t wanted = std::max<std::uint64_t>(kBuiltInSeparators, (perPiece + 1) / 2 * 2);
   const auto separators = static_cast<std::size_t>(std::min<std::uint64_t>({line, wanted, limits.separatorBytes}));
-  std::unique_ptr<char, FreeMemory> own;
-  if (separators > kBuiltInSeparators) {
-    own.reset(static_cast<char*>(std::malloc(separators)));
-    if (!own) return false;
-    std::memcpy(own.get(), kSeparators.data(), kBuiltInSeparators);
-    for (std::size_t made = kBuiltInSeparators; made < separators; made *= 2) {
-      std::memcpy(own.get() + made, own.get(), std::min(made, separators - made));
-    }
+  SeparatorRun own;
+  if (separators > kBuiltInSeparators &&
+      !own.make(separators, std::string_view(kSeparators.data(), kSeparators.size()))) {
+    return false;
   }
   // Nothing below allocates: the row of blocks and the pieces start empty.
   size_ = M;
@@ -65,7 +70,7 @@ bool KeyTable::create(std::int32_t M, const BlockLimits& limits) {
   // the line is a few pieces.
   shortRun_ = line <= kBuiltInSeparators ? std::max(M, limits.shortRun) : limits.shortRun;
   length_ = line;
-  separators_ = own ? own.get() : kSeparators.data();
+  separators_ = own.data() != nullptr ? own.data() : kSeparators.data();
   separatorsLength_ = separators;
   ownSeparators_ = std::move(own);
   std::vector<Block>().swap(blocks_);

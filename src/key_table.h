@@ -61,8 +61,9 @@
 //     table leaves where they are.
 //
 // Costs, with B = limits.blockBytes. Making a table allocates only its
-// separators, and only past 33554432 slots (4 MiB for 2147483647, filled
-// by doubling copies): O(1) time and memory otherwise. A stored word costs
+// separators, and only past 33488896 slots (4 MiB for 2147483647: on Linux
+// the built-in 64 KiB mapped side by side, elsewhere filled by doubling
+// copies; see separator_run.h): O(1) time and memory otherwise. A stored word costs
 // its bytes and ", ", at most 2 * (shortRun - 1) bytes of spelled free slots
 // after it, and 8 bytes of index; a block about 64 bytes and a piece 16 more;
 // a longer free stretch costs no byte whatever its length. No step holds any block's
@@ -82,8 +83,9 @@
 // 2 * blocks + 1 + (its length) / (the separators' length) pieces: for W
 // words scattered far apart, about 2W + 1. A line with more pieces than one
 // writev(2) takes goes out in several calls, in order (see console.h); a fresh
-// table's takes one or two, since limits.freeLinePieces is what one call
-// takes (main.cpp checks the two agree).
+// table's takes one, since limits.freeLinePieces and the two pieces around
+// them are what one call takes (main.cpp checks the two agree), unless the
+// kernel writes less than 4 GiB at a time.
 #pragma once
 
 #include <cstddef>
@@ -95,6 +97,7 @@
 #include <vector>
 
 #include "byte_buffer.h"
+#include "separator_run.h"
 
 // How the listing is cut; the defaults are the program's, tests shrink them.
 struct BlockLimits {
@@ -105,13 +108,16 @@ struct BlockLimits {
   // Free runs shorter than this many slots may be spelled out inside a
   // block: an iovec and a piece cost more than their at most 14 bytes.
   std::int32_t shortRun = 8;
-  // The most bytes of shared separators, so the most one free piece views.
-  std::size_t separatorBytes = 4 << 20;
-  // Separators are made long enough that the line of a fresh table is about
-  // this many pieces, within separatorBytes: as many as one writev(2) takes.
-  // They are built into the program up to 64 KiB, so only tables of over
-  // 33554432 slots allocate.
-  std::uint64_t freeLinePieces = 1024;
+  // The most bytes of shared separators, so the most one free piece views:
+  // what makes the fresh line of the largest table, 2 * (2^31 - 1) bytes,
+  // freeLinePieces pieces, 4 MiB and a little.
+  std::size_t separatorBytes = 4202514;
+  // Separators are made long enough that the line of a fresh table is at
+  // most this many pieces, within separatorBytes: with the output before it
+  // and its line break, as many as one writev(2) takes. They are built into
+  // the program up to 64 KiB, so only tables of over 33488896 slots make
+  // their own.
+  std::uint64_t freeLinePieces = 1022;
 };
 
 class KeyTable {
@@ -172,9 +178,6 @@ class KeyTable {
     ByteBuffer bytes;    // the line from its first word through its last word's ", "
     std::vector<Word> words;  // by slot
   };
-  struct FreeMemory {
-    void operator()(char* bytes) const { std::free(bytes); }
-  };
 
   // The index of the last block whose first slot is at most slot, or
   // blocks_.size() if there is none.
@@ -208,7 +211,7 @@ class KeyTable {
   // ownSeparators_.
   const char* separators_ = nullptr;
   std::size_t separatorsLength_ = 0;
-  std::unique_ptr<char, FreeMemory> ownSeparators_;
+  SeparatorRun ownSeparators_;
   std::vector<Block> blocks_;
   mutable std::vector<std::string_view> pieces_;
   mutable bool piecesMade_ = false;

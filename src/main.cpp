@@ -21,9 +21,9 @@
 
 namespace {
 
-// The listing of a fresh table is about freeLinePieces pieces, so that it
-// goes out in one write call, or two with the prompt and the line break.
-static_assert(BlockLimits{}.freeLinePieces == kMostPiecesPerCall);
+// The listing of a fresh table is at most freeLinePieces pieces, so that with
+// the output before it and its line break it goes out in one write call.
+static_assert(BlockLimits{}.freeLinePieces + 2 == kMostPiecesPerCall);
 
 // Asks for the table size until a table is made; the status to end with
 // when the input ends or fails first.

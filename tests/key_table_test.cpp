@@ -354,16 +354,25 @@ TEST(KeyTableTest, LargestTableStartsFreeAndCostsLittle) {
   KeyTable keys;
   ASSERT_TRUE(keys.create(2147483647));
   EXPECT_EQ(keys.length(), std::uint64_t{4294967294});
-  // Its 4 GiB of free slots view 4 MiB of separators.
-  EXPECT_EQ(keys.separatorsLength(), std::size_t{4} << 20);
-  EXPECT_EQ(keys.listing().size(), 1024u);
+  // Its 4 GiB of free slots view 4 MiB and a little of separators, in as
+  // many pieces as one writev(2) takes with the output before them and the
+  // line break after; the separators read ", " through and through, across
+  // the copies of the built-in run that they are made of.
+  EXPECT_EQ(keys.separatorsLength(), BlockLimits{}.separatorBytes);
+  EXPECT_LE(keys.separatorsLength(), (std::size_t{4} << 20) + (16 << 10));
+  EXPECT_EQ(keys.listing().size(), 1022u);
   EXPECT_EQ(keys.blocks(), 0u);
+  const std::string_view separators = keys.listing().front();
+  ASSERT_EQ(separators.size(), keys.separatorsLength());
+  std::size_t wrong = 0;
+  for (std::size_t i = 0; i < separators.size(); ++i) wrong += separators[i] != ", "[i % 2];
+  EXPECT_EQ(wrong, 0u);
   keys.store(2147483646, "last");
   keys.store(0, "first");
   EXPECT_EQ(endsOfListing(keys, 9).first, "first, , ");
   EXPECT_EQ(endsOfListing(keys, 10).second, ", , last, ");
   EXPECT_EQ(keys.length(), std::uint64_t{4294967294} + 9);
-  EXPECT_EQ(keys.listing().size(), 1026u);
+  EXPECT_EQ(keys.listing().size(), 1024u);
   EXPECT_EQ(keys.word(2147483646), "last");
   EXPECT_EQ(keys.word(2147483645), "");
   EXPECT_EQ(keys.word(0), "first");
