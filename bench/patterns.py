@@ -11,8 +11,10 @@ of stores against the table's size, and the CPU to make a table.
            M = 2147483647 against the same at M = 20000000
   make     the CPU to make a table and end, at sizes up to 2147483647,
            against the program's start alone (a table of 1 slot)
+  long     the peak memory of a session with one word of 1 to 100 MiB,
+           beyond a session without it, against 1.5 x the word
 
-  bench/patterns.py BUILD/hashprobe [--rounds N] [--only memory,stores,make] [--quick]
+  bench/patterns.py BUILD/hashprobe [--rounds N] [--only memory,stores,make,long] [--quick]
 
 BUILD/bench/run_measured, built with the benchmarks, takes the measures. A
 check that misses its target is marked MISSED and makes the status 1.
@@ -90,7 +92,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("binary")
     parser.add_argument("--rounds", type=int, default=5)
-    parser.add_argument("--only", default="memory,stores,make")
+    parser.add_argument("--only", default="memory,stores,make,long")
     parser.add_argument("--quick", action="store_true", help="fewer words and sizes, for a first look")
     args = parser.parse_args()
     binary = os.path.abspath(args.binary)
@@ -152,6 +154,19 @@ def main():
                 mark = "" if cpu <= 0.010 else "  MISSED"
                 missed += bool(mark)
                 print("  M = %10d: %6.2f ms, peak %5.1f MB%s" % (M, cpu * 1e3, rss / 1e6, mark))
+        if "long" in only:
+            # ab, a long word and cd, each stored in its home slot of 7: the
+            # long word is read, stored and written three times, and kept once.
+            print("a long word between two short ones in 7 slots: peak memory against the word")
+            base = measure(runner, binary, b"7\nab\ncd\n", work)[1]
+            for mib in (1, 16, 64, 100):
+                word = b"x" * (mib << 20)
+                cpu, rss, status = measure(runner, binary, b"7\nab\n" + word + b"\ncd\n", work)
+                ratio = (rss - base) / len(word)
+                mark = "" if ratio <= 1.5 and status == 0 else "  MISSED"
+                missed += bool(mark)
+                print("  %3d MiB: %6.3f s, peak %6.1f MB, %.2f times the word beyond the %.1f MB of none (target <= 1.5)%s" %
+                      (mib, cpu, rss / 1e6, ratio, base / 1e6, mark))
     return 1 if missed else 0
 
 
