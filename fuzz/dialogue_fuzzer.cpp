@@ -21,7 +21,7 @@
 
 #include "console.h"
 #include "dialogue_texts.h"
-#include "main.h"
+#include "dialogue.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
-// The dialogue, for main and for harnesses that run it in-process.
+// The dialogue, for main and for harnesses that run it in-process (the
+// fuzzer, the tests).
 #pragma once
 
 // Runs the whole dialogue on the console's descriptors and returns the exit
