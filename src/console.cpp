@@ -10,6 +10,7 @@
 #include "console_platform.h"
 #include "dialogue_texts.h"
 #include "exit_status.h"
+#include "load_factor.h"
 
 namespace {
 
@@ -162,11 +163,7 @@ void putNumber(std::int64_t n) {
   console.pending.append(text, result.ptr);
 }
 
-void putGeneral(double x) {
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, x, std::chars_format::general, 6);
-  console.pending.append(text, result.ptr);
-}
+void putGeneral(double x) { console.pending.append(generalText(x)); }
 
 // x is a parameter of its own, so it was stored as a float when passed.
 void putGeneral(float x) { putGeneral(static_cast<double>(x)); }

@@ -15,6 +15,7 @@
 #include "exit_status.h"
 #include "hash.h"
 #include "key_table.h"
+#include "load_factor.h"
 #include "probe.h"
 
 namespace {
@@ -85,9 +86,8 @@ void printKeys(const KeyTable& keys) {
 }
 
 void printLoadFactor(float bucketsUsed, std::int32_t M) {
-  const float loadFactor = bucketsUsed / static_cast<float>(M);
   put(texts::kLoadFactor);
-  putGeneral(loadFactor);
+  putGeneral(loadFactor(bucketsUsed, M));
   endLine();
 }
 

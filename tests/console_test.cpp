@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console_capture.h"
+#include "load_factor.h"
 
 namespace {
 
@@ -298,6 +299,24 @@ TEST(OutputTest, AFloatIsRoundedToAFloatBeforeItIsWritten) {
     putGeneral(used / M);
     endLine();
     EXPECT_EQ(capture.written(), c.written) << c.used << " / " << c.M;
+  }
+}
+
+TEST(LoadFactorTest, IsAFloatQuotientWrittenInSixDigits) {
+  // Stores and M volatile, so that the quotient is worked out at run time.
+  struct Case {
+    float stores;
+    std::int32_t M;
+    const char* written;
+  };
+  const Case cases[] = {{1, 10, "0.1"},         {3, 10, "0.3"},     {1, 3, "0.333333"},
+                        {2, 1, "2"},            {3, 2, "1.5"},      {1, 202, "0.00495049"},
+                        {27, 29, "0.931035"},   {1, 20000, "5e-05"}, {16777216, 1, "1.67772e+07"},
+                        {1, 2147483647, "4.65661e-10"}};
+  for (const Case& c : cases) {
+    volatile float stores = c.stores;
+    volatile std::int32_t M = c.M;
+    EXPECT_EQ(std::string_view(generalText(loadFactor(stores, M))), c.written) << c.stores << " / " << c.M;
   }
 }
 

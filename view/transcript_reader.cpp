@@ -8,9 +8,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "hash.h"
-#include "quote.h"
 #include "dialogue_texts.h"
+#include "hash.h"
+#include "load_factor.h"
+#include "quote.h"
 
 namespace {
 
@@ -259,7 +260,7 @@ class Reader {
     table_->store(slot, word);
     listing();
     bucketsUsed_ += 1.0f;
-    loadFactor();
+    loadFactorLine();
     session_.steps.push_back({word, home, probes});
     return true;
   }
@@ -369,15 +370,9 @@ class Reader {
     in_.fail(expected);
   }
 
-  void loadFactor() {
-    // Stored as a float before it is widened: the x87 (32-bit x86) may carry
-    // the quotient wider than a float, and its 6th digit would then differ
-    // from the program's.
-    const volatile float loadFactor = bucketsUsed_ / static_cast<float>(table_->size());
-    char figure[32];
-    std::snprintf(figure, sizeof figure, "%g", static_cast<double>(loadFactor));
+  void loadFactorLine() {
     line_.assign(texts::kLoadFactor);
-    line_ += figure;
+    line_ += generalText(loadFactor(bucketsUsed_, table_->size()));
     line_ += '\n';
     in_.expect(line_);
   }
