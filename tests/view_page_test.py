@@ -834,7 +834,8 @@ def check_fold(check, folder, browser):
             added = ((signed & 0xFFFFFFFF) << (8 * (k % 4))) & 0xFFFFFFFF
             total = (total + added) & 0xFFFFFFFF
             if len(word) <= 24 or k < 12 or k >= len(word) - 8:
-                expected_rows.append([str(k), "0x%02X" % byte, str(signed), str(8 * (k % 4)), "0x%08X" % added,
+                # A negative value with a minus sign, as the fold's introduction writes it.
+                expected_rows.append([str(k), "0x%02X" % byte, str(signed).replace("-", "\u2212"), str(8 * (k % 4)), "0x%08X" % added,
                                       "{:,}".format(total), "0x%08X" % total])
         assert total == dialogue_model.fold(word)
         check.expect("the fold of %r" % word[:12], (

@@ -386,7 +386,8 @@ const hashprobeWalk = (function (page) {
         cell.append('U+' + character.toString(16).toUpperCase().padStart(4, '0') + ' ', glyph,
                     ', byte 1 of ' + (character < 0x800 ? 2 : character < 0x10000 ? 3 : 4));
       }
-      td(row, String(signedOf(b)), b >= 0x80 ? 'negative' : '');
+      // With the minus sign the introduction writes, not a hyphen.
+      td(row, b >= 0x80 ? '\u2212' + String(-signedOf(b)) : String(b), b >= 0x80 ? 'negative' : '');
       td(row, String(8 * (k % 4)));
       td(row, hex32(addedOf(b, k)));
       td(row, number(running));
