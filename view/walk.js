@@ -5,6 +5,8 @@
 // slot.
 const hashprobeWalk = (function (page) {
   const { M, data } = page;
+  // On a page of two sessions, which table the sentences here are of.
+  const ofTable = data.pageSteps !== undefined ? 'The first table, ' + data.name + ': ' : '';
   const $ = (id) => document.getElementById(id);
   const number = page.number, plural = page.plural;
   // Calls show(i) for this session's step i: on a page of two sessions the
@@ -407,17 +409,25 @@ const hashprobeWalk = (function (page) {
   }
   onOwnStep(showFold);
 
-  // ---- Walk lengths against linear probing's prediction -----------------------------
+  // ---- Walk lengths against what random home slots would give ----------------------
 
-  // Linear probing's expected slots looked at, at load alpha, when the home
-  // slots are spread at random: an insertion of a new word, or a search
-  // that finds a word already there.
-  const predicted = (alpha, isNew) =>
-    alpha >= 1 ? Infinity : isNew ? 0.5 * (1 + 1 / ((1 - alpha) * (1 - alpha))) : 0.5 * (1 + 1 / (1 - alpha));
+  // Linear probing's large-table limit at load alpha: a new word, or one found.
+  const predicted = hashprobeExpectation.largeTable;
+  // A load as a decimal that is 1 only when the chain is full and 0 only when it is empty.
+  function loadText(alpha) {
+    for (let digits = 2; digits < 12; ++digits) {
+      const text = alpha.toFixed(digits);
+      if ((alpha < 1 && Number(text) >= 1) || (alpha > 0 && Number(text) === 0)) continue;
+      return text;
+    }
+    return String(alpha);
+  }
+  const costDigits = (v) => v.toFixed(2);
 
-  // Each store: its step, slots looked at, whether the word was new, the load
-  // it met (slots taken / slots, in its own chain when 5 divides M) and the
-  // prediction there.
+  // Each store: its step, slots looked at, whether the word was new, the
+  // slots taken before it in its chain (the whole table when 5 does not
+  // divide M), the load that is, what random home slots would give there
+  // (hashprobeExpectation) and the large-table limit.
   // Straight from the steps of a session replayed (the page's own, or a
   // second one's): a session of many thousand stores costs the page's
   // opening little. order: the walk order of its table.
@@ -425,22 +435,25 @@ const hashprobeWalk = (function (page) {
     const { stepCount, filledAt } = replay;
     const storesCount = stepCount - (replay.isAbort(stepCount) ? 1 : 0);
     const cost = { step: new Int32Array(storesCount), looked: new Int32Array(storesCount), isNew: new Uint8Array(storesCount),
-                   alpha: new Float64Array(storesCount), predicted: new Float64Array(storesCount) };
+                   taken: new Float64Array(storesCount), alpha: new Float64Array(storesCount),
+                   predicted: new Float64Array(storesCount), largeTable: new Float64Array(storesCount) };
     const homesOfWords = new Map();  // home slot -> distinct words with it
-    const chainTaken = new Float64Array(order.chains);
+    const chainCosts = Array.from({ length: order.chains }, () => hashprobeExpectation.chainCosts(order.chainLength, LOOKS));
     const seen = new Uint8Array(replay.words.length);
     for (let i = 1, k = 0; i <= storesCount; ++i, ++k) {
       const word = replay.wordOf(i), home = replay.homeOf(i), probes = replay.probesOf(i);
       if (!seen[word]) { seen[word] = 1; homesOfWords.set(home, (homesOfWords.get(home) || 0) + 1); }
       const isNew = filledAt.get(replay.slotOf(i)) === i;
-      const chain = home % order.chains;
-      const alpha = chainTaken[chain] / order.chainLength;
+      const chain = chainCosts[home % order.chains];
+      const alpha = chain.taken() / order.chainLength;
       cost.step[k] = i;
       cost.looked[k] = probes + 1;
       cost.isNew[k] = isNew ? 1 : 0;
+      cost.taken[k] = chain.taken();
       cost.alpha[k] = alpha;
-      cost.predicted[k] = predicted(alpha, isNew);
-      if (isNew) ++chainTaken[chain];
+      cost.predicted[k] = isNew ? chain.insertion() : chain.found();
+      cost.largeTable[k] = predicted(alpha, isNew);
+      if (isNew) chain.add();
     }
     if (storesCount < stepCount) {  // the aborted word has a home too
       const word = replay.wordOf(stepCount), home = replay.homeOf(stepCount);
@@ -452,24 +465,28 @@ const hashprobeWalk = (function (page) {
   // A second session's walks, drawn over these on a page of two: { cost, storesCount }.
   let second = null;
   const costChart = { left: 90, right: 985, top: 25, bottom: 220, labels: 252 };
+  const costAbove = document.createElement('p');
+  costAbove.id = 'cost-above';
+  $('cost-chart').after(costAbove);
   function drawCost() {
     const svg = $('cost-chart');
     svg.textContent = '';
+    costAbove.textContent = '';
     const add = (tag, attributes, text) => page.svgChild(svg, tag, attributes, text);
     if (!storesCount) {
       svg.hidden = true;
-      $('cost-verdict').textContent = 'No word was stored, so there is no walk to compare.';
+      $('cost-verdict').textContent = ofTable + 'No word was stored, so there is no walk to compare.';
       return;
     }
     let mostLooked = 1, mostPredicted = 1;
     for (const series of second ? [cost, second.cost] : [cost]) {
       for (let k = 0; k < series.looked.length; ++k) {
         mostLooked = Math.max(mostLooked, series.looked[k]);
-        if (Number.isFinite(series.predicted[k])) mostPredicted = Math.max(mostPredicted, series.predicted[k]);
+        mostPredicted = Math.max(mostPredicted, series.predicted[k]);
       }
     }
-    // The prediction near a full table runs off to infinity: the scale is
-    // set by the walks, the prediction shown up to three times the longest.
+    // The scale is set by the walks, the prediction shown up to three times
+    // the longest; where it goes higher, a line under the chart says so.
     const top = Math.max(2, Math.ceil(Math.max(mostLooked, Math.min(mostPredicted, 3 * mostLooked))));
     const { left, right, bottom } = costChart;
     // Store k of either session at the same place: the axis runs to the longer one's last store.
@@ -491,16 +508,16 @@ const hashprobeWalk = (function (page) {
       let total = 0;
       for (let k = 0; k < count; k += group) {
         const end = Math.min(count, k + group);
-        let sum = 0, predictedSum = 0, finite = 0;
+        let sum = 0, predictedSum = 0;
         for (let j = k; j < end; ++j) {
           sum += series.looked[j];
-          if (Number.isFinite(series.predicted[j])) { predictedSum += series.predicted[j]; ++finite; }
+          predictedSum += series.predicted[j];
         }
         total += sum;
         const at = x((k + end - 1) / 2);
         looked.push([at, y(sum / (end - k))]);
         mean.push(at.toFixed(1) + ',' + y(total / end).toFixed(1));
-        if (finite) prediction.push(at.toFixed(1) + ',' + y(predictedSum / finite).toFixed(1));  // none where it has no bound
+        prediction.push(at.toFixed(1) + ',' + y(predictedSum / (end - k)).toFixed(1));
       }
       return { looked, mean: mean.join(' '), prediction: prediction.join(' ') };
     }
@@ -516,42 +533,66 @@ const hashprobeWalk = (function (page) {
     }
     costChart.now = add('line', { class: 'now', x1: 0, x2: 0, y1: costChart.top, y2: bottom });
     costChart.x = x;
+    // What the axis cuts off, said rather than hidden.
+    const above = [];
+    for (const [series, name] of second ? [[cost, page.data.name], [second.cost, second.name]] : [[cost, '']]) {
+      let count = 0, highest = 0;
+      for (let k = 0; k < series.predicted.length; ++k) {
+        if (series.predicted[k] > top) { ++count; highest = Math.max(highest, series.predicted[k]); }
+      }
+      if (count) above.push((name ? 'for ' + name + ', ' : '') + 'at ' + plural(count, 'store', 'stores') + ', up to ' + costDigits(highest));
+    }
+    if (above.length) {
+      costAbove.textContent = 'The prediction goes above the chart\u2019s top of ' + number(top) + ' slots ' + above.join('; ') +
+        ': there its line is drawn along the top.';
+      add('text', { class: 'above', x: right, y: costChart.top - 6, 'text-anchor': 'end' }, '\u25b2 prediction above ' + number(top));
+    }
 
-    // One sentence: how these walks compare, and the spread of the home slots that explains it.
-    let lookedSum = 0, predictedSum = 0, compared = 0;
+    const { verdict, ratio } = verdictOf(cost, storesCount, homesOfWords, page.session);
+    $('cost-verdict').textContent = ofTable + verdict;
+    $('cost-section').dataset.ratio = ratio;
+    if (second && second.storesCount) {
+      $('cost-verdict').append(' The second table, ' + second.name + ': ' +
+                               verdictOf(second.cost, second.storesCount, second.homesOfWords, second.replay).verdict);
+    }
+  }
+  // One sentence: how the walks of a session compare with random home
+  // slots in a table of its size, and the spread of its home slots.
+  function verdictOf(cost, storesCount, homesOfWords, replay) {
+    const M = replay.M, chains = replay.chains, chainLength = M / chains;
+    let lookedSum = 0, predictedSum = 0, limitSum = 0, limited = 0;
     for (let k = 0; k < storesCount; ++k) {
-      if (!Number.isFinite(cost.predicted[k])) continue;
       lookedSum += cost.looked[k];
       predictedSum += cost.predicted[k];
-      ++compared;
+      if (Number.isFinite(cost.largeTable[k])) { limitSum += cost.largeTable[k]; ++limited; }
     }
     let busiest = -1, most = 0;
     for (const [slot, n] of homesOfWords) if (n > most || (n === most && slot < busiest)) { busiest = slot; most = n; }
-    const distinctWords = page.words.length;
+    const distinctWords = replay.words.length;
     const ratio = predictedSum ? lookedSum / predictedSum : 1;
     // Home slots drawn at random would give this many distinct ones.
     const atRandom = M * -Math.expm1(distinctWords * Math.log1p(-1 / M));
-    const bunched = homesOfWords.size < 0.9 * atRandom, even = homesOfWords.size > 0.98 * atRandom && most <= 2;
     const r = ratio.toPrecision(2) + '\u00d7';
+    const where = ' in ' + (chains > 1 ? 'chains of ' + plural(chainLength, 'slot', 'slots') : 'a table of ' + plural(M, 'slot', 'slots'));
     let verdict;
-    if (ratio >= 1.15) {
-      verdict = 'Walks were ' + r + ' as long as linear probing predicts for home slots spread at random' +
-        (bunched ? ': the words\u2019 home slots are bunched.' : '.');
-    } else if (ratio <= 0.87) {
-      verdict = 'Walks were only ' + r + ' as long as linear probing predicts for home slots spread at random' +
-        (even ? ': the home slots are spread more evenly than at random.' : '.');
-    } else verdict = 'Walks were about as long as linear probing predicts for home slots spread at random (' + r + ').';
-    verdict += ' Over ' + plural(compared, 'store', 'stores') + ' a walk looked at ' +
-      (lookedSum / Math.max(1, compared)).toFixed(2) + ' slots on average, against ' +
-      (predictedSum / Math.max(1, compared)).toFixed(2) + ' predicted' +
-      (compared < storesCount ? ' (' + number(storesCount - compared) + ' more found a word in a full ' + (chains > 1 ? 'chain' : 'table') + ', where the prediction has no bound). ' : '. ') +
-      plural(distinctWords, 'distinct word has', 'distinct words have') + ' ' +
-      plural(homesOfWords.size, 'distinct home slot', 'distinct home slots') + ' of ' + number(M) +
-      ', where home slots at random would give about ' + (Math.round(atRandom * 10) / 10).toLocaleString('en') +
+    if (ratio >= 1.15) verdict = 'Walks were ' + r + ' as long as random home slots would give' + where + '.';
+    else if (ratio <= 0.87) verdict = 'Walks were only ' + r + ' as long as random home slots would give' + where + '.';
+    else verdict = 'Walks were about as long as random home slots would give' + where + ' (' + r + ').';
+    verdict += ' Over ' + plural(storesCount, 'store', 'stores') + ' a walk looked at ' + costDigits(lookedSum / storesCount) +
+      ' slots on average, against ' + costDigits(predictedSum / storesCount) + ' for random home slots (a walk looking at ' +
+      number(LOOKS) + ' slots at most).';
+    if (limited) {
+      verdict += ' Linear probing\u2019s large-table formula would give ' + costDigits(limitSum / limited) +
+        (limited < storesCount ? ' over the ' + plural(limited, 'store', 'stores') + ' where it has a bound' : '') +
+        ': it is the limit as tables grow, never below the figure for a table of this size.';
+    }
+    const spread = homesOfWords.size > atRandom ? 'more than' : homesOfWords.size < atRandom ? 'fewer than' : 'as many as';
+    verdict += ' ' + plural(distinctWords, 'distinct word has', 'distinct words have') + ' ' +
+      plural(homesOfWords.size, 'distinct home slot', 'distinct home slots') + ' of ' + number(M) + ', ' + spread +
+      ' home slots at random would give on average, about ' + atRandom.toLocaleString('en', { minimumFractionDigits: 1, maximumFractionDigits: 1 }) +
       (most > 1 ? '; the busiest, slot ' + number(busiest) + ', is the home of ' + number(most) + ' words' : '') + '.' +
       (storesCount < 30 ? ' With so few stores, chance alone moves these figures a lot.' : '');
-    $('cost-verdict').textContent = verdict;
-    $('cost-section').dataset.ratio = ratio;
+    return { verdict, ratio };
   }
   drawCost();
   function markCost(i) {
@@ -563,11 +604,21 @@ const hashprobeWalk = (function (page) {
     const at = k < 0 ? costChart.left : costChart.x(k);
     costChart.now.setAttribute('x1', at);
     costChart.now.setAttribute('x2', at);
-    $('cost-load').textContent = k < 0 ? 'No store yet at this step.'
-      : 'Store ' + number(k + 1) + ' (step ' + number(cost.step[k]) + '): ' + plural(cost.looked[k], 'slot', 'slots') +
-        ' looked at, ' + (cost.isNew[k] ? 'a new word' : 'a word already there') + ' at load \u03b1 = ' + cost.alpha[k].toFixed(2) +
-        (chains > 1 ? ' (its chain\u2019s)' : '') + ', where ' +
-        (Number.isFinite(cost.predicted[k]) ? cost.predicted[k].toFixed(2) + ' are predicted.' : 'the prediction has no bound (a full ' + (chains > 1 ? 'chain' : 'table') + ').');
+    const place = chains > 1 ? ' of its chain\u2019s ' : ' of the ';
+    let text;
+    if (page.isAbort(i)) {
+      text = 'Step ' + number(i) + ' is no store: its walk looked at ' + number(LOOKS) + ' slots and met the limit of ' +
+        data.collisionLimit + ' collisions, so the word was not saved and is not among the walks compared here.';
+    } else if (k < 0) text = 'No store yet at this step.';
+    else {
+      const limit = cost.largeTable[k];
+      text = 'Store ' + number(k + 1) + ' (step ' + number(cost.step[k]) + '): ' + plural(cost.looked[k], 'slot', 'slots') +
+        ' looked at, ' + (cost.isNew[k] ? 'a new word' : 'a word already there') + ', with ' + number(cost.taken[k]) + place +
+        plural(chainLength, 'slot', 'slots') + ' taken before it (load \u03b1 = ' + loadText(cost.alpha[k]) +
+        '), where random home slots would give ' + costDigits(cost.predicted[k]) + ' on average' +
+        (Number.isFinite(limit) ? ' (the large-table formula: ' + costDigits(limit) + ').' : ' (the large-table formula has no bound at \u03b1 = 1).');
+    }
+    $('cost-load').textContent = ofTable + text;
   }
   onOwnStep(markCost);
   document.body.dataset.readyMs = String(Math.round(performance.now()));
@@ -576,7 +627,7 @@ const hashprobeWalk = (function (page) {
   // prediction, on an axis of stores that runs to the longer one's end.
   // replay: the second session replayed, as page.replayOf gives it.
   function drawSecondCost(replay) {
-    second = costOf(replay, walkOrderOf(replay));
+    second = Object.assign(costOf(replay, walkOrderOf(replay)), { replay, name: replay.data.name });
     drawCost();
     markCost(Math.min(page.current(), page.stepCount));
     return second;
