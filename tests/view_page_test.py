@@ -811,6 +811,60 @@ def check_walk_order(check, folder, browser):
                  ([[dialogue_model.probe_slot(0, 999, M), 999], [dialogue_model.probe_slot(0, 1000, M), 1]], 1, 999, 1))
 
 
+def check_walk_sentences(check, folder, browser):
+    """What the walk view says of a step: the walk's shape along its row
+    (straight, round the row's end, round the ring again), why home slots
+    would abort (a full chain, or the collision limit on a walk whose free
+    slot lies ahead), and every one of tied longest clusters and tied
+    slots that draw the most, outlined and named."""
+    seven = b"7\ncat act tac dog god odg cat x y z"
+    ring7, = dialogue_model.walk_order(7)
+    chain10 = dialogue_model.walk_order(10)[2]  # the chain of cat's home slot, 7
+    ring11, = dialogue_model.walk_order(11)
+    # Two clusters of 3 along the ring of 11, one of them round its end.
+    tied = [ring11[10], ring11[0], ring11[1], ring11[4], ring11[5], ring11[6]]
+    ring1001 = dialogue_model.walk(0, 1001, 999)
+    cases = [
+        # (name, transcript, step, said, not said, outlined as longest or None)
+        ("a walk of 5 slots round the ring's end", transcript_of(seven + b"\n"), 8,
+         ["Step 8\u2019s walk runs to the row\u2019s end, slot %d, and goes on at its start, slot %d" % (ring7[-1], ring7[0])],
+         ["straight"], None),
+        ("a walk of 2 slots round a chain's end", transcript_of(b"10\ncat act tac\n"), 2,
+         ["Step 2\u2019s walk runs to the row\u2019s end, slot %d, and goes on at its start, slot %d" % (chain10[-1], chain10[0])],
+         ["straight"], None),
+        ("a straight walk", transcript_of(seven + b"\n"), 5, ["Step 5\u2019s walk is a straight run of 2 slots"], [], None),
+        ("a walk round the ring again and again", transcript_of(seven + b"\n"), 9,
+         ["Step 9\u2019s walk goes round its ring of 7 slots more than once", "7 home slots would abort: the ring is full"],
+         ["straight", "free"], None),
+        ("a full chain, free slots in the others", transcript_of(b"10\ncat act tac\n"), 2,
+         ["2 home slots would abort: their chain is full", "8 slots are free in the other chains, which it never reaches"],
+         ["limit of"], [2, 7]),
+        ("the limit before the free slot", dialogue_model.stores_transcript(1001, dialogue_model.words_with_slots(ring1001, 1001)),
+         999, ["1 home slot would abort at the limit of 1000 collisions",
+               "the free slot at its cluster\u2019s end (slot %d)" % dialogue_model.probe_slot(0, 999, 1001)],
+         ["elsewhere", "full"], None),
+        ("tied longest clusters, one round the ring's end",
+         dialogue_model.stores_transcript(11, dialogue_model.words_with_slots(tied, 11)), 6,
+         ["2 clusters of 3 slots each", "slots %d, %d, %d" % tuple(tied[:3]), "slots %d, %d, %d" % tuple(tied[3:]),
+          "Slots %d and %d draw the most, 4 each" % tuple(sorted([ring11[2], ring11[7]]))],
+         ["Slot %d draws" % ring11[2], "Slot %d draws" % ring11[7]], sorted(tied)),
+    ]
+    for k, (name, transcript, step, said, unsaid, outlined) in enumerate(cases):
+        path = page_for(folder, "walk-said-%d" % k, transcript)
+        browser.open("file://" + path + "#step=%d" % step)
+        got = browser.evaluate("""[[...document.querySelectorAll('#walk-figures li')].map((l) => l.textContent).join(' | '),
+          [...document.querySelectorAll('#walk-rows .wcell.longest')].map((c) => Number(c.dataset.slot)).sort((a, b) => a - b),
+          document.getElementById('walk-intro').textContent]""")
+        text = got[0] + " | " + got[2]
+        check.expect("the walk view says, " + name, [phrase for phrase in said if phrase not in text], [])
+        check.expect("the walk view does not say, " + name, [phrase for phrase in unsaid if phrase in text], [])
+        if outlined is not None:
+            check.expect("every longest cluster outlined, " + name, got[1], outlined)
+    figure = browser.evaluate("""[...document.querySelectorAll('#figures div')].map((d) => [d.children[0].textContent,
+      d.children[1].textContent]).find((f) => f[0] === 'Longest cluster along the walk')""")
+    check.expect("a tie for the longest cluster, counted in the figures", figure[1] if figure else None, "3 (2 clusters this long)")
+
+
 def check_fold(check, folder, browser):
     """The fold of a word, byte by byte, against the model's fold: ASCII, a
     byte that is no UTF-8, characters of 2 and 4 bytes, and a long word
@@ -1006,6 +1060,7 @@ def check_browser_pages(check, folder):
         check_long_words(check, folder, browser)
         check_layout(check, folder, browser)
         check_walk_order(check, folder, browser)
+        check_walk_sentences(check, folder, browser)
         check_fold(check, folder, browser)
         check_cost(check, folder, browser)
     finally:

@@ -93,21 +93,49 @@ const hashprobeWalk = (function (page) {
       // the homes of the run just before it, up to the 998 a walk can pass.
       found.draws = new Map();  // free slot -> home slots that end there, when more than 1
       found.aborting = 0;       // home slots whose walk would abort
-      found.longest = null;
+      found.fullChains = 0;     // chains whose every slot is taken: a walk from there meets nothing else
+      found.limitRuns = [];     // runs longer than a walk can cross, a free slot after them
+      found.longest = null;     // the first of the longest runs
+      found.longestRuns = [];   // all of them: a tie is a tie
       found.mostDraws = 1;      // the most any free slot draws
       for (const r of found.runs) {
-        if (!found.longest || r.length > found.longest.length) found.longest = r;
-        if (r.length >= chainLength) { found.aborting += chainLength; continue; }
+        if (!found.longest || r.length > found.longest.length) { found.longest = r; found.longestRuns = [r]; }
+        else if (r.length === found.longest.length) found.longestRuns.push(r);
+        if (r.length >= chainLength) { found.aborting += chainLength; ++found.fullChains; continue; }
         const free = slotAt(r.chain, (r.start + r.length) % chainLength);
         found.draws.set(free, 1 + Math.min(r.length, LOOKS - 1));
         found.mostDraws = Math.max(found.mostDraws, 1 + Math.min(r.length, LOOKS - 1));
-        found.aborting += Math.max(0, r.length - (LOOKS - 1));
+        if (r.length >= LOOKS) { found.aborting += r.length - (LOOKS - 1); found.limitRuns.push(r); }
       }
       if (clustersCache.size > 64) clustersCache.clear();
       clustersCache.set(i, found);
       return found;
     }
     const drawsOf = (clusters, slot) => clusters.draws.get(slot) || 1;
+    // The run that holds a taken slot, by a search of the runs in walk order;
+    // a run that passes its chain's last position holds the first ones too.
+    function runOf(clusters, slot) {
+      const { runs } = clusters;
+      const chain = chainOf(slot), position = positionOf(slot);
+      const key = chain * chainLength + position;
+      let low = 0, high = runs.length;
+      while (low < high) {
+        const middle = (low + high) >> 1;
+        if (runs[middle].chain * chainLength + runs[middle].start <= key) low = middle + 1; else high = middle;
+      }
+      const before = runs[low - 1];
+      if (before && before.chain === chain && position < before.start + before.length) return before;
+      // Else the chain's last run, if it goes on past the end to here.
+      let last = low;
+      while (last < runs.length && runs[last].chain === chain) ++last;
+      const wrapping = runs[last - 1];
+      if (wrapping && wrapping.chain === chain && position < wrapping.start + wrapping.length - chainLength) return wrapping;
+      return null;
+    }
+    const isLongest = (clusters, slot) => {
+      const run = runOf(clusters, slot);
+      return run !== null && clusters.longest !== null && run.length === clusters.longest.length;
+    };
     const runEnd = (r) => slotAt(r.chain, (r.start + r.length - 1) % chainLength);
     const runText = (r) => {
       const first = slotAt(r.chain, r.start);
@@ -116,12 +144,18 @@ const hashprobeWalk = (function (page) {
       const second = slotAt(r.chain, (r.start + 1) % chainLength);
       return 'slots ' + number(first) + ', ' + number(second) + (r.length > 3 ? ', \u2026, ' : ', ') + number(runEnd(r));
     };
+    // Several runs, the first few of them named.
+    const RUNS_NAMED = 3;
+    const runsText = (list) => list.slice(0, RUNS_NAMED).map(runText).join('; ') +
+      (list.length > RUNS_NAMED ? '; and ' + number(list.length - RUNS_NAMED) + ' more' : '');
     // The figures of the clusters after step i, [name, value] pairs: in
     // place of the runs of neighbouring slots, which are not what a walk crosses.
     function figuresAt(i) {
       const end = clustersAt(i);
       const figures = [
-        ['Longest cluster along the walk', end.longest ? number(end.longest.length) + ' (' + runText(end.longest) + ')' : '0'],
+        // A tie is counted here and its clusters named in the walk view's sentences.
+        ['Longest cluster along the walk', end.longest ? number(end.longest.length) + ' (' +
+          (end.longestRuns.length > 1 ? number(end.longestRuns.length) + ' clusters this long' : runText(end.longest)) + ')' : '0'],
         ['Clusters along the walk', number(end.runs.length)],
       ];
       if (chains > 1) {
@@ -130,25 +164,25 @@ const hashprobeWalk = (function (page) {
       }
       return figures;
     }
-    return { chains, chainLength, positionOf, chainOf, slotAt, keyOf, clustersAt, drawsOf, runEnd, runText, figuresAt };
+    return { chains, chainLength, positionOf, chainOf, slotAt, keyOf, clustersAt, drawsOf, isLongest, runEnd, runText, runsText, figuresAt };
   }
-  const { chains, chainLength, positionOf, chainOf, slotAt, keyOf, clustersAt, drawsOf, runEnd, runText, figuresAt } =
+  const { chains, chainLength, positionOf, chainOf, slotAt, keyOf, clustersAt, drawsOf, isLongest, runEnd, runText, runsText, figuresAt } =
     walkOrderOf(page.session);
 
   // ---- The walk-order view ------------------------------------------------------
 
   const CELLS = 1024;  // tables up to this size show every slot in walk order
   const WINDOW_BEFORE = 6, WINDOW_AFTER = 36, WINDOW_END = 8;
-  $('walk-intro').textContent = (chains === 1
+  $('walk-intro').textContent = ofTable + (chains === 1
     ? 'M = ' + number(M) + ' is not a multiple of 5, so the walk order is one ring through all ' + plural(M, 'slot', 'slots') +
       ': 0, 5, 10, \u2026 (mod M). From the ring\u2019s last slot it goes on at its first.'
     : 'M = ' + number(M) + ' is a multiple of 5, so the walk order is five separate chains of M / 5 = ' +
       plural(chainLength, 'slot', 'slots') + ', one a row: slots 0, 5, 10, \u2026, then 1, 6, 11, \u2026 A walk never leaves its ' +
       'home slot\u2019s chain; from a chain\u2019s last slot it goes on at its first.') +
-    ' Here the current walk is a straight run, and a cluster is a run of taken slots that every walk into it must cross to its end.' +
+    ' A cluster is a run of taken slots that every walk into it must cross to its end.' +
     (M > CELLS ? ' The table is too large to show whole: the row shows the current walk\u2019s chain around the walk.' : '');
 
-  function cell(slot, i, clusters, roles, longest) {
+  function cell(slot, i, clusters, roles) {
     const element = document.createElement('div');
     element.className = 'wcell';
     element.dataset.slot = slot;
@@ -161,10 +195,7 @@ const hashprobeWalk = (function (page) {
       element.classList.add('taken');
       element.appendChild(page.wordElement(w));
       element.title = 'slot ' + slot + ': taken';
-      if (longest && chainOf(slot) === longest.chain) {
-        const position = (positionOf(slot) - longest.start + chainLength) % chainLength;
-        if (position < longest.length) element.classList.add('longest');
-      }
+      if (isLongest(clusters, slot)) element.classList.add('longest');
     } else {
       const draws = drawsOf(clusters, slot);
       element.classList.add('free');
@@ -243,7 +274,7 @@ const hashprobeWalk = (function (page) {
       for (const position of positionsToShow(chain, i)) {
         if (position < 0) { strip.appendChild(gap('\u2026')); previous = null; continue; }
         if (previous !== null && position !== (previous + 1) % chainLength) strip.appendChild(gap('\u2026'));
-        strip.appendChild(cell(slotAt(chain, position), i, clusters, roles, clusters.longest));
+        strip.appendChild(cell(slotAt(chain, position), i, clusters, roles));
         previous = position;
       }
       row.appendChild(strip);
@@ -253,33 +284,95 @@ const hashprobeWalk = (function (page) {
     describeClusters(i, clusters);
   }
 
+  // Slots named in a sentence: the first few, then how many more.
+  function slotsText(slots) {
+    const named = slots.slice(0, 4).map(number);
+    if (slots.length > 4) return named.join(', ') + ' and ' + number(slots.length - 4) + ' more';
+    return named.length > 1 ? named.slice(0, -1).join(', ') + ' and ' + named[named.length - 1] : named[0];
+  }
+  const ringName = chains === 1 ? 'ring' : 'chain';
+  // How the walk of step i lies along its row: straight, round the row's
+  // end to its start, or round more than once.
+  function walkShapeOf(i) {
+    if (i < 1) return '';
+    const home = page.homeOf(i), probes = page.probesOf(i), chain = chainOf(home);
+    const start = positionOf(home), length = probes + 1;
+    const which = 'Step ' + number(i) + '\u2019s walk ';
+    if (length === 1) return which + 'is its home slot alone.';
+    if (length > chainLength) {
+      return which + 'goes round its ' + ringName + ' of ' + plural(chainLength, 'slot', 'slots') +
+        ' more than once, looking at the same slots again and again, until the limit stops it.';
+    }
+    if (M <= CELLS) {
+      if (start + probes >= chainLength) {
+        return which + 'runs to the row\u2019s end, slot ' + number(slotAt(chain, chainLength - 1)) +
+          ', and goes on at its start, slot ' + number(slotAt(chain, 0)) + '.';
+      }
+      return which + 'is a straight run of ' + plural(length, 'slot', 'slots') + ' along the row.';
+    }
+    // A large table's row starts a little before the walk's home slot.
+    if (WINDOW_BEFORE + length > chainLength) {
+      return which + 'goes round its ' + ringName + ' to slots shown before its home slot.';
+    }
+    return which + 'is a straight run of ' + plural(length, 'slot', 'slots') + ' along the row' +
+      (WINDOW_BEFORE + length + WINDOW_END > WINDOW_BEFORE + WINDOW_AFTER + WINDOW_END ? ', its middle left out.' : '.');
+  }
+
   function describeClusters(i, clusters) {
     const list = $('walk-figures');
     list.textContent = '';
-    const add = (text) => { const item = document.createElement('li'); item.textContent = text; list.appendChild(item); return item; };
-    const { runs, longest } = clusters;
+    const add = (text) => {
+      const item = document.createElement('li');
+      item.textContent = ofTable + text;
+      list.appendChild(item);
+      return item;
+    };
+    const { runs, longest, longestRuns } = clusters;
     const when = i === 0 ? 'At the start' : 'After step ' + number(i);
+    if (i > 0) add(walkShapeOf(i));
     if (!runs.length) add(when + ' no slot is taken: every free slot draws only its own home slot.');
     else {
       add(when + ': ' + plural(runs.length, 'cluster', 'clusters') + ' along the walk order.');
-      const item = add('The longest cluster, the most a walk can cross: ' + plural(longest.length, 'slot', 'slots') + ', ' + runText(longest) +
-        (longest.length >= chainLength ? ' \u2014 the whole ' + (chains === 1 ? 'ring' : 'chain') + ': a new word with its home there aborts.'
-          : '. A new word whose home is slot ' + number(slotAt(longest.chain, longest.start)) + ' looks at ' +
+      const tied = longestRuns.length > 1;
+      const homes = tied ? 'any of slots ' + slotsText(longestRuns.map((r) => slotAt(r.chain, r.start)))
+        : 'slot ' + number(slotAt(longest.chain, longest.start));
+      const item = add((tied ? 'The longest clusters, the most a walk can cross: ' + number(longestRuns.length) + ' clusters of ' +
+                        plural(longest.length, 'slot', 'slots') + ' each, ' + runsText(longestRuns)
+                      : 'The longest cluster, the most a walk can cross: ' + plural(longest.length, 'slot', 'slots') + ', ' + runText(longest)) +
+        (longest.length >= chainLength ? ' \u2014 ' + (tied ? 'each a whole ' : 'the whole ') + ringName + ': a new word with its home there aborts.'
+          : '. A new word whose home is ' + homes + ' looks at ' +
             (longest.length >= LOOKS ? number(LOOKS) + ' slots and aborts.' : plural(longest.length + 1, 'slot', 'slots') + '.')));
       item.className = 'longest';
-      let best = -1, most = 0;
-      for (const [slot, d] of clusters.draws) if (d > most || (d === most && slot < best)) { most = d; best = slot; }
-      if (best >= 0) {
+      let most = 0;
+      for (const d of clusters.draws.values()) most = Math.max(most, d);
+      const drawing = [...clusters.draws].filter(([, d]) => d === most).map(([slot]) => slot).sort((a, b) => a - b);
+      if (drawing.length) {
+        const before = most === LOOKS ? 'the nearest ' + plural(most - 1, 'slot', 'slots') + ' of the cluster before it; a walk from further back meets the limit first'
+          : 'the ' + plural(most - 1, 'slot', 'slots') + ' of the cluster before it';
         add('Where the next new word lands: each free slot shows how many of the ' + number(M) +
-          ' home slots end their walk there. Slot ' + number(best) + ' draws the most, ' + number(most) +
-          ' (its own and the ' + plural(most - 1, 'slot', 'slots') + ' of the cluster before it): a chance of ' +
-          number(most) + ' in ' + number(M) + '.');
+          ' home slots end their walk there. ' + (drawing.length === 1
+            ? 'Slot ' + number(drawing[0]) + ' draws the most, ' + number(most) + ' (its own home slot and ' + before + '): a chance of ' +
+              number(most) + ' in ' + number(M) + '.'
+            : 'Slots ' + slotsText(drawing) + ' draw the most, ' + number(most) + ' each (each its own home slot and ' + before +
+              '): for each, a chance of ' + number(most) + ' in ' + number(M) + '.'));
       }
-      if (clusters.aborting) {
-        let free = M;
-        for (const t of clusters.chainTaken) free -= t;
-        add(plural(clusters.aborting, 'home slot', 'home slots') + ' would abort: the walk from there meets only taken slots' +
-          (free > 0 ? ', although ' + plural(free, 'slot is', 'slots are') + ' free elsewhere.' : '.'));
+      // Why a walk would abort: its whole chain taken, or a cluster longer than the limit lets it cross.
+      let free = M;
+      for (const t of clusters.chainTaken) free -= t;
+      if (clusters.fullChains) {
+        const count = clusters.fullChains * chainLength;
+        add(plural(count, 'home slot', 'home slots') + ' would abort: ' + (chains === 1 ? 'the ring is full'
+          : clusters.fullChains === 1 ? 'their chain is full' : 'their ' + number(clusters.fullChains) + ' chains are full') +
+          ', so the walk from there meets only taken slots' + (free > 0
+            ? ', although ' + plural(free, 'slot is', 'slots are') + ' free in the other chains, which it never reaches.' : '.'));
+      }
+      if (clusters.limitRuns.length) {
+        const count = clusters.aborting - clusters.fullChains * chainLength;
+        const ends = clusters.limitRuns.map((r) => slotAt(r.chain, (r.start + r.length) % chainLength)).sort((a, b) => a - b);
+        add(plural(count, 'home slot', 'home slots') + ' would abort at the limit of ' + data.collisionLimit + ' collisions: from ' +
+          (count === 1 ? 'it' : 'each') + ' the home slot and the next ' + number(LOOKS - 1) + ' slots of the walk are taken, so the walk stops ' +
+          'before it reaches the free slot at its cluster\u2019s end (' + (ends.length === 1 ? 'slot ' : 'slots ') + slotsText(ends) +
+          '), which lies on the walk, ' + plural(LOOKS, 'probe', 'probes') + ' or more on.');
       }
     }
     $('walk-section').dataset.clusters = runs.length;
