@@ -863,6 +863,14 @@ def check_walk_sentences(check, folder, browser):
     figure = browser.evaluate("""[...document.querySelectorAll('#figures div')].map((d) => [d.children[0].textContent,
       d.children[1].textContent]).find((f) => f[0] === 'Longest cluster along the walk')""")
     check.expect("a tie for the longest cluster, counted in the figures", figure[1] if figure else None, "3 (2 clusters this long)")
+    # A chain of 201 slots with 200 taken is not full: its load is not written 1.00.
+    chain = dialogue_model.walk_order(1005)[0]
+    path = page_for(folder, "walk-said-load", dialogue_model.stores_transcript(1005, dialogue_model.words_with_slots(chain[:200], 1005)))
+    browser.open("file://" + path)
+    loads = browser.evaluate("""[document.querySelector('#walk-rows .whead').textContent.split('chain load ')[1],
+      [...document.querySelectorAll('#figures div')].map((d) => d.textContent).find((t) => t.startsWith('Chain loads'))]""")
+    check.expect("a chain of 201 with 200 taken: its load, in its head and in the figures",
+                 [loads[0], loads[1].split(")")[-1].split(" ")[0]], ["0.995", "0.995"])
 
 
 def check_fold(check, folder, browser):
@@ -1046,6 +1054,10 @@ def check_cost(check, folder, browser):
     check.expect("the large-table limit at loads 0, 0.5, 0.75, 0.9", [[round(v, 9) for v in pair] for pair in curve],
                  [[1, 1], [2.5, 1.5], [8.5, 2.5], [50.5, 5.5]])
     browser.open("file://" + page_for(folder, "cost-spread", transcript_of(b"10\ncat act cat tac\n")))
+    legend = browser.evaluate("document.querySelector('#cost-section .legend').textContent")
+    check.expect("the legend says what the load is, a share, not a division by 'slots before it'",
+                 ("the share of the slots taken before the store" in " ".join(legend.split()), "/ slots before it" in legend),
+                 (True, False))
     verdict = browser.evaluate("document.getElementById('cost-verdict').textContent")
     check.expect("the comparison names the spread of the home slots",
                  "3 distinct words have 2 distinct home slots of 10" in verdict, True)

@@ -160,7 +160,7 @@ const hashprobeWalk = (function (page) {
       ];
       if (chains > 1) {
         figures.push(['Chain loads (slots \u2261 0\u2013' + (chains - 1) + ' mod ' + chains + ')',
-                      Array.from(end.chainTaken, (t) => (t / chainLength).toFixed(2)).join(' ')]);
+                      Array.from(end.chainTaken, (t) => loadText(t / chainLength)).join(' ')]);
       }
       return figures;
     }
@@ -266,7 +266,7 @@ const hashprobeWalk = (function (page) {
       const load = clusters.chainTaken[chain] / chainLength;
       head.textContent = (chains === 1 ? 'The ring: ' : 'Chain of slots \u2261 ' + chain + ' (mod ' + chains + '): ') +
         number(clusters.chainTaken[chain]) + ' of ' + number(chainLength) + ' taken' +
-        (chains > 1 ? ', chain load ' + load.toFixed(2) : '');
+        (chains > 1 ? ', chain load ' + loadText(load) : '');
       row.appendChild(head);
       const strip = document.createElement('div');
       strip.className = 'wstrip';
