@@ -10,6 +10,7 @@ Without a browser the test is skipped (status 77), except in CI.
 """
 import html.parser
 import itertools
+import math
 import os
 import re
 import shutil
@@ -810,6 +811,68 @@ def check_walk_order(check, folder, browser):
                  ([[dialogue_model.probe_slot(0, 999, M), 999], [dialogue_model.probe_slot(0, 1000, M), 1]], 1, 999, 1))
 
 
+def check_walk_sentences(check, folder, browser):
+    """What the walk view says of a step: the walk's shape along its row
+    (straight, round the row's end, round the ring again), why home slots
+    would abort (a full chain, or the collision limit on a walk whose free
+    slot lies ahead), and every one of tied longest clusters and tied
+    slots that draw the most, outlined and named."""
+    seven = b"7\ncat act tac dog god odg cat x y z"
+    ring7, = dialogue_model.walk_order(7)
+    chain10 = dialogue_model.walk_order(10)[2]  # the chain of cat's home slot, 7
+    ring11, = dialogue_model.walk_order(11)
+    # Two clusters of 3 along the ring of 11, one of them round its end.
+    tied = [ring11[10], ring11[0], ring11[1], ring11[4], ring11[5], ring11[6]]
+    ring1001 = dialogue_model.walk(0, 1001, 999)
+    cases = [
+        # (name, transcript, step, said, not said, outlined as longest or None)
+        ("a walk of 5 slots round the ring's end", transcript_of(seven + b"\n"), 8,
+         ["Step 8\u2019s walk runs to the row\u2019s end, slot %d, and goes on at its start, slot %d" % (ring7[-1], ring7[0])],
+         ["straight"], None),
+        ("a walk of 2 slots round a chain's end", transcript_of(b"10\ncat act tac\n"), 2,
+         ["Step 2\u2019s walk runs to the row\u2019s end, slot %d, and goes on at its start, slot %d" % (chain10[-1], chain10[0])],
+         ["straight"], None),
+        ("a straight walk", transcript_of(seven + b"\n"), 5, ["Step 5\u2019s walk is a straight run of 2 slots"], [], None),
+        ("a walk round the ring again and again", transcript_of(seven + b"\n"), 9,
+         ["Step 9\u2019s walk goes round its ring of 7 slots more than once", "7 home slots would abort: the ring is full"],
+         ["straight", "free"], None),
+        ("a full chain, free slots in the others", transcript_of(b"10\ncat act tac\n"), 2,
+         ["2 home slots would abort: their chain is full", "8 slots are free in the other chains, which it never reaches"],
+         ["limit of"], [2, 7]),
+        ("the limit before the free slot", dialogue_model.stores_transcript(1001, dialogue_model.words_with_slots(ring1001, 1001)),
+         999, ["1 home slot would abort at the limit of 1000 collisions",
+               "the free slot at its cluster\u2019s end (slot %d)" % dialogue_model.probe_slot(0, 999, 1001)],
+         ["elsewhere", "full"], None),
+        ("tied longest clusters, one round the ring's end",
+         dialogue_model.stores_transcript(11, dialogue_model.words_with_slots(tied, 11)), 6,
+         ["2 clusters of 3 slots each", "slots %d, %d, %d" % tuple(tied[:3]), "slots %d, %d, %d" % tuple(tied[3:]),
+          "Slots %d and %d draw the most, 4 each" % tuple(sorted([ring11[2], ring11[7]]))],
+         ["Slot %d draws" % ring11[2], "Slot %d draws" % ring11[7]], sorted(tied)),
+    ]
+    for k, (name, transcript, step, said, unsaid, outlined) in enumerate(cases):
+        path = page_for(folder, "walk-said-%d" % k, transcript)
+        browser.open("file://" + path + "#step=%d" % step)
+        got = browser.evaluate("""[[...document.querySelectorAll('#walk-figures li')].map((l) => l.textContent).join(' | '),
+          [...document.querySelectorAll('#walk-rows .wcell.longest')].map((c) => Number(c.dataset.slot)).sort((a, b) => a - b),
+          document.getElementById('walk-intro').textContent]""")
+        text = got[0] + " | " + got[2]
+        check.expect("the walk view says, " + name, [phrase for phrase in said if phrase not in text], [])
+        check.expect("the walk view does not say, " + name, [phrase for phrase in unsaid if phrase in text], [])
+        if outlined is not None:
+            check.expect("every longest cluster outlined, " + name, got[1], outlined)
+    figure = browser.evaluate("""[...document.querySelectorAll('#figures div')].map((d) => [d.children[0].textContent,
+      d.children[1].textContent]).find((f) => f[0] === 'Longest cluster along the walk')""")
+    check.expect("a tie for the longest cluster, counted in the figures", figure[1] if figure else None, "3 (2 clusters this long)")
+    # A chain of 201 slots with 200 taken is not full: its load is not written 1.00.
+    chain = dialogue_model.walk_order(1005)[0]
+    path = page_for(folder, "walk-said-load", dialogue_model.stores_transcript(1005, dialogue_model.words_with_slots(chain[:200], 1005)))
+    browser.open("file://" + path)
+    loads = browser.evaluate("""[document.querySelector('#walk-rows .whead').textContent.split('chain load ')[1],
+      [...document.querySelectorAll('#figures div')].map((d) => d.textContent).find((t) => t.startsWith('Chain loads'))]""")
+    check.expect("a chain of 201 with 200 taken: its load, in its head and in the figures",
+                 [loads[0], loads[1].split(")")[-1].split(" ")[0]], ["0.995", "0.995"])
+
+
 def check_fold(check, folder, browser):
     """The fold of a word, byte by byte, against the model's fold: ASCII, a
     byte that is no UTF-8, characters of 2 and 4 bytes, and a long word
@@ -834,7 +897,8 @@ def check_fold(check, folder, browser):
             added = ((signed & 0xFFFFFFFF) << (8 * (k % 4))) & 0xFFFFFFFF
             total = (total + added) & 0xFFFFFFFF
             if len(word) <= 24 or k < 12 or k >= len(word) - 8:
-                expected_rows.append([str(k), "0x%02X" % byte, str(signed), str(8 * (k % 4)), "0x%08X" % added,
+                # A negative value with a minus sign, as the fold's introduction writes it.
+                expected_rows.append([str(k), "0x%02X" % byte, str(signed).replace("-", "\u2212"), str(8 * (k % 4)), "0x%08X" % added,
                                       "{:,}".format(total), "0x%08X" % total])
         assert total == dialogue_model.fold(word)
         check.expect("the fold of %r" % word[:12], (
@@ -844,30 +908,156 @@ def check_fold(check, folder, browser):
              1 if len(word) > 24 else 0, True))
 
 
+# What a store's walk looks at on average when the words' home slots are
+# random: n words in a ring of L slots (a chain, when 5 divides M), walks
+# looking at K slots at most. Cut the ring at a free slot: of the L^n
+# sequences of homes, C(n, b) (b + 1)^(b - 1) (L - 1 - n) (L - 1 - b)^(n - b - 1)
+# leave exactly b taken slots just before it (the run's b words a parking
+# function, the rest before it); a new word whose home is j = 0 .. b slots
+# before the free slot looks at min(1 + j, K) slots. The model is checked
+# here against every sequence of homes in small rings.
+LOOKS = dialogue_model.COLLISION_LIMIT - 1
+
+
+def run_shares(L, n):
+    """For b = 0 .. n, the share of home sequences and free slots with b taken slots just before the free slot, over L."""
+    shares = []
+    for b in range(n + 1):
+        if L - 1 - n == 0:  # one free slot: all n words run up to it
+            shares.append(1 / L if b == n else 0.0)
+            continue
+        log = (b - 1) * math.log(b + 1) - n * math.log(L)
+        log += math.lgamma(n + 1) - math.lgamma(b + 1) - math.lgamma(n - b + 1)
+        if b < n:
+            log += math.log(L - 1 - n) + (n - b - 1) * math.log(L - 1 - b)
+        shares.append(math.exp(log))
+    return shares
+
+
+def expected_new(L, n, K=LOOKS, cache={}):
+    if (L, n, K) not in cache:
+        if n >= L:
+            cache[L, n, K] = K
+        else:
+            # sum over j <= b of min(1 + j, K)
+            looks = lambda b: (b + 1) * (b + 2) // 2 if b < K else K * (K + 1) // 2 + (b + 1 - K) * K
+            cache[L, n, K] = math.fsum(p * looks(b) for b, p in enumerate(run_shares(L, n)))
+    return cache[L, n, K]
+
+
+def expected_found(L, n, K=LOOKS):
+    """A word already there was found by the walk that stored it, with k < n words taken."""
+    return math.fsum(expected_new(L, k, K) for k in range(n)) / n
+
+
+def every_sequence(L, n, K):
+    """The same two means over every sequence of n homes in a ring of L: (new word, word found)."""
+    new = found = 0
+    for homes in itertools.product(range(L), repeat=n):
+        taken, crossed = [False] * L, []
+        for home in homes:
+            d = 0
+            while taken[(home + d) % L]:
+                d += 1
+            taken[(home + d) % L] = True
+            crossed.append(d)
+        for home in range(L):
+            d = 0
+            while d < L and taken[(home + d) % L]:
+                d += 1
+            new += min(1 + d, K) / L
+        found += sum(min(1 + d, K) for d in crossed) / n if n else 0
+    count = L ** n
+    return new / count, found / count
+
+
+def cost_rows(M, words):
+    """Each store's [slots looked at, new word, load of its chain, mean for random homes], by the rules."""
+    chains = math.gcd(M, dialogue_model.PROBE_STEP)
+    length = M // chains
+    taken, filled, rows = [0] * chains, set(), []
+    for step in dialogue_model.steps(M, words):
+        if step.slot is None:
+            break
+        chain = step.home % chains
+        new = step.slot not in filled
+        n = taken[chain]
+        rows.append([len(step.probes) + 1, new, n / length, expected_new(length, n) if new else expected_found(length, n)])
+        if new:
+            filled.add(step.slot)
+            taken[chain] += 1
+    return rows
+
+
+COST = """(() => { const c = hashprobeWalk.cost; return Array.from(c.looked, (n, k) =>
+  [n, c.isNew[k] === 1, c.alpha[k], c.predicted[k]]); })()"""
+
+
 def check_cost(check, folder, browser):
-    """Each store's walk against linear probing's prediction at its load:
-    slots taken / slots before it, in its own chain when 5 divides M."""
+    """Each store's walk against the walk random home slots would give in a
+    table of its size: with its chain's words, up to the collision limit."""
+    for L, n, K in ((5, 0, LOOKS), (5, 3, LOOKS), (5, 4, LOOKS), (4, 3, 2), (6, 5, 3)):
+        want = every_sequence(L, n, K)
+        got = (expected_new(L, n, K), expected_found(L, n, K) if n else 0)
+        check.expect("the model against every sequence of homes, L = %d, n = %d, K = %d" % (L, n, K),
+                     [round(v, 9) for v in got], [round(v, 9) for v in want])
+
     seven = dialogue_model.words_with_slots([0, 5, 1], 7)
     seven.append(word_with_home(7, 0, set(seven)))  # 0 -> 5 -> 3: three slots looked at
-    new = lambda alpha: 0.5 * (1 + 1 / (1 - alpha) ** 2)
-    found = lambda alpha: 0.5 * (1 + 1 / (1 - alpha))
+    # 1000 words at their own homes, slots 0 to 999 of 1001, then the first again.
+    ring = dialogue_model.words_with_slots(list(range(1000)), 1001)
     cases = [
-        ("M = 7", b"7\n" + b" ".join(seven + seven[:1]),
-         [[1, True, 0, 1], [1, True, 1 / 7, new(1 / 7)], [1, True, 2 / 7, new(2 / 7)], [3, True, 3 / 7, new(3 / 7)],
-          [1, False, 4 / 7, found(4 / 7)]]),
-        # act meets the chain of 2 and 7 half full; cat found again in it full, past any bound.
-        ("M = 10, chain loads", b"10\ncat act bac cat",
-         [[1, True, 0, 1], [2, True, 0.5, 2.5], [1, True, 0, 1], [1, False, 1, None]]),
+        ("M = 7", 7, seven + seven[:1]),
+        ("M = 7, a full ring", 7, b"cat act tac dog god odg cat x y z".split()),
+        # act meets the chain of 2 and 7 half full; cat found again in it full.
+        ("M = 10, chain loads", 10, b"cat act bac cat".split()),
+        ("M = 1001, a word found with one slot free", 1001, ring + ring[:1]),
     ]
-    for k, (name, data, want) in enumerate(cases):
-        browser.open("file://" + page_for(folder, "cost-%d" % k, transcript_of(data + b"\n")))
-        got = browser.evaluate("(() => { const c = hashprobeWalk.cost; return Array.from(c.looked, (n, k) =>"
-                               " [n, c.isNew[k] === 1, c.alpha[k], Number.isFinite(c.predicted[k]) ? c.predicted[k] : null]); })()")
-        rounded = lambda rows: [[round(v, 9) if isinstance(v, float) else v for v in row] for row in rows]
-        check.expect("walks against the prediction: " + name, rounded(got), rounded(want))
+    rounded = lambda rows: [[round(v, 6) if isinstance(v, float) else v for v in row] for row in rows]
+    for k, (name, M, words) in enumerate(cases):
+        path = page_for(folder, "cost-%d" % k, transcript_of(b"%d\n" % M + b" ".join(words) + b"\n"))
+        browser.open("file://" + path)
+        want = cost_rows(M, words)
+        check.expect("walks against random home slots: " + name, rounded(browser.evaluate(COST)), rounded(want))
+        verdict = browser.evaluate("document.getElementById('cost-verdict').textContent")
+        average = re.search(r"a walk looked at ([\d.]+) slots on average, against ([\d.]+)", verdict)
+        check.expect("the comparison's averages: " + name, average.groups() if average else verdict,
+                     ("%.2f" % (sum(r[0] for r in want) / len(want)), "%.2f" % (sum(r[3] for r in want) / len(want))))
+        # Where the prediction passes the chart's top, a line says so.
+        above = browser.evaluate("(document.getElementById('cost-above') || {}).textContent || ''")
+        top = re.search(r"top of ([\d,]+) slots", above)
+        if top:
+            top = int(top.group(1).replace(",", ""))
+            past = [r[3] for r in want if r[3] > top]
+            said = re.search(r"at ([\d,]+) stores?, up to ([\d.]+)", above)
+            check.expect("the prediction above the chart, said: " + name, said.groups() if said else above,
+                         (format(len(past), ","), "%.2f" % max(past)))
+        else:
+            highest = browser.evaluate("Math.max(...[...document.querySelectorAll('#cost-chart text')]"
+                                       ".map((t) => Number(t.textContent)).filter(Number.isFinite))")
+            check.expect("no prediction above the chart's top: " + name, [r[3] for r in want if r[3] > highest], [])
+        # The load said for the last store: never 1 before the chain is full, never past the figures.
+        steps = list(dialogue_model.steps(M, words))
+        browser.open("file://" + path + "?again#step=%d" % len(steps))
+        load = browser.evaluate("document.getElementById('cost-load').textContent")
+        if steps[-1].slot is None:
+            check.expect("an aborted step is no store: " + name,
+                         (load.startswith("Step %d is no store" % len(steps)), "Store " in load), (True, False))
+        else:
+            alpha = re.search(r"\u03b1 = ([\d.]+)", load)
+            check.expect("the load of the last store, 1 only when full: " + name,
+                         (alpha.group(1) == "1.00") if alpha else load, want[-1][2] == 1)
+            mean = re.search(r"would give ([\d.]+) on average", load)
+            check.expect("the last store's mean for random homes: " + name, mean.group(1) if mean else load,
+                         "%.2f" % want[-1][3])
     curve = browser.evaluate("[0, 0.5, 0.75, 0.9].map((a) => [hashprobeWalk.predicted(a, true), hashprobeWalk.predicted(a, false)])")
-    check.expect("the prediction at loads 0, 0.5, 0.75, 0.9", [[round(v, 9) for v in pair] for pair in curve],
+    check.expect("the large-table limit at loads 0, 0.5, 0.75, 0.9", [[round(v, 9) for v in pair] for pair in curve],
                  [[1, 1], [2.5, 1.5], [8.5, 2.5], [50.5, 5.5]])
+    browser.open("file://" + page_for(folder, "cost-spread", transcript_of(b"10\ncat act cat tac\n")))
+    legend = browser.evaluate("document.querySelector('#cost-section .legend').textContent")
+    check.expect("the legend says what the load is, a share, not a division by 'slots before it'",
+                 ("the share of the slots taken before the store" in " ".join(legend.split()), "/ slots before it" in legend),
+                 (True, False))
     verdict = browser.evaluate("document.getElementById('cost-verdict').textContent")
     check.expect("the comparison names the spread of the home slots",
                  "3 distinct words have 2 distinct home slots of 10" in verdict, True)
@@ -882,6 +1072,7 @@ def check_browser_pages(check, folder):
         check_long_words(check, folder, browser)
         check_layout(check, folder, browser)
         check_walk_order(check, folder, browser)
+        check_walk_sentences(check, folder, browser)
         check_fold(check, folder, browser)
         check_cost(check, folder, browser)
     finally:

@@ -385,6 +385,30 @@ def check_side_by_side(check, folder, browser, axe):
             if k > steps2:
                 check.expect("%s, step %d: the shorter session says it ended" % (name, k),
                              "ended at step %d" % steps2 in got[4], True)
+            # The live region: past the first session's end, that it ended, not its last step again.
+            live = browser.evaluate("document.getElementById('step-said').textContent")
+            first_part = live.split(" Second table: ")[0]
+            if k > steps1:
+                check.expect("%s, step %d: the live region says the first session ended" % (name, k),
+                             (first_part, live.count("ended at step")),
+                             ("Step %d: the first table ended at step %d, shown as it ended." % (k, steps1), 1 + (k > steps2)))
+        # The sentences of the walk view and of the walks' cost name the table they are of.
+        # A session is named by its transcript's path as given: page_for's name-0.txt and name-1.txt.
+        first_name = page[:-len(".html")] + "-0.txt"
+        sentences = browser.evaluate("""[document.getElementById('cost-verdict').textContent,
+          document.getElementById('cost-load').textContent, document.getElementById('walk-intro').textContent,
+          ...[...document.querySelectorAll('#walk-figures li')].map((li) => li.textContent)]""")
+        check.expect(name + ": each sentence on walks names the first table",
+                     [text for text in sentences if not text.startswith("The first table, %s: " % first_name)], [])
+        verdict = sentences[0]
+        check.expect(name + ": the verdict on walks tells the second table's too",
+                     verdict.count("The second table, %s-1.txt: Walks were" % page[:-len(".html")]), 1)
+        # Predict mode is off here, and the page says why.
+        why = browser.evaluate("""(() => { const button = document.getElementById('practice-switch');
+          const note = document.getElementById(button.getAttribute('aria-describedby') || '-');
+          return [button.disabled, note ? note.textContent : '', note ? getComputedStyle(note).display !== 'none' : false]; })()""")
+        check.expect(name + ": predict mode off, the reason shown beside its switch",
+                     (why[0], "two sessions" in why[1], why[2]), (True, True, True))
         browser.press("Home")
         check.expect(name + ": Home takes both back", browser.evaluate(
             "[document.body.dataset.step, document.querySelectorAll('#cells-2 .cell[data-order]').length]"), ["0", 0])

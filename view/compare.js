@@ -58,6 +58,13 @@
     dot.setAttribute('y', y - 6);
   }
   $('chart-key-2').hidden = false;
+  // Predict mode asks for one session's steps; the controls here step two.
+  const practiceWhy = document.createElement('p');
+  practiceWhy.id = 'practice-why';
+  practiceWhy.textContent = 'Predict mode is for a page of one session: here the controls step two sessions together, ' +
+    'so it is off. Make a page of one transcript to practise on it.';
+  $('practice-switch').after(practiceWhy);
+  $('practice-switch').setAttribute('aria-describedby', 'practice-why');
   // The walk order is drawn for the first table only.
   const walkTitle = document.querySelector('#walk-section h3');
   if (walkTitle) walkTitle.append(': the first table, ', first.name);
@@ -118,6 +125,11 @@
         page.number(stepCount) + ', shown as it ended.' : i === 0 ? 'Start' : 'Step ' + page.number(i) + ' of ' + page.number(stepCount) + ': ' + sentenceOf(i);
     fillCells(i);
     markChart(at);
+    // Past the first session's end its table stays as it ended: said so, not its last step again.
+    if (at > page.stepCount) {
+      $('step-said').textContent = 'Step ' + page.number(at) + ': the first table ended at step ' + page.number(page.stepCount) +
+        ', shown as it ended.';
+    }
     $('step-said').textContent += ' Second table: ' + (at > stepCount ? 'ended at step ' + stepCount + '.' : sentenceOf(i));
   });
 })(hashprobePage);

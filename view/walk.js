@@ -5,6 +5,8 @@
 // slot.
 const hashprobeWalk = (function (page) {
   const { M, data } = page;
+  // On a page of two sessions, which table the sentences here are of.
+  const ofTable = data.pageSteps !== undefined ? 'The first table, ' + data.name + ': ' : '';
   const $ = (id) => document.getElementById(id);
   const number = page.number, plural = page.plural;
   // Calls show(i) for this session's step i: on a page of two sessions the
@@ -91,21 +93,49 @@ const hashprobeWalk = (function (page) {
       // the homes of the run just before it, up to the 998 a walk can pass.
       found.draws = new Map();  // free slot -> home slots that end there, when more than 1
       found.aborting = 0;       // home slots whose walk would abort
-      found.longest = null;
+      found.fullChains = 0;     // chains whose every slot is taken: a walk from there meets nothing else
+      found.limitRuns = [];     // runs longer than a walk can cross, a free slot after them
+      found.longest = null;     // the first of the longest runs
+      found.longestRuns = [];   // all of them: a tie is a tie
       found.mostDraws = 1;      // the most any free slot draws
       for (const r of found.runs) {
-        if (!found.longest || r.length > found.longest.length) found.longest = r;
-        if (r.length >= chainLength) { found.aborting += chainLength; continue; }
+        if (!found.longest || r.length > found.longest.length) { found.longest = r; found.longestRuns = [r]; }
+        else if (r.length === found.longest.length) found.longestRuns.push(r);
+        if (r.length >= chainLength) { found.aborting += chainLength; ++found.fullChains; continue; }
         const free = slotAt(r.chain, (r.start + r.length) % chainLength);
         found.draws.set(free, 1 + Math.min(r.length, LOOKS - 1));
         found.mostDraws = Math.max(found.mostDraws, 1 + Math.min(r.length, LOOKS - 1));
-        found.aborting += Math.max(0, r.length - (LOOKS - 1));
+        if (r.length >= LOOKS) { found.aborting += r.length - (LOOKS - 1); found.limitRuns.push(r); }
       }
       if (clustersCache.size > 64) clustersCache.clear();
       clustersCache.set(i, found);
       return found;
     }
     const drawsOf = (clusters, slot) => clusters.draws.get(slot) || 1;
+    // The run that holds a taken slot, by a search of the runs in walk order;
+    // a run that passes its chain's last position holds the first ones too.
+    function runOf(clusters, slot) {
+      const { runs } = clusters;
+      const chain = chainOf(slot), position = positionOf(slot);
+      const key = chain * chainLength + position;
+      let low = 0, high = runs.length;
+      while (low < high) {
+        const middle = (low + high) >> 1;
+        if (runs[middle].chain * chainLength + runs[middle].start <= key) low = middle + 1; else high = middle;
+      }
+      const before = runs[low - 1];
+      if (before && before.chain === chain && position < before.start + before.length) return before;
+      // Else the chain's last run, if it goes on past the end to here.
+      let last = low;
+      while (last < runs.length && runs[last].chain === chain) ++last;
+      const wrapping = runs[last - 1];
+      if (wrapping && wrapping.chain === chain && position < wrapping.start + wrapping.length - chainLength) return wrapping;
+      return null;
+    }
+    const isLongest = (clusters, slot) => {
+      const run = runOf(clusters, slot);
+      return run !== null && clusters.longest !== null && run.length === clusters.longest.length;
+    };
     const runEnd = (r) => slotAt(r.chain, (r.start + r.length - 1) % chainLength);
     const runText = (r) => {
       const first = slotAt(r.chain, r.start);
@@ -114,39 +144,45 @@ const hashprobeWalk = (function (page) {
       const second = slotAt(r.chain, (r.start + 1) % chainLength);
       return 'slots ' + number(first) + ', ' + number(second) + (r.length > 3 ? ', \u2026, ' : ', ') + number(runEnd(r));
     };
+    // Several runs, the first few of them named.
+    const RUNS_NAMED = 3;
+    const runsText = (list) => list.slice(0, RUNS_NAMED).map(runText).join('; ') +
+      (list.length > RUNS_NAMED ? '; and ' + number(list.length - RUNS_NAMED) + ' more' : '');
     // The figures of the clusters after step i, [name, value] pairs: in
     // place of the runs of neighbouring slots, which are not what a walk crosses.
     function figuresAt(i) {
       const end = clustersAt(i);
       const figures = [
-        ['Longest cluster along the walk', end.longest ? number(end.longest.length) + ' (' + runText(end.longest) + ')' : '0'],
+        // A tie is counted here and its clusters named in the walk view's sentences.
+        ['Longest cluster along the walk', end.longest ? number(end.longest.length) + ' (' +
+          (end.longestRuns.length > 1 ? number(end.longestRuns.length) + ' clusters this long' : runText(end.longest)) + ')' : '0'],
         ['Clusters along the walk', number(end.runs.length)],
       ];
       if (chains > 1) {
         figures.push(['Chain loads (slots \u2261 0\u2013' + (chains - 1) + ' mod ' + chains + ')',
-                      Array.from(end.chainTaken, (t) => (t / chainLength).toFixed(2)).join(' ')]);
+                      Array.from(end.chainTaken, (t) => loadText(t / chainLength)).join(' ')]);
       }
       return figures;
     }
-    return { chains, chainLength, positionOf, chainOf, slotAt, keyOf, clustersAt, drawsOf, runEnd, runText, figuresAt };
+    return { chains, chainLength, positionOf, chainOf, slotAt, keyOf, clustersAt, drawsOf, isLongest, runEnd, runText, runsText, figuresAt };
   }
-  const { chains, chainLength, positionOf, chainOf, slotAt, keyOf, clustersAt, drawsOf, runEnd, runText, figuresAt } =
+  const { chains, chainLength, positionOf, chainOf, slotAt, keyOf, clustersAt, drawsOf, isLongest, runEnd, runText, runsText, figuresAt } =
     walkOrderOf(page.session);
 
   // ---- The walk-order view ------------------------------------------------------
 
   const CELLS = 1024;  // tables up to this size show every slot in walk order
   const WINDOW_BEFORE = 6, WINDOW_AFTER = 36, WINDOW_END = 8;
-  $('walk-intro').textContent = (chains === 1
+  $('walk-intro').textContent = ofTable + (chains === 1
     ? 'M = ' + number(M) + ' is not a multiple of 5, so the walk order is one ring through all ' + plural(M, 'slot', 'slots') +
       ': 0, 5, 10, \u2026 (mod M). From the ring\u2019s last slot it goes on at its first.'
     : 'M = ' + number(M) + ' is a multiple of 5, so the walk order is five separate chains of M / 5 = ' +
       plural(chainLength, 'slot', 'slots') + ', one a row: slots 0, 5, 10, \u2026, then 1, 6, 11, \u2026 A walk never leaves its ' +
       'home slot\u2019s chain; from a chain\u2019s last slot it goes on at its first.') +
-    ' Here the current walk is a straight run, and a cluster is a run of taken slots that every walk into it must cross to its end.' +
+    ' A cluster is a run of taken slots that every walk into it must cross to its end.' +
     (M > CELLS ? ' The table is too large to show whole: the row shows the current walk\u2019s chain around the walk.' : '');
 
-  function cell(slot, i, clusters, roles, longest) {
+  function cell(slot, i, clusters, roles) {
     const element = document.createElement('div');
     element.className = 'wcell';
     element.dataset.slot = slot;
@@ -159,10 +195,7 @@ const hashprobeWalk = (function (page) {
       element.classList.add('taken');
       element.appendChild(page.wordElement(w));
       element.title = 'slot ' + slot + ': taken';
-      if (longest && chainOf(slot) === longest.chain) {
-        const position = (positionOf(slot) - longest.start + chainLength) % chainLength;
-        if (position < longest.length) element.classList.add('longest');
-      }
+      if (isLongest(clusters, slot)) element.classList.add('longest');
     } else {
       const draws = drawsOf(clusters, slot);
       element.classList.add('free');
@@ -233,7 +266,7 @@ const hashprobeWalk = (function (page) {
       const load = clusters.chainTaken[chain] / chainLength;
       head.textContent = (chains === 1 ? 'The ring: ' : 'Chain of slots \u2261 ' + chain + ' (mod ' + chains + '): ') +
         number(clusters.chainTaken[chain]) + ' of ' + number(chainLength) + ' taken' +
-        (chains > 1 ? ', chain load ' + load.toFixed(2) : '');
+        (chains > 1 ? ', chain load ' + loadText(load) : '');
       row.appendChild(head);
       const strip = document.createElement('div');
       strip.className = 'wstrip';
@@ -241,7 +274,7 @@ const hashprobeWalk = (function (page) {
       for (const position of positionsToShow(chain, i)) {
         if (position < 0) { strip.appendChild(gap('\u2026')); previous = null; continue; }
         if (previous !== null && position !== (previous + 1) % chainLength) strip.appendChild(gap('\u2026'));
-        strip.appendChild(cell(slotAt(chain, position), i, clusters, roles, clusters.longest));
+        strip.appendChild(cell(slotAt(chain, position), i, clusters, roles));
         previous = position;
       }
       row.appendChild(strip);
@@ -251,33 +284,95 @@ const hashprobeWalk = (function (page) {
     describeClusters(i, clusters);
   }
 
+  // Slots named in a sentence: the first few, then how many more.
+  function slotsText(slots) {
+    const named = slots.slice(0, 4).map(number);
+    if (slots.length > 4) return named.join(', ') + ' and ' + number(slots.length - 4) + ' more';
+    return named.length > 1 ? named.slice(0, -1).join(', ') + ' and ' + named[named.length - 1] : named[0];
+  }
+  const ringName = chains === 1 ? 'ring' : 'chain';
+  // How the walk of step i lies along its row: straight, round the row's
+  // end to its start, or round more than once.
+  function walkShapeOf(i) {
+    if (i < 1) return '';
+    const home = page.homeOf(i), probes = page.probesOf(i), chain = chainOf(home);
+    const start = positionOf(home), length = probes + 1;
+    const which = 'Step ' + number(i) + '\u2019s walk ';
+    if (length === 1) return which + 'is its home slot alone.';
+    if (length > chainLength) {
+      return which + 'goes round its ' + ringName + ' of ' + plural(chainLength, 'slot', 'slots') +
+        ' more than once, looking at the same slots again and again, until the limit stops it.';
+    }
+    if (M <= CELLS) {
+      if (start + probes >= chainLength) {
+        return which + 'runs to the row\u2019s end, slot ' + number(slotAt(chain, chainLength - 1)) +
+          ', and goes on at its start, slot ' + number(slotAt(chain, 0)) + '.';
+      }
+      return which + 'is a straight run of ' + plural(length, 'slot', 'slots') + ' along the row.';
+    }
+    // A large table's row starts a little before the walk's home slot.
+    if (WINDOW_BEFORE + length > chainLength) {
+      return which + 'goes round its ' + ringName + ' to slots shown before its home slot.';
+    }
+    return which + 'is a straight run of ' + plural(length, 'slot', 'slots') + ' along the row' +
+      (WINDOW_BEFORE + length + WINDOW_END > WINDOW_BEFORE + WINDOW_AFTER + WINDOW_END ? ', its middle left out.' : '.');
+  }
+
   function describeClusters(i, clusters) {
     const list = $('walk-figures');
     list.textContent = '';
-    const add = (text) => { const item = document.createElement('li'); item.textContent = text; list.appendChild(item); return item; };
-    const { runs, longest } = clusters;
+    const add = (text) => {
+      const item = document.createElement('li');
+      item.textContent = ofTable + text;
+      list.appendChild(item);
+      return item;
+    };
+    const { runs, longest, longestRuns } = clusters;
     const when = i === 0 ? 'At the start' : 'After step ' + number(i);
+    if (i > 0) add(walkShapeOf(i));
     if (!runs.length) add(when + ' no slot is taken: every free slot draws only its own home slot.');
     else {
       add(when + ': ' + plural(runs.length, 'cluster', 'clusters') + ' along the walk order.');
-      const item = add('The longest cluster, the most a walk can cross: ' + plural(longest.length, 'slot', 'slots') + ', ' + runText(longest) +
-        (longest.length >= chainLength ? ' \u2014 the whole ' + (chains === 1 ? 'ring' : 'chain') + ': a new word with its home there aborts.'
-          : '. A new word whose home is slot ' + number(slotAt(longest.chain, longest.start)) + ' looks at ' +
+      const tied = longestRuns.length > 1;
+      const homes = tied ? 'any of slots ' + slotsText(longestRuns.map((r) => slotAt(r.chain, r.start)))
+        : 'slot ' + number(slotAt(longest.chain, longest.start));
+      const item = add((tied ? 'The longest clusters, the most a walk can cross: ' + number(longestRuns.length) + ' clusters of ' +
+                        plural(longest.length, 'slot', 'slots') + ' each, ' + runsText(longestRuns)
+                      : 'The longest cluster, the most a walk can cross: ' + plural(longest.length, 'slot', 'slots') + ', ' + runText(longest)) +
+        (longest.length >= chainLength ? ' \u2014 ' + (tied ? 'each a whole ' : 'the whole ') + ringName + ': a new word with its home there aborts.'
+          : '. A new word whose home is ' + homes + ' looks at ' +
             (longest.length >= LOOKS ? number(LOOKS) + ' slots and aborts.' : plural(longest.length + 1, 'slot', 'slots') + '.')));
       item.className = 'longest';
-      let best = -1, most = 0;
-      for (const [slot, d] of clusters.draws) if (d > most || (d === most && slot < best)) { most = d; best = slot; }
-      if (best >= 0) {
+      let most = 0;
+      for (const d of clusters.draws.values()) most = Math.max(most, d);
+      const drawing = [...clusters.draws].filter(([, d]) => d === most).map(([slot]) => slot).sort((a, b) => a - b);
+      if (drawing.length) {
+        const before = most === LOOKS ? 'the nearest ' + plural(most - 1, 'slot', 'slots') + ' of the cluster before it; a walk from further back meets the limit first'
+          : 'the ' + plural(most - 1, 'slot', 'slots') + ' of the cluster before it';
         add('Where the next new word lands: each free slot shows how many of the ' + number(M) +
-          ' home slots end their walk there. Slot ' + number(best) + ' draws the most, ' + number(most) +
-          ' (its own and the ' + plural(most - 1, 'slot', 'slots') + ' of the cluster before it): a chance of ' +
-          number(most) + ' in ' + number(M) + '.');
+          ' home slots end their walk there. ' + (drawing.length === 1
+            ? 'Slot ' + number(drawing[0]) + ' draws the most, ' + number(most) + ' (its own home slot and ' + before + '): a chance of ' +
+              number(most) + ' in ' + number(M) + '.'
+            : 'Slots ' + slotsText(drawing) + ' draw the most, ' + number(most) + ' each (each its own home slot and ' + before +
+              '): for each, a chance of ' + number(most) + ' in ' + number(M) + '.'));
       }
-      if (clusters.aborting) {
-        let free = M;
-        for (const t of clusters.chainTaken) free -= t;
-        add(plural(clusters.aborting, 'home slot', 'home slots') + ' would abort: the walk from there meets only taken slots' +
-          (free > 0 ? ', although ' + plural(free, 'slot is', 'slots are') + ' free elsewhere.' : '.'));
+      // Why a walk would abort: its whole chain taken, or a cluster longer than the limit lets it cross.
+      let free = M;
+      for (const t of clusters.chainTaken) free -= t;
+      if (clusters.fullChains) {
+        const count = clusters.fullChains * chainLength;
+        add(plural(count, 'home slot', 'home slots') + ' would abort: ' + (chains === 1 ? 'the ring is full'
+          : clusters.fullChains === 1 ? 'their chain is full' : 'their ' + number(clusters.fullChains) + ' chains are full') +
+          ', so the walk from there meets only taken slots' + (free > 0
+            ? ', although ' + plural(free, 'slot is', 'slots are') + ' free in the other chains, which it never reaches.' : '.'));
+      }
+      if (clusters.limitRuns.length) {
+        const count = clusters.aborting - clusters.fullChains * chainLength;
+        const ends = clusters.limitRuns.map((r) => slotAt(r.chain, (r.start + r.length) % chainLength)).sort((a, b) => a - b);
+        add(plural(count, 'home slot', 'home slots') + ' would abort at the limit of ' + data.collisionLimit + ' collisions: from ' +
+          (count === 1 ? 'it' : 'each') + ' the home slot and the next ' + number(LOOKS - 1) + ' slots of the walk are taken, so the walk stops ' +
+          'before it reaches the free slot at its cluster\u2019s end (' + (ends.length === 1 ? 'slot ' : 'slots ') + slotsText(ends) +
+          '), which lies on the walk, ' + plural(LOOKS, 'probe', 'probes') + ' or more on.');
       }
     }
     $('walk-section').dataset.clusters = runs.length;
@@ -386,7 +481,8 @@ const hashprobeWalk = (function (page) {
         cell.append('U+' + character.toString(16).toUpperCase().padStart(4, '0') + ' ', glyph,
                     ', byte 1 of ' + (character < 0x800 ? 2 : character < 0x10000 ? 3 : 4));
       }
-      td(row, String(signedOf(b)), b >= 0x80 ? 'negative' : '');
+      // With the minus sign the introduction writes, not a hyphen.
+      td(row, b >= 0x80 ? '\u2212' + String(-signedOf(b)) : String(b), b >= 0x80 ? 'negative' : '');
       td(row, String(8 * (k % 4)));
       td(row, hex32(addedOf(b, k)));
       td(row, number(running));
@@ -406,17 +502,25 @@ const hashprobeWalk = (function (page) {
   }
   onOwnStep(showFold);
 
-  // ---- Walk lengths against linear probing's prediction -----------------------------
+  // ---- Walk lengths against what random home slots would give ----------------------
 
-  // Linear probing's expected slots looked at, at load alpha, when the home
-  // slots are spread at random: an insertion of a new word, or a search
-  // that finds a word already there.
-  const predicted = (alpha, isNew) =>
-    alpha >= 1 ? Infinity : isNew ? 0.5 * (1 + 1 / ((1 - alpha) * (1 - alpha))) : 0.5 * (1 + 1 / (1 - alpha));
+  // Linear probing's large-table limit at load alpha: a new word, or one found.
+  const predicted = hashprobeExpectation.largeTable;
+  // A load as a decimal that is 1 only when the chain is full and 0 only when it is empty.
+  function loadText(alpha) {
+    for (let digits = 2; digits < 12; ++digits) {
+      const text = alpha.toFixed(digits);
+      if ((alpha < 1 && Number(text) >= 1) || (alpha > 0 && Number(text) === 0)) continue;
+      return text;
+    }
+    return String(alpha);
+  }
+  const costDigits = (v) => v.toFixed(2);
 
-  // Each store: its step, slots looked at, whether the word was new, the load
-  // it met (slots taken / slots, in its own chain when 5 divides M) and the
-  // prediction there.
+  // Each store: its step, slots looked at, whether the word was new, the
+  // slots taken before it in its chain (the whole table when 5 does not
+  // divide M), the load that is, what random home slots would give there
+  // (hashprobeExpectation) and the large-table limit.
   // Straight from the steps of a session replayed (the page's own, or a
   // second one's): a session of many thousand stores costs the page's
   // opening little. order: the walk order of its table.
@@ -424,22 +528,25 @@ const hashprobeWalk = (function (page) {
     const { stepCount, filledAt } = replay;
     const storesCount = stepCount - (replay.isAbort(stepCount) ? 1 : 0);
     const cost = { step: new Int32Array(storesCount), looked: new Int32Array(storesCount), isNew: new Uint8Array(storesCount),
-                   alpha: new Float64Array(storesCount), predicted: new Float64Array(storesCount) };
+                   taken: new Float64Array(storesCount), alpha: new Float64Array(storesCount),
+                   predicted: new Float64Array(storesCount), largeTable: new Float64Array(storesCount) };
     const homesOfWords = new Map();  // home slot -> distinct words with it
-    const chainTaken = new Float64Array(order.chains);
+    const chainCosts = Array.from({ length: order.chains }, () => hashprobeExpectation.chainCosts(order.chainLength, LOOKS));
     const seen = new Uint8Array(replay.words.length);
     for (let i = 1, k = 0; i <= storesCount; ++i, ++k) {
       const word = replay.wordOf(i), home = replay.homeOf(i), probes = replay.probesOf(i);
       if (!seen[word]) { seen[word] = 1; homesOfWords.set(home, (homesOfWords.get(home) || 0) + 1); }
       const isNew = filledAt.get(replay.slotOf(i)) === i;
-      const chain = home % order.chains;
-      const alpha = chainTaken[chain] / order.chainLength;
+      const chain = chainCosts[home % order.chains];
+      const alpha = chain.taken() / order.chainLength;
       cost.step[k] = i;
       cost.looked[k] = probes + 1;
       cost.isNew[k] = isNew ? 1 : 0;
+      cost.taken[k] = chain.taken();
       cost.alpha[k] = alpha;
-      cost.predicted[k] = predicted(alpha, isNew);
-      if (isNew) ++chainTaken[chain];
+      cost.predicted[k] = isNew ? chain.insertion() : chain.found();
+      cost.largeTable[k] = predicted(alpha, isNew);
+      if (isNew) chain.add();
     }
     if (storesCount < stepCount) {  // the aborted word has a home too
       const word = replay.wordOf(stepCount), home = replay.homeOf(stepCount);
@@ -451,24 +558,28 @@ const hashprobeWalk = (function (page) {
   // A second session's walks, drawn over these on a page of two: { cost, storesCount }.
   let second = null;
   const costChart = { left: 90, right: 985, top: 25, bottom: 220, labels: 252 };
+  const costAbove = document.createElement('p');
+  costAbove.id = 'cost-above';
+  $('cost-chart').after(costAbove);
   function drawCost() {
     const svg = $('cost-chart');
     svg.textContent = '';
+    costAbove.textContent = '';
     const add = (tag, attributes, text) => page.svgChild(svg, tag, attributes, text);
     if (!storesCount) {
       svg.hidden = true;
-      $('cost-verdict').textContent = 'No word was stored, so there is no walk to compare.';
+      $('cost-verdict').textContent = ofTable + 'No word was stored, so there is no walk to compare.';
       return;
     }
     let mostLooked = 1, mostPredicted = 1;
     for (const series of second ? [cost, second.cost] : [cost]) {
       for (let k = 0; k < series.looked.length; ++k) {
         mostLooked = Math.max(mostLooked, series.looked[k]);
-        if (Number.isFinite(series.predicted[k])) mostPredicted = Math.max(mostPredicted, series.predicted[k]);
+        mostPredicted = Math.max(mostPredicted, series.predicted[k]);
       }
     }
-    // The prediction near a full table runs off to infinity: the scale is
-    // set by the walks, the prediction shown up to three times the longest.
+    // The scale is set by the walks, the prediction shown up to three times
+    // the longest; where it goes higher, a line under the chart says so.
     const top = Math.max(2, Math.ceil(Math.max(mostLooked, Math.min(mostPredicted, 3 * mostLooked))));
     const { left, right, bottom } = costChart;
     // Store k of either session at the same place: the axis runs to the longer one's last store.
@@ -490,16 +601,16 @@ const hashprobeWalk = (function (page) {
       let total = 0;
       for (let k = 0; k < count; k += group) {
         const end = Math.min(count, k + group);
-        let sum = 0, predictedSum = 0, finite = 0;
+        let sum = 0, predictedSum = 0;
         for (let j = k; j < end; ++j) {
           sum += series.looked[j];
-          if (Number.isFinite(series.predicted[j])) { predictedSum += series.predicted[j]; ++finite; }
+          predictedSum += series.predicted[j];
         }
         total += sum;
         const at = x((k + end - 1) / 2);
         looked.push([at, y(sum / (end - k))]);
         mean.push(at.toFixed(1) + ',' + y(total / end).toFixed(1));
-        if (finite) prediction.push(at.toFixed(1) + ',' + y(predictedSum / finite).toFixed(1));  // none where it has no bound
+        prediction.push(at.toFixed(1) + ',' + y(predictedSum / (end - k)).toFixed(1));
       }
       return { looked, mean: mean.join(' '), prediction: prediction.join(' ') };
     }
@@ -515,42 +626,66 @@ const hashprobeWalk = (function (page) {
     }
     costChart.now = add('line', { class: 'now', x1: 0, x2: 0, y1: costChart.top, y2: bottom });
     costChart.x = x;
+    // What the axis cuts off, said rather than hidden.
+    const above = [];
+    for (const [series, name] of second ? [[cost, page.data.name], [second.cost, second.name]] : [[cost, '']]) {
+      let count = 0, highest = 0;
+      for (let k = 0; k < series.predicted.length; ++k) {
+        if (series.predicted[k] > top) { ++count; highest = Math.max(highest, series.predicted[k]); }
+      }
+      if (count) above.push((name ? 'for ' + name + ', ' : '') + 'at ' + plural(count, 'store', 'stores') + ', up to ' + costDigits(highest));
+    }
+    if (above.length) {
+      costAbove.textContent = 'The prediction goes above the chart\u2019s top of ' + number(top) + ' slots ' + above.join('; ') +
+        ': there its line is drawn along the top.';
+      add('text', { class: 'above', x: right, y: costChart.top - 6, 'text-anchor': 'end' }, '\u25b2 prediction above ' + number(top));
+    }
 
-    // One sentence: how these walks compare, and the spread of the home slots that explains it.
-    let lookedSum = 0, predictedSum = 0, compared = 0;
+    const { verdict, ratio } = verdictOf(cost, storesCount, homesOfWords, page.session);
+    $('cost-verdict').textContent = ofTable + verdict;
+    $('cost-section').dataset.ratio = ratio;
+    if (second && second.storesCount) {
+      $('cost-verdict').append(' The second table, ' + second.name + ': ' +
+                               verdictOf(second.cost, second.storesCount, second.homesOfWords, second.replay).verdict);
+    }
+  }
+  // One sentence: how the walks of a session compare with random home
+  // slots in a table of its size, and the spread of its home slots.
+  function verdictOf(cost, storesCount, homesOfWords, replay) {
+    const M = replay.M, chains = replay.chains, chainLength = M / chains;
+    let lookedSum = 0, predictedSum = 0, limitSum = 0, limited = 0;
     for (let k = 0; k < storesCount; ++k) {
-      if (!Number.isFinite(cost.predicted[k])) continue;
       lookedSum += cost.looked[k];
       predictedSum += cost.predicted[k];
-      ++compared;
+      if (Number.isFinite(cost.largeTable[k])) { limitSum += cost.largeTable[k]; ++limited; }
     }
     let busiest = -1, most = 0;
     for (const [slot, n] of homesOfWords) if (n > most || (n === most && slot < busiest)) { busiest = slot; most = n; }
-    const distinctWords = page.words.length;
+    const distinctWords = replay.words.length;
     const ratio = predictedSum ? lookedSum / predictedSum : 1;
     // Home slots drawn at random would give this many distinct ones.
     const atRandom = M * -Math.expm1(distinctWords * Math.log1p(-1 / M));
-    const bunched = homesOfWords.size < 0.9 * atRandom, even = homesOfWords.size > 0.98 * atRandom && most <= 2;
     const r = ratio.toPrecision(2) + '\u00d7';
+    const where = ' in ' + (chains > 1 ? 'chains of ' + plural(chainLength, 'slot', 'slots') : 'a table of ' + plural(M, 'slot', 'slots'));
     let verdict;
-    if (ratio >= 1.15) {
-      verdict = 'Walks were ' + r + ' as long as linear probing predicts for home slots spread at random' +
-        (bunched ? ': the words\u2019 home slots are bunched.' : '.');
-    } else if (ratio <= 0.87) {
-      verdict = 'Walks were only ' + r + ' as long as linear probing predicts for home slots spread at random' +
-        (even ? ': the home slots are spread more evenly than at random.' : '.');
-    } else verdict = 'Walks were about as long as linear probing predicts for home slots spread at random (' + r + ').';
-    verdict += ' Over ' + plural(compared, 'store', 'stores') + ' a walk looked at ' +
-      (lookedSum / Math.max(1, compared)).toFixed(2) + ' slots on average, against ' +
-      (predictedSum / Math.max(1, compared)).toFixed(2) + ' predicted' +
-      (compared < storesCount ? ' (' + number(storesCount - compared) + ' more found a word in a full ' + (chains > 1 ? 'chain' : 'table') + ', where the prediction has no bound). ' : '. ') +
-      plural(distinctWords, 'distinct word has', 'distinct words have') + ' ' +
-      plural(homesOfWords.size, 'distinct home slot', 'distinct home slots') + ' of ' + number(M) +
-      ', where home slots at random would give about ' + (Math.round(atRandom * 10) / 10).toLocaleString('en') +
+    if (ratio >= 1.15) verdict = 'Walks were ' + r + ' as long as random home slots would give' + where + '.';
+    else if (ratio <= 0.87) verdict = 'Walks were only ' + r + ' as long as random home slots would give' + where + '.';
+    else verdict = 'Walks were about as long as random home slots would give' + where + ' (' + r + ').';
+    verdict += ' Over ' + plural(storesCount, 'store', 'stores') + ' a walk looked at ' + costDigits(lookedSum / storesCount) +
+      ' slots on average, against ' + costDigits(predictedSum / storesCount) + ' for random home slots (a walk looking at ' +
+      number(LOOKS) + ' slots at most).';
+    if (limited) {
+      verdict += ' Linear probing\u2019s large-table formula would give ' + costDigits(limitSum / limited) +
+        (limited < storesCount ? ' over the ' + plural(limited, 'store', 'stores') + ' where it has a bound' : '') +
+        ': it is the limit as tables grow, never below the figure for a table of this size.';
+    }
+    const spread = homesOfWords.size > atRandom ? 'more than' : homesOfWords.size < atRandom ? 'fewer than' : 'as many as';
+    verdict += ' ' + plural(distinctWords, 'distinct word has', 'distinct words have') + ' ' +
+      plural(homesOfWords.size, 'distinct home slot', 'distinct home slots') + ' of ' + number(M) + ', ' + spread +
+      ' home slots at random would give on average, about ' + atRandom.toLocaleString('en', { minimumFractionDigits: 1, maximumFractionDigits: 1 }) +
       (most > 1 ? '; the busiest, slot ' + number(busiest) + ', is the home of ' + number(most) + ' words' : '') + '.' +
       (storesCount < 30 ? ' With so few stores, chance alone moves these figures a lot.' : '');
-    $('cost-verdict').textContent = verdict;
-    $('cost-section').dataset.ratio = ratio;
+    return { verdict, ratio };
   }
   drawCost();
   function markCost(i) {
@@ -562,11 +697,21 @@ const hashprobeWalk = (function (page) {
     const at = k < 0 ? costChart.left : costChart.x(k);
     costChart.now.setAttribute('x1', at);
     costChart.now.setAttribute('x2', at);
-    $('cost-load').textContent = k < 0 ? 'No store yet at this step.'
-      : 'Store ' + number(k + 1) + ' (step ' + number(cost.step[k]) + '): ' + plural(cost.looked[k], 'slot', 'slots') +
-        ' looked at, ' + (cost.isNew[k] ? 'a new word' : 'a word already there') + ' at load \u03b1 = ' + cost.alpha[k].toFixed(2) +
-        (chains > 1 ? ' (its chain\u2019s)' : '') + ', where ' +
-        (Number.isFinite(cost.predicted[k]) ? cost.predicted[k].toFixed(2) + ' are predicted.' : 'the prediction has no bound (a full ' + (chains > 1 ? 'chain' : 'table') + ').');
+    const place = chains > 1 ? ' of its chain\u2019s ' : ' of the ';
+    let text;
+    if (page.isAbort(i)) {
+      text = 'Step ' + number(i) + ' is no store: its walk looked at ' + number(LOOKS) + ' slots and met the limit of ' +
+        data.collisionLimit + ' collisions, so the word was not saved and is not among the walks compared here.';
+    } else if (k < 0) text = 'No store yet at this step.';
+    else {
+      const limit = cost.largeTable[k];
+      text = 'Store ' + number(k + 1) + ' (step ' + number(cost.step[k]) + '): ' + plural(cost.looked[k], 'slot', 'slots') +
+        ' looked at, ' + (cost.isNew[k] ? 'a new word' : 'a word already there') + ', with ' + number(cost.taken[k]) + place +
+        plural(chainLength, 'slot', 'slots') + ' taken before it (load \u03b1 = ' + loadText(cost.alpha[k]) +
+        '), where random home slots would give ' + costDigits(cost.predicted[k]) + ' on average' +
+        (Number.isFinite(limit) ? ' (the large-table formula: ' + costDigits(limit) + ').' : ' (the large-table formula has no bound at \u03b1 = 1).');
+    }
+    $('cost-load').textContent = ofTable + text;
   }
   onOwnStep(markCost);
   document.body.dataset.readyMs = String(Math.round(performance.now()));
@@ -575,7 +720,7 @@ const hashprobeWalk = (function (page) {
   // prediction, on an axis of stores that runs to the longer one's end.
   // replay: the second session replayed, as page.replayOf gives it.
   function drawSecondCost(replay) {
-    second = costOf(replay, walkOrderOf(replay));
+    second = Object.assign(costOf(replay, walkOrderOf(replay)), { replay, name: replay.data.name });
     drawCost();
     markCost(Math.min(page.current(), page.stepCount));
     return second;
