@@ -4,9 +4,11 @@ their words, the lit path at #step=N, each step's transcript lines against
 the dialogue's rules, the abort, hostile words shown as text only, and a
 large table's map drawn.
 
-  view_page_test.py PATH/TO/hashprobe-view PATH/TO/hashprobe
+  view_page_test.py PATH/TO/hashprobe-view PATH/TO/hashprobe [--part NAME]
 
-Without a browser the test is skipped (status 77), except in CI.
+The checks come in parts of about equal length, which CTest runs side by
+side (see PARTS); without --part, all of them run. Without a browser the
+test is skipped (status 77), except in CI.
 """
 import html.parser
 import itertools
@@ -1063,35 +1065,32 @@ def check_cost(check, folder, browser):
                  "3 distinct words have 2 distinct home slots of 10" in verdict, True)
 
 
-def check_browser_pages(check, folder):
-    browser = view_devtools.Browser(BROWSER)
-    try:
-        check_words_shown_as_they_are(check, folder, browser)
-        check_map_of_a_huge_table(check, folder, browser)
-        check_map_walks(check, folder, browser)
-        check_long_words(check, folder, browser)
-        check_layout(check, folder, browser)
-        check_walk_order(check, folder, browser)
-        check_walk_sentences(check, folder, browser)
-        check_fold(check, folder, browser)
-        check_cost(check, folder, browser)
-    finally:
-        browser.close()
+# The checks by part: those that read a page dumped by the browser, then
+# those that drive one browser through the DevTools protocol.
+PARTS = {
+    "steps": ([check_small, check_load_factors, check_endings, check_stepping, check_every_load_factor], []),
+    "words": ([], [check_words_shown_as_they_are]),
+    "pages": ([check_hostile, check_large, check_map_of_many_slots_a_pixel, check_figures],
+              [check_map_of_a_huge_table, check_map_walks, check_long_words, check_layout]),
+    "walks": ([], [check_walk_order, check_walk_sentences, check_fold, check_cost]),
+}
 
 
 def main():
+    part = sys.argv[sys.argv.index("--part") + 1] if "--part" in sys.argv else None
+    chosen = [PARTS[part]] if part else list(PARTS.values())
     check = Checker()
     with tempfile.TemporaryDirectory() as folder:
-        check_small(check, folder)
-        check_load_factors(check, folder)
-        check_endings(check, folder)
-        check_stepping(check, folder)
-        check_every_load_factor(check, folder)
-        check_hostile(check, folder)
-        check_large(check, folder)
-        check_map_of_many_slots_a_pixel(check, folder)
-        check_figures(check, folder)
-        check_browser_pages(check, folder)
+        for dumped, driven in chosen:
+            for run in dumped:
+                run(check, folder)
+            if driven:
+                browser = view_devtools.Browser(BROWSER)
+                try:
+                    for run in driven:
+                        run(check, folder, browser)
+                finally:
+                    browser.close()
     return check.finish()
 
 

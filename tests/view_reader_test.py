@@ -7,6 +7,7 @@ line and that -o never leaves a partial file.
   view_reader_test.py PATH/TO/hashprobe-view
   view_reader_test.py wine64 PATH/TO/hashprobe-view.exe
 """
+import concurrent.futures
 import json
 import os
 import pathlib
@@ -152,9 +153,11 @@ def check_cuts(check):
         cuts = cuts[::3]
     rng = random.Random(7)  # and through the abort's 999 probes, here and there
     cuts += sorted(rng.sample(range(len(short), len(full)), 150)) + list(range(len(full) - 120, len(full)))
+    # A thousand runs, a few at a time: each is a process that mostly waits.
+    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        results = list(pool.map(lambda cut: run([], full[:cut]), cuts))
     wrong = 0
-    for cut in cuts:
-        code, page, err = run([], full[:cut])
+    for cut, (code, page, err) in zip(cuts, results):
         session = session_of(page) or {}
         complete = sum(1 for end in ends if end <= cut)
         if cut == len(full):
