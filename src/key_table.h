@@ -57,17 +57,19 @@
 //     looked up last with its word, is what the blocks give now: create()
 //     and store(), the only calls that change them, forget both before they
 //     change anything (cut and join are called only from store()). The views
-//     are into the blocks' strings and the separators, which a move of the
+//     are into the blocks' buffers and the separators, which a move of the
 //     table leaves where they are.
 //
 // Costs, with B = limits.blockBytes. Making a table allocates only its
 // separators, and only past 33488896 slots (4 MiB for 2147483647: on Linux
 // the built-in 64 KiB mapped side by side, elsewhere filled by doubling
-// copies; see separator_run.h): O(1) time and memory otherwise. A stored word costs
-// its bytes and ", ", at most 2 * (shortRun - 1) bytes of spelled free slots
-// after it, and 8 bytes of index; a block about 64 bytes and a piece 16 more;
-// a longer free stretch costs no byte whatever its length. No step holds any block's
-// bytes twice but the one it joins or cuts; the row of blocks and the pieces
+// copies; see separator_run.h): O(1) time and memory otherwise. A stored
+// word costs its bytes and ", ", at most 2 * (shortRun - 1) bytes of spelled
+// free slots after it, and 8 bytes of index; a block about 64 bytes and a
+// piece 16 more; a longer free stretch costs no byte whatever its length. A
+// word longer than B given in its own buffer is kept in that buffer: the
+// table holds no copy of it. No step holds any block's bytes twice but the
+// one it joins or cuts; the row of blocks and the pieces
 // are vectors of those 64 and 16 bytes that grow by doubling. Finding a slot's
 // word is a binary search over the blocks' first slots, then one in that
 // block's index. A store edits one block, O(B + its word's length), inserts
