@@ -67,7 +67,10 @@ TEST(KeyTableTest, ALongWordIsKeptWhereItWasRead) {
   KeyTable keys;
   ASSERT_TRUE(keys.create(10));
   const std::string long_word(BlockLimits{}.blockBytes + 1, 'x');
-  ByteBuffer word(long_word);
+  // With room for its ", ", as readWord() leaves it.
+  ByteBuffer word;
+  word.reserve(long_word.size() + 2);
+  word.append(long_word);
   const char* const where = word.data();
   keys.store(3, std::move(word));
   EXPECT_EQ(keys.word(3).data(), where);
