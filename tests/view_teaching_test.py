@@ -265,6 +265,20 @@ def pdf_facts(folder, name, pdf):
     return pages, size.group(1) if size else None, text, inked
 
 
+def words_homed(M, count, wanted):
+    """count distinct short words whose home slots in a table of M slots are wanted(home)."""
+    found = []
+    for a in range(0x61, 0x7B):
+        for b in range(0x61, 0x7B):
+            for c in range(0x61, 0x7B):
+                word = bytes((a, b, c))
+                if wanted(dialogue_model.my_hash(word, M)):
+                    found.append(word)
+                    if len(found) == count:
+                        return found
+    raise ValueError("too few words")
+
+
 def check_print(check, folder, browser):
     small = page_for(folder, "print-small", transcript_of(b"10\ncat act cat tac\n"))
     large = page_for(folder, "print-large", transcript_of(b"200003\ncat act tac dog\n"))
@@ -279,6 +293,35 @@ def check_print(check, folder, browser):
             check.expect("the printed %s holds %r" % (what, shown), shown in text, True)
         for control in ("Play", "Predict mode", "Speed", "Print"):
             check.expect("no %r control printed for %s" % (control, what), control in text, False)
+
+    # Tables too large to print whole: each step still on one page, its
+    # walk's slots among those printed, the word in the one it went to.
+    words = lambda n: [b"w%d" % k for k in range(n)]
+    cases = [("M = 100, 17 words", [(100, words(17))], 17),
+             ("M = 400, 300 words", [(400, words(300))], 300),
+             ("M = 1000, 300 words", [(1000, words(300))], 300),
+             ("M = 1000, 300 words, a walk in the middle", [(1000, words(300))], 123),
+             ("M = 1,000,003, 7 words", [(1000003, b"cat act tac dog god odg home".split())], 7),
+             # Eight words whose home slot is 0: the eighth walks past seven.
+             ("M = 60, a walk past seven", [(60, words_homed(60, 8, lambda home: home == 0))], 8),
+             # The 201st word homed in the chain of slot 0, its 200 slots taken, aborts.
+             ("an abort in M = 1000", [(1000, words_homed(1000, 201, lambda home: home % 5 == 0))], 201),
+             ("side by side, M = 100 and M = 400", [(100, words(17)), (400, words(30))], 17),
+             ("side by side, M = 1000 and M = 1,000,003", [(1000, words(300)), (1000003, words(7))], 300)]
+    for name, sessions, step in cases:
+        transcripts = [transcript_of(b"%d\n" % M + b" ".join(w) + b"\n") for M, w in sessions]
+        page = page_for(folder, "print-%d" % cases.index((name, sessions, step)), *transcripts)
+        browser.open("file://%s#step=%d" % (page, step))
+        pages, size, text, inked = pdf_facts(folder, "large-%d" % cases.index((name, sessions, step)),
+                                             browser.print_pdf(preferCSSPageSize=True, printBackground=True))
+        check.expect(name + ": step %d prints on one A4 page" % step, (pages, size, inked), (1, "A4", [True]))
+        for M, w in sessions:
+            rules = walks(M, w)
+            home, probes, stored = rules[min(step, len(rules)) - 1]
+            found = re.findall(r"\d[\d,]*", text)
+            check.expect(name + ": M = %d, the walk's home slot and its end printed" % M,
+                         [str(home) in found, str(stored if stored is not None else probes[-1]) in found], [True, True])
+
 
     # The handout: every step of a session of 40 steps, a few to a page.
     words = [b"w%02d" % k for k in range(40)]
