@@ -247,6 +247,104 @@ def check_predict(check, folder, browser):
     check.expect("and counts the steps answered", lines[2], "Steps answered: 0 of 60")
 
 
+def typed_answer(browser, text):
+    """text typed into the answer field and sent with Enter."""
+    browser.evaluate("(() => { const f = document.getElementById('practice-answer'); f.focus(); f.value = %s; })()"
+                     % json.dumps(text))
+    browser.press("Enter")
+
+
+def right_answers(step):
+    """What a learner who knows the rules answers for step, in order: the
+    home slot, the probe locations asked, then where the word goes."""
+    home, probes, stored = step
+    return [str(home)] + [str(slot) for slot in probes[:PROBES_ASKED]] + ["It aborts" if stored is None else str(stored)]
+
+
+SEEN = """(() => {
+  const shown = (e) => e && getComputedStyle(e).display !== 'none' && !e.closest('[hidden]');
+  const rows = [...document.querySelectorAll('#cells [role=row]')].map((row) => [row.dataset.slot,
+    row.title.replace(/[\u2068\u2069]/g, ''), [...row.querySelectorAll('[role=cell]')].map(
+      (c) => (c.getAttribute('aria-label') || c.textContent).trim()).join(' ').trim()]);
+  return { step: document.body.dataset.step, predicting: document.body.classList.contains('predicting'), rows,
+           text: document.body.innerText, answers: document.getElementById('practice-answers').innerText, record: document.getElementById('practice-record').textContent,
+           session: ['summary', 'ending', 'chart-section', 'figures-section', 'cost-section'].filter(
+             (id) => shown(document.getElementById(id))) }; })()"""
+
+
+def check_predict_keeps_outcome(check, folder, browser):
+    """Answered right throughout, step by step, sessions that store, walk
+    long and abort: before each step is answered its cells read as the
+    table the step found, and nothing tells the walk's length; until every
+    step is answered nothing tells the session's outcome, in the page or in
+    the handout."""
+    cases = [
+        (10, b"cat act tac".split()),
+        (7, b"cat act tac dog god odg cat x y z".split()),
+        # Thirteen words fill 13 slots, walking further each time; the fourteenth aborts.
+        (13, [b"w%d" % k for k in range(14)]),
+    ]
+    for M, words in cases:
+        rules = walks(M, words)
+        tables = tables_after(M, words)
+        name = "M = %d, %d words" % (M, len(words))
+        browser.open("file://" + page_for(folder, "keeps-%d" % M, transcript_of(b"%d\n" % M + b" ".join(words) + b"\n")))
+        browser.click("#practice-switch")
+        outcomes = 0  # steps answered, whose sentence the handout may tell
+        for step, walk in enumerate(rules, 1):
+            before = tables[step - 1]
+            seen = browser.evaluate(SEEN)
+            check.expect("%s, step %d asked: every cell reads as the table before the step" % (name, step),
+                         seen["rows"], [[str(slot), "slot %d: %s" % (slot, before.get(slot, "free")), before.get(slot, "free")]
+                                        for slot in range(M)])
+            answers = right_answers(walk)
+            for k, answer in enumerate(answers):
+                typed_answer(browser, answer)
+                seen = browser.evaluate(SEEN)
+                last = k == len(answers) - 1
+                skipped = len(walk[1]) > PROBES_ASKED
+                recorded = seen["record"].split("Step %d, " % step)[1].split("\nS")[0]
+                check.expect("%s, step %d, answer %d of %d: the probes not asked said only once the step is answered"
+                             % (name, step, k + 1, len(answers)),
+                             ["not asked" in seen["answers"], "not asked" in recorded], [last and skipped] * 2)
+            outcomes += 1
+            whole = step == len(rules)
+            check.expect("%s, step %d answered: the session's summary, ending, figures and charts %s" %
+                         (name, step, "shown, every step answered" if whole else "still hidden"),
+                         seen["session"], ["summary", "ending", "chart-section", "figures-section", "cost-section"] if whole else [])
+            if not whole:
+                for told in ("stores", "collisions:", "Longest walk", "Walks were"):
+                    check.expect("%s, step %d answered: %r nowhere on the page" % (name, step, told), told in seen["text"], False)
+            if step in (1, len(rules)):
+                browser.click("#handout-switch")
+                handout = browser.evaluate("document.getElementById('handout').textContent")
+                browser.click("#handout-switch")
+                check.expect("%s, step %d answered: the handout tells the steps answered only" % (name, step),
+                             len(re.findall(r"stored at \d+|aborted after", handout)), outcomes)
+            if step < len(rules):
+                browser.click("#next")
+
+
+def check_abort_typed(check, folder, browser):
+    """The last question of an aborting step answered in the words it offers,
+    as people type them, and in words that are no answer."""
+    page = page_for(folder, "abort-typed", transcript_of(b"10\ncat act cat tac\n"))
+    rules = walks(10, b"cat act cat tac".split())
+    cases = [("It aborts", True), ("it aborts.", True), ("\u201cIt aborts\u201d", True), ("ABORTS", True),
+             ("abort", True), ("it  aborts", True), ("it", False), ("7x", False), ("aborts 7", False)]
+    for text, taken in cases:
+        browser.open("file://%s?%d#step=0" % (page, cases.index((text, taken))))
+        browser.click("#practice-switch")
+        browser.click("#last")
+        for answer in right_answers(rules[3])[:-1]:
+            typed_answer(browser, answer)
+        typed_answer(browser, text)
+        got = browser.evaluate("""[[...document.querySelectorAll('#practice-answers li')].pop().textContent,
+                                  document.getElementById('practice-said').textContent]""")
+        check.expect("%r typed for the abort" % text, got[0] if taken else got[1],
+                     "stored at: it aborts \u2014 right" if taken else "A slot is a number from 0 to 9.")
+
+
 def pdf_facts(folder, name, pdf):
     """The PDF's page count, its text, and for each page whether anything is drawn on it."""
     path = os.path.join(folder, name + ".pdf")
@@ -507,6 +605,8 @@ def main():
         try:
             check_live_region(check, folder, browser)
             check_predict(check, folder, browser)
+            check_predict_keeps_outcome(check, folder, browser)
+            check_abort_typed(check, folder, browser)
             check_print(check, folder, browser)
             check_side_by_side(check, folder, browser, axe)
             check_second_told_as_first(check, folder, browser)
