@@ -593,6 +593,86 @@ def check_second_told_as_first(check, folder, browser):
                  [False, long_word.decode()])
 
 
+def check_map_by_keyboard(check, folder, browser):
+    """A large table's map reached with Tab and moved over with the arrow
+    keys, a pixel of two slots at a time and a row of 1,000 pixels; a
+    window picked by a slot's number. The keys move the map, not the step."""
+    words = b"cat act tac dog god odg home".split()
+    M = 1000003
+    page = page_for(folder, "map-keys", transcript_of(b"%d\n" % M + b" ".join(words) + b"\n"))
+    stored = walks(M, words)[-1][2]
+    browser.open("file://" + page + "#step=7")
+    browser.evaluate("document.activeElement && document.activeElement.blur(); window.focus()")
+    reached = []
+    for _ in range(30):
+        browser.press("Tab")
+        reached.append(browser.evaluate("document.activeElement.id"))
+    check.expect("Tab reaches the map", "map" in reached, True)
+    window = """(() => [document.body.dataset.step, document.getElementById('window-title').textContent,
+      [...document.querySelectorAll('#cells .cell')].map((c) => Number(c.dataset.slot))])()"""
+    browser.evaluate("document.getElementById('map').focus()")
+    # A pixel is two slots (1,000,003 slots in at most a million pixels), a row 1,000 pixels.
+    pixel = stored // 2
+    for key, to in (("ArrowRight", pixel + 1), ("ArrowDown", pixel + 1001), ("ArrowLeft", pixel + 1000), ("ArrowUp", pixel)):
+        browser.press(key)
+        step, title, slots = browser.evaluate(window)
+        check.expect("%s on the map picks the pixel of slots %d and %d" % (key, 2 * to, 2 * to + 1),
+                     [step, title.endswith("picked on the map"), 2 * to in slots and 2 * to + 1 in slots], ["7", True, True])
+    for typed, want in (("512994", 512994), ("1,000,002", 1000002)):
+        got = browser.evaluate("""(() => { const field = document.getElementById('map-slot');
+          if (!field) return null; field.value = %s; field.form.requestSubmit();
+          return [...document.querySelectorAll('#cells .cell')].map((c) => Number(c.dataset.slot)); })()""" % json.dumps(typed))
+        check.expect("slot %s typed shows the slots around it" % typed, got is not None and want in got, True)
+    got = browser.evaluate("""(() => { const field = document.getElementById('map-slot');
+      if (!field) return null; field.value = '1000003'; field.form.requestSubmit();
+      return document.getElementById('map-caption').textContent; })()""")
+    check.expect("a slot past the table's end is refused", got, "A slot is a number from 0 to 1,000,002.")
+
+
+def strip_said(M, words, step):
+    """What a screen reader reads of each cell of the walk order after step,
+    by the rules: slot -> text."""
+    table = tables_after(M, words)[step]
+    path, end, abort = [], None, False
+    if step:
+        home, probes, stored = walks(M, words)[step - 1]
+        path, abort = [home] + probes, stored is None
+    said = {}
+    for chain in dialogue_model.walk_order(M):
+        for position, slot in enumerate(chain):
+            if slot in table:
+                text = "slot %d: %s" % (slot, table[slot])
+            else:
+                run = 0  # the taken slots just before it along the chain
+                while run < len(chain) and chain[(position - run - 1) % len(chain)] in table:
+                    run += 1
+                draws = 1 + min(run, dialogue_model.COLLISION_LIMIT - 2)
+                text = "slot %d: free, %d %s" % (slot, draws, "home slot ends its walk here" if draws == 1
+                                                 else "home slots end their walk here")
+            orders = [k for k, visited in enumerate(path) if visited == slot]
+            if orders:
+                text += ("; walk steps %d\u2026%d" % (orders[0], orders[-1]) if len(orders) > 1
+                         else "; home" if orders == [0] else "; probe %d" % orders[0])
+                if slot == path[-1]:
+                    text += ", abort" if abort else ", stored"
+            said[str(slot)] = text
+    return said
+
+
+def check_walk_strip_said(check, folder, browser):
+    """The walk order read aloud: which number is the slot, which the count
+    of home slots a free slot draws, which the probe."""
+    cases = [(7, b"cat act tac dog god odg".split()), (10, b"cat act cat tac".split())]
+    for M, words in cases:
+        page = page_for(folder, "strip-%d" % M, transcript_of(b"%d\n" % M + b" ".join(words) + b"\n"))
+        for step in range(len(words) + 1):
+            browser.open("file://%s?%d#step=%d" % (page, step, step))
+            got = browser.evaluate("""Object.fromEntries([...document.querySelectorAll('#walk-rows .wcell')].map(
+              (c) => [c.dataset.slot, c.textContent.replace(/[\\u2068\\u2069]/g, '')]))""")
+            check.expect("M = %d, step %d: the walk order as a screen reader reads it" % (M, step), got,
+                         strip_said(M, words, step))
+
+
 def main():
     host_tools.require("pdfinfo", "pdftotext", "pdftoppm", why="poppler-utils, to read the printed pages")
     browser_path = view_devtools.require_browser()
@@ -607,6 +687,8 @@ def main():
             check_predict(check, folder, browser)
             check_predict_keeps_outcome(check, folder, browser)
             check_abort_typed(check, folder, browser)
+            check_map_by_keyboard(check, folder, browser)
+            check_walk_strip_said(check, folder, browser)
             check_print(check, folder, browser)
             check_side_by_side(check, folder, browser, axe)
             check_second_told_as_first(check, folder, browser)
