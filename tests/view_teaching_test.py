@@ -673,6 +673,82 @@ def check_walk_strip_said(check, folder, browser):
                          strip_said(M, words, step))
 
 
+OVERLAPS = """(() => {
+  // The boxes of an element's text, clipped to the box that holds it.
+  const textBoxes = (element, clip) => {
+    if (!element) return [];
+    const range = document.createRange();
+    range.selectNodeContents(element);
+    const c = clip.getBoundingClientRect();
+    return [...range.getClientRects()].map((r) => ({ left: Math.max(r.left, c.left), right: Math.min(r.right, c.right),
+                                                    top: Math.max(r.top, c.top), bottom: Math.min(r.bottom, c.bottom) }));
+  };
+  const meet = (a, b) => Math.min(a.right, b.right) - Math.max(a.left, b.left) > 0.5 &&
+                         Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top) > 0.5;
+  const found = [];
+  for (const [cells, badge, texts] of [['#cells .cell, #print-cells .cell', '.badge', ['.slot', '.held']],
+                                       ['#walk-rows .wcell', '.wbadge', ['.slot', '.word', '.draws']]]) {
+    for (const cell of document.querySelectorAll(cells)) {
+      const mark = cell.querySelector(badge);
+      if (!mark || getComputedStyle(mark).display === 'none' || !cell.getClientRects().length) continue;
+      const box = mark.getBoundingClientRect();
+      for (const selector of texts) {
+        const element = cell.querySelector(selector);
+        if (textBoxes(element, element ? element : cell).some((r) => meet(r, box))) {
+          found.push(cell.dataset.slot + ' ' + mark.textContent + ' over ' + selector);
+        }
+      }
+    }
+  }
+  return found; })()"""
+
+
+def check_badges_clear(check, folder, browser):
+    """A walk's badge never covers the slot's number or its word, in the
+    table, in the walk order and printed, at a desktop's width and a phone's."""
+    # A word whose home slot holds "app": the home badge on app's cell.
+    base = b"cat act tac dog god odg app".split()
+    app = walks(11, base)[-1][2]
+    onto = next(w for w in words_homed(11, 50, lambda home: home == app) if w not in base)
+    cases = [("app", 11, b" ".join(base + [onto]), 8, 1280, "screen"),
+             ("go", 7, b"cat act tac dog god odg go", 7, 390, "screen"),
+             ("tac in slot 512994", 1000003, b"cat act tac dog god odg home", 3, 1280, "print"),
+             ("a walk in M = 400", 400, b" ".join(b"w%d" % k for k in range(300)), 300, 1280, "print")]
+    for name, M, words, step, width, media in cases:
+        page = page_for(folder, "badges-%d-%d" % (M, width), transcript_of(b"%d\n" % M + words + b"\n"))
+        browser.viewport(width, 900)
+        browser.call("Emulation.setEmulatedMedia", media=media)
+        try:
+            browser.open("file://%s?%s#step=%d" % (page, media, step))
+            check.expect("%s, %s at %d px: no badge over a slot's number or word" % (name, media, width),
+                         browser.evaluate(OVERLAPS), [])
+        finally:
+            browser.call("Emulation.setEmulatedMedia", media="")
+            browser.viewport(1200, 900)
+
+
+def check_fold_table(check, folder, browser):
+    """The fold table shows a joiner as its escape, never raw, and says it
+    scrolls when the window is too narrow for its columns."""
+    word = "a\u200db".encode()
+    page = page_for(folder, "fold-joiner", transcript_of(b"10\n" + word + b"\n"))
+    for width in (1280, 390):
+        browser.viewport(width, 900)
+        try:
+            browser.open("file://%s?%d#step=1" % (page, width))
+            got = browser.evaluate("""new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => {
+              const box = document.getElementById('fold-box'), cue = document.getElementById('fold-scroll');
+              done([box.scrollWidth > box.clientWidth, Boolean(cue) && getComputedStyle(cue).display !== 'none',
+                    [...document.querySelectorAll('#fold-rows td.character')].map((c) => c.textContent)]); })))""", wait=True)
+        finally:
+            browser.viewport(1200, 900)
+        check.expect("at %d px the fold table says it scrolls when it does" % width, got[1], got[0])
+        if width == 390:
+            check.expect("at 390 px the fold table is wider than the window", got[0], True)
+        check.expect("at %d px the joiner's byte shows its escape" % width, got[2],
+                     ["a", "U+200D \\u200D, byte 1 of 3", "\u2190 (same character)", "\u2190 (same character)", "b"])
+
+
 def main():
     host_tools.require("pdfinfo", "pdftotext", "pdftoppm", why="poppler-utils, to read the printed pages")
     browser_path = view_devtools.require_browser()
@@ -689,6 +765,8 @@ def main():
             check_abort_typed(check, folder, browser)
             check_map_by_keyboard(check, folder, browser)
             check_walk_strip_said(check, folder, browser)
+            check_badges_clear(check, folder, browser)
+            check_fold_table(check, folder, browser)
             check_print(check, folder, browser)
             check_side_by_side(check, folder, browser, axe)
             check_second_told_as_first(check, folder, browser)

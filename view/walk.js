@@ -392,7 +392,9 @@ const hashprobeWalk = (function (page) {
       else if (character < 0x80) cell.textContent = String.fromCharCode(character);
       else {
         const glyph = document.createElement('bdi');
-        glyph.textContent = String.fromCodePoint(character);
+        // A character that would not show as itself (a joiner, a mark of
+        // direction) shows as its escape, as in the word.
+        glyph.textContent = page.shown(String.fromCodePoint(character));
         cell.append('U+' + character.toString(16).toUpperCase().padStart(4, '0') + ' ', glyph,
                     ', byte 1 of ' + (character < 0x800 ? 2 : character < 0x10000 ? 3 : 4));
       }
@@ -415,6 +417,13 @@ const hashprobeWalk = (function (page) {
     $('fold-section').dataset.bytes = length;
   }
   onOwnStep(showFold);
+  // A window too narrow for the fold's columns: the table scrolls, and says so.
+  const foldFits = new ResizeObserver(() => {
+    const box = $('fold-box');
+    $('fold-scroll').hidden = box.scrollWidth <= box.clientWidth + 1;
+  });
+  foldFits.observe($('fold'));
+  foldFits.observe($('fold-box'));
 
   // ---- Walk lengths against linear probing's prediction -----------------------------
 
