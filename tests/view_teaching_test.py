@@ -321,6 +321,10 @@ def check_predict_keeps_outcome(check, folder, browser):
                 browser.click("#handout-switch")
                 check.expect("%s, step %d answered: the handout tells the steps answered only" % (name, step),
                              len(re.findall(r"stored at \d+|aborted after", handout)), outcomes)
+            if step == 1:
+                _, _, printed, _ = pdf_facts(folder, "keeps-%d" % M, browser.print_pdf(preferCSSPageSize=True))
+                check.expect("%s, step 1 answered: the printed step tells nothing of the later steps" % name,
+                             [told for told in ("stores", "collisions:", "Longest walk") if told in printed], [])
             if step < len(rules):
                 browser.click("#next")
 
@@ -332,8 +336,8 @@ def check_abort_typed(check, folder, browser):
     rules = walks(10, b"cat act cat tac".split())
     cases = [("It aborts", True), ("it aborts.", True), ("\u201cIt aborts\u201d", True), ("ABORTS", True),
              ("abort", True), ("it  aborts", True), ("it", False), ("7x", False), ("aborts 7", False)]
-    for text, taken in cases:
-        browser.open("file://%s?%d#step=0" % (page, cases.index((text, taken))))
+    for k, (text, taken) in enumerate(cases):
+        browser.open("file://%s?%d#step=0" % (page, k))
         browser.click("#practice-switch")
         browser.click("#last")
         for answer in right_answers(rules[3])[:-1]:
@@ -406,11 +410,11 @@ def check_print(check, folder, browser):
              ("an abort in M = 1000", [(1000, words_homed(1000, 201, lambda home: home % 5 == 0))], 201),
              ("side by side, M = 100 and M = 400", [(100, words(17)), (400, words(30))], 17),
              ("side by side, M = 1000 and M = 1,000,003", [(1000, words(300)), (1000003, words(7))], 300)]
-    for name, sessions, step in cases:
+    for k, (name, sessions, step) in enumerate(cases):
         transcripts = [transcript_of(b"%d\n" % M + b" ".join(w) + b"\n") for M, w in sessions]
-        page = page_for(folder, "print-%d" % cases.index((name, sessions, step)), *transcripts)
+        page = page_for(folder, "print-%d" % k, *transcripts)
         browser.open("file://%s#step=%d" % (page, step))
-        pages, size, text, inked = pdf_facts(folder, "large-%d" % cases.index((name, sessions, step)),
+        pages, size, text, inked = pdf_facts(folder, "large-%d" % k,
                                              browser.print_pdf(preferCSSPageSize=True, printBackground=True))
         check.expect(name + ": step %d prints on one A4 page" % step, (pages, size, inked), (1, "A4", [True]))
         for M, w in sessions:
@@ -707,15 +711,17 @@ def check_badges_clear(check, folder, browser):
     """A walk's badge never covers the slot's number or its word, in the
     table, in the walk order and printed, at a desktop's width and a phone's."""
     # A word whose home slot holds "app": the home badge on app's cell.
-    base = b"cat act tac dog god odg app".split()
-    app = walks(11, base)[-1][2]
-    onto = next(w for w in words_homed(11, 50, lambda home: home == app) if w not in base)
-    cases = [("app", 11, b" ".join(base + [onto]), 8, 1280, "screen"),
+    def onto(last):
+        base = b"cat act tac dog god odg".split() + [last]
+        slot = walks(11, base)[-1][2]
+        return b" ".join(base + [next(w for w in words_homed(11, 50, lambda home: home == slot) if w not in base)])
+    cases = [("app", 11, onto(b"app"), 8, 1280, "screen"),
+             ("probe", 11, onto(b"probe"), 8, 1280, "screen"),
              ("go", 7, b"cat act tac dog god odg go", 7, 390, "screen"),
              ("tac in slot 512994", 1000003, b"cat act tac dog god odg home", 3, 1280, "print"),
              ("a walk in M = 400", 400, b" ".join(b"w%d" % k for k in range(300)), 300, 1280, "print")]
-    for name, M, words, step, width, media in cases:
-        page = page_for(folder, "badges-%d-%d" % (M, width), transcript_of(b"%d\n" % M + words + b"\n"))
+    for k, (name, M, words, step, width, media) in enumerate(cases):
+        page = page_for(folder, "badges-%d" % k, transcript_of(b"%d\n" % M + words + b"\n"))
         browser.viewport(width, 900)
         browser.call("Emulation.setEmulatedMedia", media=media)
         try:
