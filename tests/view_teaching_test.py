@@ -403,13 +403,16 @@ def check_print(check, folder, browser):
              ("M = 400, 300 words", [(400, words(300))], 300),
              ("M = 1000, 300 words", [(1000, words(300))], 300),
              ("M = 1000, 300 words, a walk in the middle", [(1000, words(300))], 123),
+             ("M = 1,024, 900 words", [(1024, words(900))], 900),
              ("M = 1,000,003, 7 words", [(1000003, b"cat act tac dog god odg home".split())], 7),
              # Eight words whose home slot is 0: the eighth walks past seven.
              ("M = 60, a walk past seven", [(60, words_homed(60, 8, lambda home: home == 0))], 8),
              # The 201st word homed in the chain of slot 0, its 200 slots taken, aborts.
              ("an abort in M = 1000", [(1000, words_homed(1000, 201, lambda home: home % 5 == 0))], 201),
              ("side by side, M = 100 and M = 400", [(100, words(17)), (400, words(30))], 17),
-             ("side by side, M = 1000 and M = 1,000,003", [(1000, words(300)), (1000003, words(7))], 300)]
+             ("side by side, M = 1000 and M = 1,000,003", [(1000, words(300)), (1000003, words(7))], 300),
+             # A map and a long walk beside a small table's abort.
+             ("side by side, M = 2,003 and M = 30", [(2003, words(1900)), (30, words(40))], 1900)]
     for k, (name, sessions, step) in enumerate(cases):
         transcripts = [transcript_of(b"%d\n" % M + b" ".join(w) + b"\n") for M, w in sessions]
         page = page_for(folder, "print-%d" % k, *transcripts)

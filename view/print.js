@@ -10,9 +10,10 @@
   const $ = (id) => document.getElementById(id);
   const HANDOUT_STEPS = 40;
   const HANDOUT_CELLS = 100;  // a larger table shows, at each step, the slots of its walk only
-  const PRINT_ALL = 50;       // a larger table prints a window around the walk
+  const PRINT_ALL = 50;       // a larger table prints a window around the walk (of two tables, one larger than its window)
   const ONE_WINDOW_SLOTS = 40, SHARED_WINDOW_SLOTS = 24;  // the slots of that window, of one table or of two
-  const WALK_HEAD = 10, WALK_TAIL = 4;  // a longer walk prints its first and last locations
+  // A longer walk prints its first and last locations, fewer when two tables share the page.
+  const ONE_WALK = [8, 3], SHARED_WALK = [5, 2];
   const possible = page.M > 0 && page.stepCount > 0 && page.stepCount <= HANDOUT_STEPS && !page.largeTable;
   const practice = typeof hashprobePractice === 'undefined' ? null : hashprobePractice;
   const isAsked = (i) => Boolean(practice && practice.isAsked(i));
@@ -110,8 +111,8 @@
     const range = (first) => Array.from({ length: Math.min(M, WINDOW_SLOTS) }, (_, k) => first + k);
     if (i < 1) return range(0);
     const path = replay.walkOf(i);
-    const head = Math.min(WALK_HEAD, WINDOW_SLOTS - WALK_TAIL);
-    const shown = path.length > head + WALK_TAIL ? path.slice(0, head).concat(path.slice(-WALK_TAIL)) : path;
+    const [head, tail] = second ? SHARED_WALK : ONE_WALK;
+    const shown = path.length > head + tail ? path.slice(0, head).concat(path.slice(-tail)) : path;
     const slots = [...new Set(shown)].sort((a, b) => a - b);
     const low = slots[0], high = slots[slots.length - 1];
     if (high - low < WINDOW_SLOTS) return range(from(low - Math.floor((WINDOW_SLOTS - (high - low + 1)) / 2)));
@@ -126,7 +127,10 @@
     for (const [replay, id] of [[page.session, 'print-cells'], [second, 'print-cells-2']]) {
       const box = $(id);
       // A large table's own window is kept, but for two tables to a page.
-      if (!replay || !(replay.M > PRINT_ALL) || (isLarge(replay) && !second)) { box.hidden = true; continue; }
+      if (!replay || !(replay.M > (second ? SHARED_WINDOW_SLOTS : PRINT_ALL)) || (isLarge(replay) && !second)) {
+        box.hidden = true;
+        continue;
+      }
       const i = Math.min(at, replay.stepCount);
       box.hidden = false;
       document.body.classList.add(id === 'print-cells' ? 'print-window' : 'print-window-2');
