@@ -729,6 +729,8 @@ def check_badges_clear(check, folder, browser):
         browser.call("Emulation.setEmulatedMedia", media=media)
         try:
             browser.open("file://%s?%s#step=%d" % (page, media, step))
+            if media == "print":  # as the page goes to print
+                browser.evaluate("window.dispatchEvent(new Event('beforeprint'))")
             check.expect("%s, %s at %d px: no badge over a slot's number or word" % (name, media, width),
                          browser.evaluate(OVERLAPS), [])
         finally:

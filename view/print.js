@@ -106,28 +106,34 @@
   function windowAt(replay, i) {
     const M = replay.M;
     // Two tables share the page: each prints fewer slots.
-    const WINDOW_SLOTS = second ? SHARED_WINDOW_SLOTS : ONE_WINDOW_SLOTS;
+    const WINDOW_SLOTS = paired ? SHARED_WINDOW_SLOTS : ONE_WINDOW_SLOTS;
     const from = (first) => Math.max(0, Math.min(M - WINDOW_SLOTS, first));
     const range = (first) => Array.from({ length: Math.min(M, WINDOW_SLOTS) }, (_, k) => first + k);
     if (i < 1) return range(0);
     const path = replay.walkOf(i);
-    const [head, tail] = second ? SHARED_WALK : ONE_WALK;
+    const [head, tail] = paired ? SHARED_WALK : ONE_WALK;
     const shown = path.length > head + tail ? path.slice(0, head).concat(path.slice(-tail)) : path;
     const slots = [...new Set(shown)].sort((a, b) => a - b);
     const low = slots[0], high = slots[slots.length - 1];
     if (high - low < WINDOW_SLOTS) return range(from(low - Math.floor((WINDOW_SLOTS - (high - low + 1)) / 2)));
     return slots;
   }
-  // The second session of a page of two, replayed for its own window.
-  const secondSource = $('session-2');
-  const second = secondSource ? page.replayOf(JSON.parse(secondSource.textContent)) : null;
+  // The second session of a page of two, replayed for its own window when
+  // first printed: most pages never are.
+  const paired = $('session-2') !== null;
+  let second;
+  const secondReplay = () => {
+    if (second === undefined) second = paired ? page.replayOf(JSON.parse($('session-2').textContent)) : null;
+    return second;
+  };
   // A large table's cells are a window already, around where the word went.
   const isLarge = (replay) => page.cellsAt(replay, 0).title !== '';
-  function printWindow(at) {
-    for (const [replay, id] of [[page.session, 'print-cells'], [second, 'print-cells-2']]) {
+  function printWindow() {
+    const at = page.current();
+    for (const [replay, id] of [[page.session, 'print-cells'], [secondReplay(), 'print-cells-2']]) {
       const box = $(id);
       // A large table's own window is kept, but for two tables to a page.
-      if (!replay || !(replay.M > (second ? SHARED_WINDOW_SLOTS : PRINT_ALL)) || (isLarge(replay) && !second)) {
+      if (!replay || !(replay.M > (paired ? SHARED_WINDOW_SLOTS : PRINT_ALL)) || (isLarge(replay) && !paired)) {
         box.hidden = true;
         continue;
       }
@@ -137,8 +143,7 @@
       page.fillCells(box, windowAt(replay, i), i, -1, -1, replay);
     }
   }
-  page.onStep((at) => {
-    printWindow(at);
-    if (handoutOn()) build();
-  });
+  // Drawn as the page goes to print, from the button or the browser's menu.
+  window.addEventListener('beforeprint', printWindow);
+  page.onStep(() => { if (handoutOn()) build(); });
 })(hashprobePage);
