@@ -247,6 +247,108 @@ def check_predict(check, folder, browser):
     check.expect("and counts the steps answered", lines[2], "Steps answered: 0 of 60")
 
 
+def typed_answer(browser, text):
+    """text typed into the answer field and sent with Enter."""
+    browser.evaluate("(() => { const f = document.getElementById('practice-answer'); f.focus(); f.value = %s; })()"
+                     % json.dumps(text))
+    browser.press("Enter")
+
+
+def right_answers(step):
+    """What a learner who knows the rules answers for step, in order: the
+    home slot, the probe locations asked, then where the word goes."""
+    home, probes, stored = step
+    return [str(home)] + [str(slot) for slot in probes[:PROBES_ASKED]] + ["It aborts" if stored is None else str(stored)]
+
+
+SEEN = """(() => {
+  const shown = (e) => e && getComputedStyle(e).display !== 'none' && !e.closest('[hidden]');
+  const rows = [...document.querySelectorAll('#cells [role=row]')].map((row) => [row.dataset.slot,
+    row.title.replace(/[\u2068\u2069]/g, ''), [...row.querySelectorAll('[role=cell]')].map(
+      (c) => (c.getAttribute('aria-label') || c.textContent).trim()).join(' ').trim()]);
+  return { step: document.body.dataset.step, predicting: document.body.classList.contains('predicting'), rows,
+           text: document.body.innerText, answers: document.getElementById('practice-answers').innerText, record: document.getElementById('practice-record').textContent,
+           session: ['summary', 'ending', 'chart-section', 'figures-section', 'cost-section'].filter(
+             (id) => shown(document.getElementById(id))) }; })()"""
+
+
+def check_predict_keeps_outcome(check, folder, browser):
+    """Answered right throughout, step by step, sessions that store, walk
+    long and abort: before each step is answered its cells read as the
+    table the step found, and nothing tells the walk's length; until every
+    step is answered nothing tells the session's outcome, in the page or in
+    the handout."""
+    cases = [
+        (10, b"cat act tac".split()),
+        (7, b"cat act tac dog god odg cat x y z".split()),
+        # Thirteen words fill 13 slots, walking further each time; the fourteenth aborts.
+        (13, [b"w%d" % k for k in range(14)]),
+    ]
+    for M, words in cases:
+        rules = walks(M, words)
+        tables = tables_after(M, words)
+        name = "M = %d, %d words" % (M, len(words))
+        browser.open("file://" + page_for(folder, "keeps-%d" % M, transcript_of(b"%d\n" % M + b" ".join(words) + b"\n")))
+        browser.click("#practice-switch")
+        outcomes = 0  # steps answered, whose sentence the handout may tell
+        for step, walk in enumerate(rules, 1):
+            before = tables[step - 1]
+            seen = browser.evaluate(SEEN)
+            check.expect("%s, step %d asked: every cell reads as the table before the step" % (name, step),
+                         seen["rows"], [[str(slot), "slot %d: %s" % (slot, before.get(slot, "free")), before.get(slot, "free")]
+                                        for slot in range(M)])
+            answers = right_answers(walk)
+            for k, answer in enumerate(answers):
+                typed_answer(browser, answer)
+                seen = browser.evaluate(SEEN)
+                last = k == len(answers) - 1
+                skipped = len(walk[1]) > PROBES_ASKED
+                recorded = seen["record"].split("Step %d, " % step)[1].split("\nS")[0]
+                check.expect("%s, step %d, answer %d of %d: the probes not asked said only once the step is answered"
+                             % (name, step, k + 1, len(answers)),
+                             ["not asked" in seen["answers"], "not asked" in recorded], [last and skipped] * 2)
+            outcomes += 1
+            whole = step == len(rules)
+            check.expect("%s, step %d answered: the session's summary, ending, figures and charts %s" %
+                         (name, step, "shown, every step answered" if whole else "still hidden"),
+                         seen["session"], ["summary", "ending", "chart-section", "figures-section", "cost-section"] if whole else [])
+            if not whole:
+                for told in ("stores", "collisions:", "Longest walk", "Walks were"):
+                    check.expect("%s, step %d answered: %r nowhere on the page" % (name, step, told), told in seen["text"], False)
+            if step in (1, len(rules)):
+                browser.click("#handout-switch")
+                handout = browser.evaluate("document.getElementById('handout').textContent")
+                browser.click("#handout-switch")
+                check.expect("%s, step %d answered: the handout tells the steps answered only" % (name, step),
+                             len(re.findall(r"stored at \d+|aborted after", handout)), outcomes)
+            if step == 1:
+                _, _, printed, _ = pdf_facts(folder, "keeps-%d" % M, browser.print_pdf(preferCSSPageSize=True))
+                check.expect("%s, step 1 answered: the printed step tells nothing of the later steps" % name,
+                             [told for told in ("stores", "collisions:", "Longest walk") if told in printed], [])
+            if step < len(rules):
+                browser.click("#next")
+
+
+def check_abort_typed(check, folder, browser):
+    """The last question of an aborting step answered in the words it offers,
+    as people type them, and in words that are no answer."""
+    page = page_for(folder, "abort-typed", transcript_of(b"10\ncat act cat tac\n"))
+    rules = walks(10, b"cat act cat tac".split())
+    cases = [("It aborts", True), ("it aborts.", True), ("\u201cIt aborts\u201d", True), ("ABORTS", True),
+             ("abort", True), ("it  aborts", True), ("it", False), ("7x", False), ("aborts 7", False)]
+    for k, (text, taken) in enumerate(cases):
+        browser.open("file://%s?%d#step=0" % (page, k))
+        browser.click("#practice-switch")
+        browser.click("#last")
+        for answer in right_answers(rules[3])[:-1]:
+            typed_answer(browser, answer)
+        typed_answer(browser, text)
+        got = browser.evaluate("""[[...document.querySelectorAll('#practice-answers li')].pop().textContent,
+                                  document.getElementById('practice-said').textContent]""")
+        check.expect("%r typed for the abort" % text, got[0] if taken else got[1],
+                     "stored at: it aborts \u2014 right" if taken else "A slot is a number from 0 to 9.")
+
+
 def pdf_facts(folder, name, pdf):
     """The PDF's page count, its text, and for each page whether anything is drawn on it."""
     path = os.path.join(folder, name + ".pdf")
@@ -265,6 +367,20 @@ def pdf_facts(folder, name, pdf):
     return pages, size.group(1) if size else None, text, inked
 
 
+def words_homed(M, count, wanted):
+    """count distinct short words whose home slots in a table of M slots are wanted(home)."""
+    found = []
+    for a in range(0x61, 0x7B):
+        for b in range(0x61, 0x7B):
+            for c in range(0x61, 0x7B):
+                word = bytes((a, b, c))
+                if wanted(dialogue_model.my_hash(word, M)):
+                    found.append(word)
+                    if len(found) == count:
+                        return found
+    raise ValueError("too few words")
+
+
 def check_print(check, folder, browser):
     small = page_for(folder, "print-small", transcript_of(b"10\ncat act cat tac\n"))
     large = page_for(folder, "print-large", transcript_of(b"200003\ncat act tac dog\n"))
@@ -279,6 +395,38 @@ def check_print(check, folder, browser):
             check.expect("the printed %s holds %r" % (what, shown), shown in text, True)
         for control in ("Play", "Predict mode", "Speed", "Print"):
             check.expect("no %r control printed for %s" % (control, what), control in text, False)
+
+    # Tables too large to print whole: each step still on one page, its
+    # walk's slots among those printed, the word in the one it went to.
+    words = lambda n: [b"w%d" % k for k in range(n)]
+    cases = [("M = 100, 17 words", [(100, words(17))], 17),
+             ("M = 400, 300 words", [(400, words(300))], 300),
+             ("M = 1000, 300 words", [(1000, words(300))], 300),
+             ("M = 1000, 300 words, a walk in the middle", [(1000, words(300))], 123),
+             ("M = 1,024, 900 words", [(1024, words(900))], 900),
+             ("M = 1,000,003, 7 words", [(1000003, b"cat act tac dog god odg home".split())], 7),
+             # Eight words whose home slot is 0: the eighth walks past seven.
+             ("M = 60, a walk past seven", [(60, words_homed(60, 8, lambda home: home == 0))], 8),
+             # The 201st word homed in the chain of slot 0, its 200 slots taken, aborts.
+             ("an abort in M = 1000", [(1000, words_homed(1000, 201, lambda home: home % 5 == 0))], 201),
+             ("side by side, M = 100 and M = 400", [(100, words(17)), (400, words(30))], 17),
+             ("side by side, M = 1000 and M = 1,000,003", [(1000, words(300)), (1000003, words(7))], 300),
+             # A map and a long walk beside a small table's abort.
+             ("side by side, M = 2,003 and M = 30", [(2003, words(1900)), (30, words(40))], 1900)]
+    for k, (name, sessions, step) in enumerate(cases):
+        transcripts = [transcript_of(b"%d\n" % M + b" ".join(w) + b"\n") for M, w in sessions]
+        page = page_for(folder, "print-%d" % k, *transcripts)
+        browser.open("file://%s#step=%d" % (page, step))
+        pages, size, text, inked = pdf_facts(folder, "large-%d" % k,
+                                             browser.print_pdf(preferCSSPageSize=True, printBackground=True))
+        check.expect(name + ": step %d prints on one A4 page" % step, (pages, size, inked), (1, "A4", [True]))
+        for M, w in sessions:
+            rules = walks(M, w)
+            home, probes, stored = rules[min(step, len(rules)) - 1]
+            found = re.findall(r"\d[\d,]*", text)
+            check.expect(name + ": M = %d, the walk's home slot and its end printed" % M,
+                         [str(home) in found, str(stored if stored is not None else probes[-1]) in found], [True, True])
+
 
     # The handout: every step of a session of 40 steps, a few to a page.
     words = [b"w%02d" % k for k in range(40)]
@@ -476,6 +624,166 @@ def check_second_told_as_first(check, folder, browser):
                  [False, long_word.decode()])
 
 
+def check_map_by_keyboard(check, folder, browser):
+    """A large table's map reached with Tab and moved over with the arrow
+    keys, a pixel of two slots at a time and a row of 1,000 pixels; a
+    window picked by a slot's number. The keys move the map, not the step."""
+    words = b"cat act tac dog god odg home".split()
+    M = 1000003
+    page = page_for(folder, "map-keys", transcript_of(b"%d\n" % M + b" ".join(words) + b"\n"))
+    stored = walks(M, words)[-1][2]
+    browser.open("file://" + page + "#step=7")
+    browser.evaluate("document.activeElement && document.activeElement.blur(); window.focus()")
+    reached = []
+    for _ in range(30):
+        browser.press("Tab")
+        reached.append(browser.evaluate("document.activeElement.id"))
+    check.expect("Tab reaches the map", "map" in reached, True)
+    window = """(() => [document.body.dataset.step, document.getElementById('window-title').textContent,
+      [...document.querySelectorAll('#cells .cell')].map((c) => Number(c.dataset.slot))])()"""
+    browser.evaluate("document.getElementById('map').focus()")
+    # A pixel is two slots (1,000,003 slots in at most a million pixels), a row 1,000 pixels.
+    pixel = stored // 2
+    for key, to in (("ArrowRight", pixel + 1), ("ArrowDown", pixel + 1001), ("ArrowLeft", pixel + 1000), ("ArrowUp", pixel)):
+        browser.press(key)
+        step, title, slots = browser.evaluate(window)
+        check.expect("%s on the map picks the pixel of slots %d and %d" % (key, 2 * to, 2 * to + 1),
+                     [step, title.endswith("picked on the map"), 2 * to in slots and 2 * to + 1 in slots], ["7", True, True])
+    for typed, want in (("512994", 512994), ("1,000,002", 1000002)):
+        got = browser.evaluate("""(() => { const field = document.getElementById('map-slot');
+          if (!field) return null; field.value = %s; field.form.requestSubmit();
+          return [...document.querySelectorAll('#cells .cell')].map((c) => Number(c.dataset.slot)); })()""" % json.dumps(typed))
+        check.expect("slot %s typed shows the slots around it" % typed, got is not None and want in got, True)
+    got = browser.evaluate("""(() => { const field = document.getElementById('map-slot');
+      if (!field) return null; field.value = '1000003'; field.form.requestSubmit();
+      return document.getElementById('map-caption').textContent; })()""")
+    check.expect("a slot past the table's end is refused", got, "A slot is a number from 0 to 1,000,002.")
+
+
+def strip_said(M, words, step):
+    """What a screen reader reads of each cell of the walk order after step,
+    by the rules: slot -> text."""
+    table = tables_after(M, words)[step]
+    path, end, abort = [], None, False
+    if step:
+        home, probes, stored = walks(M, words)[step - 1]
+        path, abort = [home] + probes, stored is None
+    said = {}
+    for chain in dialogue_model.walk_order(M):
+        for position, slot in enumerate(chain):
+            if slot in table:
+                text = "slot %d: %s" % (slot, table[slot])
+            else:
+                run = 0  # the taken slots just before it along the chain
+                while run < len(chain) and chain[(position - run - 1) % len(chain)] in table:
+                    run += 1
+                draws = 1 + min(run, dialogue_model.COLLISION_LIMIT - 2)
+                text = "slot %d: free, %d %s" % (slot, draws, "home slot ends its walk here" if draws == 1
+                                                 else "home slots end their walk here")
+            orders = [k for k, visited in enumerate(path) if visited == slot]
+            if orders:
+                text += ("; walk steps %d\u2026%d" % (orders[0], orders[-1]) if len(orders) > 1
+                         else "; home" if orders == [0] else "; probe %d" % orders[0])
+                if slot == path[-1]:
+                    text += ", abort" if abort else ", stored"
+            said[str(slot)] = text
+    return said
+
+
+def check_walk_strip_said(check, folder, browser):
+    """The walk order read aloud: which number is the slot, which the count
+    of home slots a free slot draws, which the probe."""
+    cases = [(7, b"cat act tac dog god odg".split()), (10, b"cat act cat tac".split())]
+    for M, words in cases:
+        page = page_for(folder, "strip-%d" % M, transcript_of(b"%d\n" % M + b" ".join(words) + b"\n"))
+        for step in range(len(words) + 1):
+            browser.open("file://%s?%d#step=%d" % (page, step, step))
+            got = browser.evaluate("""Object.fromEntries([...document.querySelectorAll('#walk-rows .wcell')].map(
+              (c) => [c.dataset.slot, c.textContent.replace(/[\\u2068\\u2069]/g, '')]))""")
+            check.expect("M = %d, step %d: the walk order as a screen reader reads it" % (M, step), got,
+                         strip_said(M, words, step))
+
+
+OVERLAPS = """(() => {
+  // The boxes of an element's text, clipped to the box that holds it.
+  const textBoxes = (element, clip) => {
+    if (!element) return [];
+    const range = document.createRange();
+    range.selectNodeContents(element);
+    const c = clip.getBoundingClientRect();
+    return [...range.getClientRects()].map((r) => ({ left: Math.max(r.left, c.left), right: Math.min(r.right, c.right),
+                                                    top: Math.max(r.top, c.top), bottom: Math.min(r.bottom, c.bottom) }));
+  };
+  const meet = (a, b) => Math.min(a.right, b.right) - Math.max(a.left, b.left) > 0.5 &&
+                         Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top) > 0.5;
+  const found = [];
+  for (const [cells, badge, texts] of [['#cells .cell, #print-cells .cell', '.badge', ['.slot', '.held']],
+                                       ['#walk-rows .wcell', '.wbadge', ['.slot', '.word', '.draws']]]) {
+    for (const cell of document.querySelectorAll(cells)) {
+      const mark = cell.querySelector(badge);
+      if (!mark || getComputedStyle(mark).display === 'none' || !cell.getClientRects().length) continue;
+      const box = mark.getBoundingClientRect();
+      for (const selector of texts) {
+        const element = cell.querySelector(selector);
+        if (textBoxes(element, element ? element : cell).some((r) => meet(r, box))) {
+          found.push(cell.dataset.slot + ' ' + mark.textContent + ' over ' + selector);
+        }
+      }
+    }
+  }
+  return found; })()"""
+
+
+def check_badges_clear(check, folder, browser):
+    """A walk's badge never covers the slot's number or its word, in the
+    table, in the walk order and printed, at a desktop's width and a phone's."""
+    # A word whose home slot holds "app": the home badge on app's cell.
+    def onto(last):
+        base = b"cat act tac dog god odg".split() + [last]
+        slot = walks(11, base)[-1][2]
+        return b" ".join(base + [next(w for w in words_homed(11, 50, lambda home: home == slot) if w not in base)])
+    cases = [("app", 11, onto(b"app"), 8, 1280, "screen"),
+             ("probe", 11, onto(b"probe"), 8, 1280, "screen"),
+             ("go", 7, b"cat act tac dog god odg go", 7, 390, "screen"),
+             ("tac in slot 512994", 1000003, b"cat act tac dog god odg home", 3, 1280, "print"),
+             ("a walk in M = 400", 400, b" ".join(b"w%d" % k for k in range(300)), 300, 1280, "print")]
+    for k, (name, M, words, step, width, media) in enumerate(cases):
+        page = page_for(folder, "badges-%d" % k, transcript_of(b"%d\n" % M + words + b"\n"))
+        browser.viewport(width, 900)
+        browser.call("Emulation.setEmulatedMedia", media=media)
+        try:
+            browser.open("file://%s?%s#step=%d" % (page, media, step))
+            if media == "print":  # as the page goes to print
+                browser.evaluate("window.dispatchEvent(new Event('beforeprint'))")
+            check.expect("%s, %s at %d px: no badge over a slot's number or word" % (name, media, width),
+                         browser.evaluate(OVERLAPS), [])
+        finally:
+            browser.call("Emulation.setEmulatedMedia", media="")
+            browser.viewport(1200, 900)
+
+
+def check_fold_table(check, folder, browser):
+    """The fold table shows a joiner as its escape, never raw, and says it
+    scrolls when the window is too narrow for its columns."""
+    word = "a\u200db".encode()
+    page = page_for(folder, "fold-joiner", transcript_of(b"10\n" + word + b"\n"))
+    for width in (1280, 390):
+        browser.viewport(width, 900)
+        try:
+            browser.open("file://%s?%d#step=1" % (page, width))
+            got = browser.evaluate("""new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => {
+              const box = document.getElementById('fold-box'), cue = document.getElementById('fold-scroll');
+              done([box.scrollWidth > box.clientWidth, Boolean(cue) && getComputedStyle(cue).display !== 'none',
+                    [...document.querySelectorAll('#fold-rows td.character')].map((c) => c.textContent)]); })))""", wait=True)
+        finally:
+            browser.viewport(1200, 900)
+        check.expect("at %d px the fold table says it scrolls when it does" % width, got[1], got[0])
+        if width == 390:
+            check.expect("at 390 px the fold table is wider than the window", got[0], True)
+        check.expect("at %d px the joiner's byte shows its escape" % width, got[2],
+                     ["a", "U+200D \\u200D, byte 1 of 3", "\u2190 (same character)", "\u2190 (same character)", "b"])
+
+
 def main():
     host_tools.require("pdfinfo", "pdftotext", "pdftoppm", why="poppler-utils, to read the printed pages")
     browser_path = view_devtools.require_browser()
@@ -488,6 +796,12 @@ def main():
         try:
             check_live_region(check, folder, browser)
             check_predict(check, folder, browser)
+            check_predict_keeps_outcome(check, folder, browser)
+            check_abort_typed(check, folder, browser)
+            check_map_by_keyboard(check, folder, browser)
+            check_walk_strip_said(check, folder, browser)
+            check_badges_clear(check, folder, browser)
+            check_fold_table(check, folder, browser)
             check_print(check, folder, browser)
             check_side_by_side(check, folder, browser, axe)
             check_second_told_as_first(check, folder, browser)

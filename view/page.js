@@ -609,7 +609,7 @@ const hashprobePage = (function () {
     $('map-box').hidden = false;
     $('map-key-pixels').hidden = slotsPerPixel === 1;
     $('map-scale').textContent = (slotsPerPixel > 1 ? 'Each pixel is ' + number(slotsPerPixel) + ' slots, darker the more are taken; '
-        : 'Each pixel is one slot; ') + 'slot 0 is at the top left, rows run left to right. Point at the map to see a region, click to read its words below.';
+        : 'Each pixel is one slot; ') + 'slot 0 is at the top left, rows run left to right. Point at the map to see a region, click to read its words below; or focus it and pick with the arrow keys.';
     // The slots of the pixel under the mouse.
     const pixelAt = (event) => {
       const box = canvas.getBoundingClientRect();
@@ -618,20 +618,51 @@ const hashprobePage = (function () {
       const pixel = Math.min(pixels - 1, y * columns + x);
       return { first: pixel * slotsPerPixel, last: Math.min(M - 1, (pixel + 1) * slotsPerPixel - 1) };
     };
-    canvas.addEventListener('mousemove', (event) => {
-      const { first, last } = pixelAt(event);
+    // What the slots of a pixel hold, in the caption under the map.
+    const describe = ({ first, last }, hint) => {
       const taken = takenBetween(first, last, current);
       const caption = $('map-caption');
       caption.textContent = '';
       appendPieces(caption, (first < last ? 'slots ' + number(first) + '\u2013' + number(last) : 'slot ' + number(first)) + ': ');
       if (taken.length === 1) appendPieces(caption, wordAt(taken[0], current), first < last ? ' in slot ' + number(taken[0]) : '');
       else appendPieces(caption, taken.length ? taken.length + ' taken' : 'free');
-      appendPieces(caption, ' \u2014 click to read the words there');
-    });
-    canvas.addEventListener('click', (event) => {
-      picked = pixelAt(event);
+      appendPieces(caption, hint);
+    };
+    canvas.addEventListener('mousemove', (event) => describe(pixelAt(event), ' \u2014 click to read the words there'));
+    const pick = (slots) => {
+      picked = slots;
       $('follow').hidden = false;
       render();
+    };
+    canvas.addEventListener('click', (event) => pick(pixelAt(event)));
+    // From the keyboard: the arrow keys move the pixel picked, a row at a
+    // time up and down; the keys are the map's, not the steps'.
+    canvas.tabIndex = 0;
+    canvas.setAttribute('role', 'img');
+    canvas.setAttribute('aria-label', 'Map of the table\u2019s slots: the arrow keys pick a region, its slots shown below');
+    const pixelOfSlot = (slot) => Math.floor(slot / slotsPerPixel);
+    const slotsOfPixel = (pixel) => ({ first: pixel * slotsPerPixel, last: Math.min(M - 1, (pixel + 1) * slotsPerPixel - 1) });
+    canvas.addEventListener('keydown', (event) => {
+      const moves = { ArrowLeft: -1, ArrowRight: 1, ArrowUp: -columns, ArrowDown: columns };
+      if (!(event.key in moves) || event.altKey || event.ctrlKey || event.metaKey) return;
+      const i = Math.min(current, stepCount);
+      const from = pixelOfSlot(picked ? picked.first : i < 1 ? 0 : isAbort(i) ? homeOf(i) : slotOf(i));
+      const pixel = Math.min(pixels - 1, Math.max(0, from + moves[event.key]));
+      pick(slotsOfPixel(pixel));
+      describe(picked, '');
+      event.preventDefault();
+      event.stopPropagation();
+    });
+    // Or by a slot's number.
+    $('map-go').addEventListener('submit', (event) => {
+      event.preventDefault();
+      const text = $('map-slot').value.trim().replace(/,/g, '');
+      if (!/^\d+$/.test(text) || Number(text) >= M) {
+        $('map-caption').textContent = 'A slot is a number from 0 to ' + number(M - 1) + '.';
+        return;
+      }
+      pick(slotsOfPixel(pixelOfSlot(Number(text))));
+      describe(picked, '');
     });
     $('follow').addEventListener('click', () => {
       picked = null;

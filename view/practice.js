@@ -1,11 +1,14 @@
 // Predict mode: each step's outcome stays hidden until the learner has
-// said it (the session's summary too, whose counts of stores and whose
-// ending would tell an abort). For the word of the step the learner gives its home slot (from
-// the fold shown, by typing or by clicking a cell), then each probe
+// said it; the session's summary, ending, figures and charts, which tell
+// every step's (its counts of stores, its longest walk, an abort), until
+// every step is answered. For the word of the step the learner gives its
+// home slot (from the fold shown, by typing or by clicking a cell), then each probe
 // location in turn, then where the word is stored or that it aborts. Each
 // answer is marked at once, with the right one beside a wrong one; the
 // record of every answer and the score is plain text, to copy or print.
-(function (page) {
+// Gives the printing script what it must leave out: isAsked(i), whether
+// step i's outcome is still to be said, and sessionHidden().
+const hashprobePractice = (function (page) {
   const $ = (id) => document.getElementById(id);
   const PROBES_ASKED = 5;      // a longer walk asks its first probe locations only
   const RECORD_WORDS = 40;     // a session of more steps is recorded by its size, not its words
@@ -13,6 +16,9 @@
   let on = false;
   // step -> { questions: [{ label, correct }], given: [answer] }; made when first asked.
   const answersOf = new Map();
+
+  // The page's session with no walk at any step: its table as it was, unmarked.
+  const unwalked = Object.assign({}, page.session, { rolesOf: () => new Map() });
 
   // The folding sum of word index, as the walk view works it out from the
   // word's bytes.
@@ -53,6 +59,13 @@
     return { right, asked };
   }
   const answeredSteps = () => [...answersOf.values()].filter(isDone).length;
+  const isAnswered = (i) => answersOf.has(i) && isDone(answersOf.get(i));
+  // Whether step i's outcome is still to be said: while it is, nothing on
+  // the page may tell it.
+  const isAsked = (i) => on && i > 0 && !isAnswered(i);
+  // The session's summary, its ending, its figures and charts tell every
+  // step's outcome: in predict mode they wait until every step is answered.
+  const sessionHidden = () => on && answeredSteps() < page.stepCount;
 
   // ---- What the page shows ----------------------------------------------------
 
@@ -61,6 +74,8 @@
     document.body.classList.toggle('predicting', false);
     document.body.classList.toggle('practising', on);
     document.body.classList.toggle('large-table', page.largeTable);
+    document.body.classList.toggle('session-hidden', sessionHidden());
+    $('practice-session-note').hidden = !sessionHidden();
     box.hidden = !on;
     $('practice-end').hidden = !on || score().asked === 0;
     if (!on) return;
@@ -78,8 +93,11 @@
     $('practice-fold').textContent = '';
     page.appendPieces($('practice-fold'), 'The word ', word, ' folds to ' + foldOf(word) +
         '; M = ' + page.number(page.M) + '; a probe moves ' + page.data.probeStep + ' slots on.');
+    const done = isDone(state);
     state.given.forEach((answer, k) => {
       const question = state.questions[k];
+      // The number of probes not asked is the walk's length: said once the walk is.
+      if (question.skipped && !done) return;
       const item = document.createElement('li');
       if (question.skipped) {
         item.textContent = question.label + ': not asked';
@@ -90,7 +108,6 @@
       }
       list.appendChild(item);
     });
-    const done = isDone(state);
     document.body.classList.toggle('predicting', !done);
     form.hidden = done;
     if (!done) {
@@ -104,7 +121,13 @@
       page.appendPieces($('step-word'), 'Word ', word);
       $('step-said').textContent = 'Step ' + i + ': ' + plainWord(word) + ', fold ' + foldOf(word) + '. ' +
           $('practice-question').textContent;
-      for (const cell of document.querySelectorAll('#cells .cell.new')) cell.title = 'slot ' + cell.dataset.slot + ': free';
+      // The table as the step found it, before the word went in, with no walk
+      // marked: a cell drawn as after the step would say, to a screen reader
+      // or in its title, where the word goes.
+      if (!page.largeTable) {
+        page.fillCells($('cells'), Array.from({ length: page.M }, (_, k) => k), i - 1, -1, -1, unwalked);
+        for (const cell of document.querySelectorAll('#cells .cell.new')) cell.classList.remove('new');
+      }
       // From a step button straight to the answer: Enter on Next, then the digits.
       const from = document.activeElement && document.activeElement.id;
       if (['next', 'prev', 'first', 'last', 'practice-switch'].includes(from)) $('practice-answer').focus();
@@ -159,7 +182,7 @@
       lines.push('Step ' + i + ', ' + plainWord(page.wordOf(i)) + ':');
       state.given.forEach((given, k) => {
         const question = state.questions[k];
-        if (question.skipped) { lines.push('  ' + question.label + ': not asked'); return; }
+        if (question.skipped) { if (isDone(state)) lines.push('  ' + question.label + ': not asked'); return; }
         lines.push('  ' + question.label + ': ' + answerText(given) +
                    (isRight(question, given) ? ' - right' : ' - wrong, it is ' + answerText(question.correct)));
       });
@@ -192,7 +215,11 @@
     const field = $('practice-answer');
     const text = field.value.trim();
     field.value = '';
-    if (/^abort/i.test(text)) { answer('aborts'); return; }
+    // The words the question offers, "It aborts", in any case, quoted or not, or the bare verb.
+    if (/^(it\s+)?abort(s|ed)?$/i.test(text.replace(/[\s.!"'\u2018\u2019\u201c\u201d]+$|^["'\u2018\u201c]+/g, ''))) {
+      answer('aborts');
+      return;
+    }
     if (!/^\d+$/.test(text) || Number(text) >= page.M) {
       $('practice-said').textContent = 'A slot is a number from 0 to ' + (page.M - 1) + '.';
       return;
@@ -225,4 +252,5 @@
   window.addEventListener('afterprint', () => document.body.classList.remove('print-record'));
 
   page.onStep(show);
+  return Object.freeze({ isAsked, sessionHidden });
 })(hashprobePage);

@@ -182,18 +182,26 @@ const hashprobeWalk = (function (page) {
     ' A cluster is a run of taken slots that every walk into it must cross to its end.' +
     (M > CELLS ? ' The table is too large to show whole: the row shows the current walk\u2019s chain around the walk.' : '');
 
+  // Words a screen reader says with a cell's numbers, which it would
+  // otherwise read bare: which is the slot, the count, the probe.
+  const said = (text) => {
+    const element = document.createElement('span');
+    element.className = 'visually-hidden';
+    element.textContent = text;
+    return element;
+  };
   function cell(slot, i, clusters, roles) {
     const element = document.createElement('div');
     element.className = 'wcell';
     element.dataset.slot = slot;
     const label = document.createElement('span');
     label.className = 'slot';
-    label.textContent = slot;
+    label.append(said('slot '), String(slot));
     element.appendChild(label);
     const w = page.wordAt(slot, i);
     if (w >= 0) {
       element.classList.add('taken');
-      element.appendChild(page.wordElement(w));
+      element.append(said(': '), page.wordElement(w));
       element.title = 'slot ' + slot + ': taken';
       if (isLongest(clusters, slot)) element.classList.add('longest');
     } else {
@@ -203,7 +211,8 @@ const hashprobeWalk = (function (page) {
       const count = document.createElement('span');
       count.className = 'draws';
       count.textContent = String(draws);
-      element.appendChild(count);
+      element.append(said(': free, '), count,
+                     said(draws === 1 ? ' home slot ends its walk here' : ' home slots end their walk here'));
       if (draws > 1) {  // a bar as long as the share of the slot that draws the most
         const bar = document.createElement('span');
         bar.className = 'bar';
@@ -219,8 +228,9 @@ const hashprobeWalk = (function (page) {
       const badge = document.createElement('span');
       badge.className = 'wbadge';
       const orders = role.orders;
-      badge.textContent = orders.length === 1 ? (orders[0] === 0 ? 'home' : String(orders[0]))
-        : orders[0] + '\u2026' + orders[orders.length - 1];
+      badge.append(said(orders.length > 1 ? '; walk steps ' : orders[0] === 0 ? '; ' : '; probe '),
+                   orders.length === 1 ? (orders[0] === 0 ? 'home' : String(orders[0])) : orders[0] + '\u2026' + orders[orders.length - 1],
+                   said(role.cls.has('abort-last') ? ', abort' : role.cls.has('stored') ? ', stored' : ''));
       element.appendChild(badge);
     }
     return element;
@@ -477,7 +487,9 @@ const hashprobeWalk = (function (page) {
       else if (character < 0x80) cell.textContent = String.fromCharCode(character);
       else {
         const glyph = document.createElement('bdi');
-        glyph.textContent = String.fromCodePoint(character);
+        // A character that would not show as itself (a joiner, a mark of
+        // direction) shows as its escape, as in the word.
+        glyph.textContent = page.shown(String.fromCodePoint(character));
         cell.append('U+' + character.toString(16).toUpperCase().padStart(4, '0') + ' ', glyph,
                     ', byte 1 of ' + (character < 0x800 ? 2 : character < 0x10000 ? 3 : 4));
       }
@@ -501,6 +513,13 @@ const hashprobeWalk = (function (page) {
     $('fold-section').dataset.bytes = length;
   }
   onOwnStep(showFold);
+  // A window too narrow for the fold's columns: the table scrolls, and says so.
+  const foldFits = new ResizeObserver(() => {
+    const box = $('fold-box');
+    $('fold-scroll').hidden = box.scrollWidth <= box.clientWidth + 1;
+  });
+  foldFits.observe($('fold'));
+  foldFits.observe($('fold-box'));
 
   // ---- Walk lengths against what random home slots would give ----------------------
 
