@@ -5,7 +5,10 @@ predict mode answered right and wrong with key presses and clicks, its
 score and its record; the page printed to PDF, one step and the handout;
 two sessions side by side, stepped together.
 
-  view_teaching_test.py PATH/TO/hashprobe-view AXE-FOLDER
+  view_teaching_test.py PATH/TO/hashprobe-view AXE-FOLDER [--part NAME]
+
+The checks come in parts of about equal length, which CTest runs side by
+side (see PARTS); without --part, all of them run.
 
 axe-core comes from $HASHPROBE_AXE/node_modules/axe-core when that is set,
 else from AXE-FOLDER/node_modules/axe-core, installed there with npm when
@@ -784,7 +787,19 @@ def check_fold_table(check, folder, browser):
                      ["a", "U+200D \\u200D, byte 1 of 3", "\u2190 (same character)", "\u2190 (same character)", "b"])
 
 
+# The checks by part; those that take axe-core's script are called with it.
+PARTS = {
+    "predict": [check_live_region, check_predict, check_predict_keeps_outcome, check_abort_typed],
+    "print": [check_print],
+    "access": [check_map_by_keyboard, check_walk_strip_said, check_badges_clear, check_fold_table,
+               check_side_by_side, check_second_told_as_first, check_accessibility],
+}
+WITH_AXE = {check_side_by_side, check_accessibility}
+
+
 def main():
+    part = sys.argv[sys.argv.index("--part") + 1] if "--part" in sys.argv else None
+    chosen = PARTS[part] if part else [run for runs in PARTS.values() for run in runs]
     host_tools.require("pdfinfo", "pdftotext", "pdftoppm", why="poppler-utils, to read the printed pages")
     browser_path = view_devtools.require_browser()
     axe = axe_script()
@@ -794,18 +809,11 @@ def main():
     with tempfile.TemporaryDirectory() as folder:
         browser = view_devtools.Browser(browser_path)
         try:
-            check_live_region(check, folder, browser)
-            check_predict(check, folder, browser)
-            check_predict_keeps_outcome(check, folder, browser)
-            check_abort_typed(check, folder, browser)
-            check_map_by_keyboard(check, folder, browser)
-            check_walk_strip_said(check, folder, browser)
-            check_badges_clear(check, folder, browser)
-            check_fold_table(check, folder, browser)
-            check_print(check, folder, browser)
-            check_side_by_side(check, folder, browser, axe)
-            check_second_told_as_first(check, folder, browser)
-            check_accessibility(check, folder, browser, axe)
+            for run in chosen:
+                if run in WITH_AXE:
+                    run(check, folder, browser, axe)
+                else:
+                    run(check, folder, browser)
         finally:
             browser.close()
     return check.finish()
