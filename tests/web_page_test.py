@@ -1,9 +1,11 @@
 """Runs hashprobe.html, the browser page of the WebAssembly build, in headless
 Chromium through the DevTools protocol, as a learner would use it: typing a
 size and words, replaying an #input= address, ending the input with Ctrl-D,
-the abort, a hostile word, and a table of 2147483647 slots while the page
-stays responsive. What the pane shows of the program's output is read back
-as bytes and compared with the dialogue model's transcript.
+the abort, hostile words, and a table of 2147483647 slots while the page
+stays responsive; the pane at its end after long output, the keyboard and
+the focus, a long link, and a transcript past what the page keeps. What the
+pane shows of the program's output is read back as bytes and compared with
+the dialogue model's transcript.
 
   web_page_test.py PATH/TO/hashprobe.html [CHECK-NAME...]
 
@@ -13,6 +15,7 @@ import os
 import sys
 import tempfile
 import time
+import unicodedata
 import urllib.parse
 
 import dialogue_model
@@ -23,24 +26,31 @@ PAGE = os.path.abspath(sys.argv[1])
 BROWSER = view_devtools.require_browser()
 
 # The program's output as the pane shows it, as a string of byte values:
-# text as UTF-8, each \xNN span as its byte; echoed input, the page's own
-# notes and standard error left out; an elided run as <<KIND COUNT>>.
-PANE_BYTES = r"""(() => {
+# text as UTF-8, each escape as what it stands for (a byte or a character);
+# echoed input, the page's own notes and standard error left out; an elided
+# run as <<KIND COUNT>>. With SHOWN, the escapes as the learner reads them.
+PANE_WALK = r"""((shown) => {
   const encoder = new TextEncoder();
   const out = [];
+  const text = (data) => { for (const b of encoder.encode(data)) out.push(String.fromCharCode(b)); };
   const walk = (node) => {
     for (const child of node.childNodes) {
-      if (child.nodeType === 3) { for (const b of encoder.encode(child.data)) out.push(String.fromCharCode(b)); continue; }
-      const has = (name) => child.classList.contains(name);
-      if (has('byte')) out.push(String.fromCharCode(Number(child.dataset.byte)));
-      else if (has('elided')) out.push('<<' + child.dataset.kind + ' ' + child.dataset.count + '>>');
-      else if (!has('echo') && !has('note') && !has('stderr')) walk(child);
+      if (child.nodeType === 3) { text(child.data); continue; }
+      const d = child.dataset;
+      if (d.byte !== undefined || d.text !== undefined) {
+        if (shown) text(child.textContent);
+        else if (d.byte !== undefined) out.push(String.fromCharCode(Number(d.byte)));
+        else text(d.text);
+      } else if (child.classList.contains('elided')) out.push('<<' + d.kind + ' ' + d.count + '>>');
+      else if (!['echo', 'note', 'stderr'].some((name) => child.classList.contains(name))) walk(child);
     }
   };
   walk(document.getElementById('pane'));
   walk(document.getElementById('prompt-tail'));
   return out.join('');
-})()"""
+})"""
+PANE_BYTES = PANE_WALK + "(false)"
+PANE_SHOWN = PANE_WALK + "(true)"
 
 
 def address(data):
@@ -62,6 +72,10 @@ class Page:
 
     def pane(self):
         return self.value(PANE_BYTES).encode("latin-1")
+
+    def pane_shown(self):
+        """The program's output as the pane shows it, escapes as they read, in UTF-8."""
+        return self.value(PANE_SHOWN).encode("latin-1")
 
     def waits(self):
         return int(self.value("document.body.dataset.waits || '0'"))
@@ -265,6 +279,50 @@ def check_hostile(check, page):
         "[...document.querySelectorAll('#pane .byte')].slice(0, 2).map(e => e.textContent).join(' ')"), "\\x07 \\xFE")
 
 
+# What the viewer shows of a word's text, by its rule: a byte that is not
+# part of valid UTF-8, a C0 control and DEL as \xNN; a C1 control, a format
+# character, a space other than the blank and a Hangul filler as \uNNNN
+# (\u{NNNNN} past U+FFFF); a backslash doubled. The line break stays a line break.
+SHOWN_AS_ESCAPE = set("\u00a0\u1680\u2028\u2029\u202f\u205f\u3000\u034f\u115f\u1160\u3164\uffa0") | \
+    set(chr(c) for c in range(0x2000, 0x200b))
+
+
+def shown(data):
+    out = []
+    for c in data.decode("utf-8", "surrogateescape"):
+        code = ord(c)
+        if c == "\n":
+            out.append(c)
+        elif c == "\\":
+            out.append("\\\\")
+        elif 0xdc80 <= code <= 0xdcff:
+            out.append("\\x%02X" % (code - 0xdc00))
+        elif code < 0x20 or code == 0x7f:
+            out.append("\\x%02X" % code)
+        elif 0x80 <= code <= 0x9f or unicodedata.category(c) == "Cf" or c in SHOWN_AS_ESCAPE:
+            out.append("\\u%04X" % code if code <= 0xffff else "\\u{%05X}" % code)
+        else:
+            out.append(c)
+    return "".join(out).encode()
+
+
+def check_hostile_text(check, page):
+    """Words whose characters would turn the text around them, hide, or pass
+    for a blank or for an escape show in the pane as the viewer shows them:
+    the pane reads as the transcript with those escapes, and is those bytes."""
+    words = ["\u202eabc", "cat\u200b", "cat", "\u2066x\u2069", "\u200fr\u200e", "a\u0085b", "soft\u00adhy",
+             "\ufeffbom", "two\u3000words", "no\u00a0break", "line\u2028sep", "para\u2029sep", "\u2060join",
+             "\u061cmark", "tag\U000e0041", "fill\u3164er", "e\u0301"]
+    data = b"37\n" + " ".join(words).encode() + b" \\xFF back\\slash \\\\\n"
+    page.open(address(data))
+    page.wait_for(lambda: page.waits() >= 1)
+    want, _ = model(data)
+    check.expect("hostile text: the pane's bytes", page.pane(), want[:-1])
+    check.expect("hostile text: the pane as it reads", page.pane_shown(), shown(want[:-1]))
+    check.expect("hostile text: nothing that hides or turns text left in the pane", page.value(
+        r"/[\p{Cf}\u0085\u00a0\u2028\u2029\u3000\u3164]/u.test(document.getElementById('terminal').textContent)"), False)
+
+
 def check_largest_table(check, page):
     """2147483647 slots and two words: each listing of 4 GiB is elided in the
     pane, while the page answers at once all along."""
@@ -289,7 +347,8 @@ def check_largest_table(check, page):
     check.expect("2147483647 slots: the pane, listings elided", page.pane(), want)
 
 
-CHECKS = [check_typing, check_endings, check_replay, check_paste_and_save, check_hostile, check_largest_table]
+CHECKS = [check_typing, check_endings, check_replay, check_paste_and_save, check_hostile, check_hostile_text,
+          check_largest_table]
 ONLY = sys.argv[2:]  # names of checks to run alone, when given
 
 

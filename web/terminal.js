@@ -3,8 +3,10 @@
 // worker.js), with a terminal pane in front of it. The pane shows the bytes
 // the program writes exactly as written, prompts included; a typed line is
 // echoed as a terminal echoes it and sent with its line break. Words are
-// data: they reach the document only as text nodes, with bytes that are not
-// UTF-8 and control characters shown as \xNN.
+// data: they reach the document only as text nodes, shown by the viewer's
+// escapes (escapes.js, which comes before this script): bytes that are not
+// UTF-8 and control characters as \xNN, characters that would hide or turn
+// text as \uNNNN, a backslash doubled.
 (function () {
   const $ = (id) => document.getElementById(id);
   const PANE_LINES = 3000;  // lines kept in the pane; older ones are let go
@@ -48,37 +50,49 @@
     return length;
   }
   const decoder = new TextDecoder();
-  // Appends bytes to parent: text nodes, line breaks and all, and a span
-  // "\xNN" for each byte that is not part of valid UTF-8 or is a control
-  // character other than the line break.
-  function appendBytes(parent, bytes) {
-    // Most output is plain text: one text node, when the decoded text holds
-    // no control character and no replacement character (which may stand
-    // for bytes that are not UTF-8).
-    const text = decoder.decode(bytes);
-    if (!/[\u0000-\u0009\u000b-\u001f\u007f\ufffd]/.test(text)) {
-      if (text) parent.appendChild(document.createTextNode(text));
-      return;
-    }
-    let runStart = 0;
-    const flush = (to) => {
-      if (to > runStart) parent.appendChild(document.createTextNode(decoder.decode(bytes.subarray(runStart, to))));
-    };
+  const { ESCAPED, escapeOf, byteOf } = hashprobeEscapes;
+  // The bytes as text, each byte that is not part of valid UTF-8 carried as
+  // a lone low surrogate, as the viewer's data carries it.
+  function carriedText(bytes) {
+    let text = '', runStart = 0;
     for (let i = 0; i < bytes.length;) {
-      const b = bytes[i];
-      let length = utf8Length(bytes, i);
-      if (length < 0) length = 0;
-      if (length === 1 && ((b >= 0x20 && b !== 0x7f) || b === 10)) { ++i; continue; }
-      if (length > 1) { i += length; continue; }
-      flush(i);
-      const span = document.createElement('span');
-      span.className = 'byte';
-      span.dataset.byte = String(b);
-      span.textContent = '\\x' + b.toString(16).toUpperCase().padStart(2, '0');
-      parent.appendChild(span);
+      const length = utf8Length(bytes, i);
+      if (length > 0) { i += length; continue; }
+      if (i > runStart) text += decoder.decode(bytes.subarray(runStart, i));
+      text += String.fromCharCode(0xdc00 + bytes[i]);
       runStart = ++i;
     }
-    flush(bytes.length);
+    return runStart ? text + decoder.decode(bytes.subarray(runStart)) : decoder.decode(bytes);
+  }
+  // Appends bytes to parent: text nodes, line breaks and all, and for what
+  // would not show as itself a span with the viewer's escape, which carries
+  // what it stands for: data-byte a byte, data-text a character.
+  function appendBytes(parent, bytes) {
+    // Most output is plain text: printable ASCII and line breaks, one text node.
+    let plain = true;
+    for (let i = 0; i < bytes.length; ++i) {
+      const b = bytes[i];
+      if ((b < 0x20 && b !== 10) || b >= 0x7f || b === 0x5c) { plain = false; break; }
+    }
+    if (plain) {
+      if (bytes.length) parent.appendChild(document.createTextNode(decoder.decode(bytes)));
+      return;
+    }
+    const text = carriedText(bytes);
+    let last = 0;
+    for (const match of text.matchAll(ESCAPED)) {
+      const c = match[0];
+      if (c === '\n') continue;
+      if (match.index > last) parent.appendChild(document.createTextNode(text.slice(last, match.index)));
+      last = match.index + c.length;
+      const span = document.createElement('span');
+      span.className = c === '\\' ? 'escape' : 'byte';
+      const b = byteOf(c);
+      if (b >= 0) span.dataset.byte = String(b); else span.dataset.text = c;
+      span.textContent = escapeOf(c);
+      parent.appendChild(span);
+    }
+    if (last < text.length) parent.appendChild(document.createTextNode(text.slice(last)));
   }
 
   // ---- The pane -------------------------------------------------------------------
