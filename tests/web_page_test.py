@@ -323,6 +323,27 @@ def check_hostile_text(check, page):
         r"/[\p{Cf}\u0085\u00a0\u2028\u2029\u3000\u3164]/u.test(document.getElementById('terminal').textContent)"), False)
 
 
+def check_address_first(check, page):
+    """A line typed while the page starts comes after the address's bytes:
+    here as soon as the page's script has run, before the program has."""
+    typing = page.browser.call("Page.addScriptToEvaluateOnNewDocument", source=r"""
+      document.addEventListener('DOMContentLoaded', () => {
+        const typed = decodeURIComponent((/[?&]typed=([^#]*)/.exec(location.search) || [])[1] || '');
+        const line = document.getElementById('line');
+        if (!typed || !line) return;
+        line.value = typed;
+        line.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true }));
+      });""")["identifier"]
+    for data, typed in [(b"10\ncat\n", "dog"), (b"7\n", "x y"), (b"5\nab ", "cd")]:
+        page.open("file://" + PAGE + "?typed=" + urllib.parse.quote(typed) + "#input=" +
+                  urllib.parse.quote_from_bytes(data, safe=""))
+        page.wait_for(lambda: page.waits() >= 1)
+        want, _ = model(data + typed.encode() + b"\n")
+        page.wait_for(lambda: page.pane() == want[:-1], 10)
+        check.expect("#input=%r, %r typed at once: the pane" % (data, typed), page.pane(), want[:-1])
+    page.browser.call("Page.removeScriptToEvaluateOnNewDocument", identifier=typing)
+
+
 def check_largest_table(check, page):
     """2147483647 slots and two words: each listing of 4 GiB is elided in the
     pane, while the page answers at once all along."""
@@ -348,7 +369,7 @@ def check_largest_table(check, page):
 
 
 CHECKS = [check_typing, check_endings, check_replay, check_paste_and_save, check_hostile, check_hostile_text,
-          check_largest_table]
+          check_largest_table, check_address_first]
 ONLY = sys.argv[2:]  # names of checks to run alone, when given
 
 

@@ -430,11 +430,13 @@
     const message = event.data;
     switch (message.type) {
       case 'start': {
+        // The address's bytes go first, before any line typed while the
+        // modules compile: those messages are handled during the waits below.
+        if (message.input && message.input.length) inputChunks.push(message.input);
         await startView(message.viewModule);
         const module = await WebAssembly.compile(message.module);
         instance = await WebAssembly.instantiate(module, imports);
         memory = instance.exports.memory;
-        if (message.input && message.input.length) inputChunks.push(message.input);
         run();
         break;
       }
