@@ -345,27 +345,40 @@ def check_address_first(check, page):
 
 
 def check_largest_table(check, page):
-    """2147483647 slots and two words: each listing of 4 GiB is elided in the
-    pane, while the page answers at once all along."""
-    data = b"2147483647\n\xfd\n\xfe\x00\x00\x80\n"
-    page.open(address(data))
-    slowest, start = 0.0, time.time()
-    while page.state() != "ended" and page.waits() < 1 and time.time() - start < 300:
-        before = time.time()
-        page.value("document.getElementById('line').value")
-        slowest = max(slowest, time.time() - before)
-        time.sleep(0.05)
-    check.expect("2147483647 slots: the program waits after the two words", page.state(), "waiting")
-    check.expect("2147483647 slots: the page answered within 0.5 s all along", slowest < 0.5, True)
+    """2147483647 slots: each listing of 4 GiB is elided in the pane, each run
+    of free slots one mark whatever the words before it, while the page
+    answers at once all along."""
     m = dialogue_model
-    listing1 = b", , <<free 2147483642>>, , \xfd, \n"
-    listing2 = b", , , , \xfe\x00\x00\x80, , , <<free 2147483637>>, , \xfd, \n"
-    want = (m.BANNER + m.SIZE_PROMPT + m.size_accepted(2147483647) + m.KEY_PROMPT + m.hashed(2147483646) +
-            m.stored(b"\xfd", 2147483646) + listing1 + m.load_factor(b"4.65661e-10") + m.KEY_PROMPT +
-            m.hashed(2147483646) + m.collision(b"\xfe\x00\x00\x80", b"\xfd") + m.START_PROBING + m.probing(1) +
-            m.probe_location(4) + m.probe_stored(b"\xfe\x00\x00\x80", 4) + listing2 + m.load_factor(b"9.31323e-10") +
-            m.KEY_PROMPT)
-    check.expect("2147483647 slots: the pane, listings elided", page.pane(), want)
+    M = 2147483647
+    # A word of odd length whose home slot is low: the runs after it begin
+    # at odd offsets of the listing's line.
+    low = min((bytes((a, b, c)) for a in range(97, 123) for b in range(97, 123) for c in range(97, 123)),
+              key=lambda word: m.my_hash(word, M))
+    home = m.my_hash(low, M)
+    run = lambda count: b", , <<free %d>>, , " % (count - 4)
+    cases = [
+        ("two words", b"\xfd\n\xfe\x00\x00\x80\n",
+         m.hashed(2147483646) + m.stored(b"\xfd", 2147483646) + b", , <<free 2147483642>>, , \xfd, \n" +
+         m.load_factor(b"4.65661e-10") + m.KEY_PROMPT +
+         m.hashed(2147483646) + m.collision(b"\xfe\x00\x00\x80", b"\xfd") + m.START_PROBING + m.probing(1) +
+         m.probe_location(4) + m.probe_stored(b"\xfe\x00\x00\x80", 4) +
+         b", , , , \xfe\x00\x00\x80, , , <<free 2147483637>>, , \xfd, \n" + m.load_factor(b"9.31323e-10")),
+        ("a word of three letters at slot %d" % home, low + b"\n",
+         m.hashed(home) + m.stored(low, home) + run(home) + low + b", " + run(M - 1 - home) + b"\n" +
+         m.load_factor(b"4.65661e-10")),
+    ]
+    for name, words, stores in cases:
+        page.open(address(b"2147483647\n" + words))
+        slowest, start = 0.0, time.time()
+        while page.state() != "ended" and page.waits() < 1 and time.time() - start < 300:
+            before = time.time()
+            page.value("document.getElementById('line').value")
+            slowest = max(slowest, time.time() - before)
+            time.sleep(0.05)
+        check.expect("2147483647 slots, %s: the program waits after them" % name, page.state(), "waiting")
+        check.expect("2147483647 slots, %s: the page answered within 0.5 s all along" % name, slowest < 0.5, True)
+        want = m.BANNER + m.SIZE_PROMPT + m.size_accepted(M) + m.KEY_PROMPT + stores + m.KEY_PROMPT
+        check.expect("2147483647 slots, %s: the pane, listings elided" % name, page.pane(), want)
 
 
 CHECKS = [check_typing, check_endings, check_replay, check_paste_and_save, check_hostile, check_hostile_text,

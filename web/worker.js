@@ -145,31 +145,47 @@
     textTail = tail;
     textLength += n;
   }
+  // One ", " of a long line: the first after a word is the word's own, the
+  // others are free slots, counted into the run.
+  function separator() {
+    if (textLength) {
+      flushText();
+      push(SEPARATORS(1));
+    } else ++freeRun;
+  }
+  // A ',' that ended the last write of a long line: whether it begins a
+  // separator is up to the next byte, which may come in the next write.
+  let heldComma = false;
+  const COMMA = new Uint8Array([44]);
+  function releaseComma() {
+    if (heldComma) { heldComma = false; addText(COMMA, 0, 1); }
+  }
   // Bytes of a long line, from..to of bytes, with no line break among them.
   function addLong(bytes, from, to) {
     let i = from;
+    if (heldComma && i < to) {
+      heldComma = false;
+      if (bytes[i] === 32) { separator(); ++i; } else addText(COMMA, 0, 1);
+    }
     while (i < to) {
       // A run of ", " pairs, counted without copying.
       if (bytes[i] === 44 && i + 1 < to && bytes[i + 1] === 32) {
-        let j = i;
-        if (textLength) {
-          // The first separator after a word is the word's own, not a free slot's.
-          flushText();
-          push(SEPARATORS(1));
-          i = j += 2;
-        }
+        separator();
+        let j = i + 2;
         while (j + 1 < to && bytes[j] === 44 && bytes[j + 1] === 32) j += 2;
-        freeRun += (j - i) / 2;
+        freeRun += (j - i - 2) / 2;
         i = j;
         continue;
       }
+      if (bytes[i] === 44 && i + 1 === to) { heldComma = true; break; }
       let j = i + 1;
-      while (j < to && !(bytes[j] === 44 && j + 1 < to && bytes[j + 1] === 32)) ++j;
+      while (j < to && !(bytes[j] === 44 && (j + 1 === to || bytes[j + 1] === 32))) ++j;
       addText(bytes, i, j);
       i = j;
     }
   }
   function finishLongLine() {
+    releaseComma();
     flushRun();
     flushText();
     push(NEWLINE);
