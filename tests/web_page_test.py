@@ -12,6 +12,7 @@ the dialogue model's transcript.
 Without a browser the test is skipped (status 77), except in CI.
 """
 import os
+import re
 import sys
 import tempfile
 import time
@@ -344,6 +345,61 @@ def check_address_first(check, page):
     page.browser.call("Page.removeScriptToEvaluateOnNewDocument", identifier=typing)
 
 
+# The pane's rule for a line longer than LINE_LIMIT bytes (see worker.js): a
+# run of more than FREE_RUN free slots keeps two each side; a stretch of
+# other bytes longer than twice TEXT_KEPT keeps TEXT_KEPT at each end.
+LINE_LIMIT, FREE_RUN, TEXT_KEPT = 16384, 8, 2048
+
+
+def pane_line(line):
+    """line (with its line break) as the pane shows it."""
+    body = line[:-1] if line.endswith(b"\n") else line
+    if len(body) <= LINE_LIMIT:
+        return line
+    out, text, run = [], b"", 0
+
+    def flush_run():
+        out.append(b", , <<free %d>>, , " % (run - 4) if run > FREE_RUN else b", " * run)
+
+    def flush_text():
+        out.append(text if len(text) <= 2 * TEXT_KEPT else
+                   text[:TEXT_KEPT] + b"<<bytes %d>>" % (len(text) - 2 * TEXT_KEPT) + text[-TEXT_KEPT:])
+
+    for k, part in enumerate(re.split(b"(, )", body)):
+        if k % 2:  # a separator: a word's own, or a free slot
+            if text:
+                flush_text()
+                out.append(b", ")
+                text = b""
+            else:
+                run += 1
+        elif part:
+            flush_run()
+            run, text = 0, part
+    flush_run()
+    flush_text()
+    return b"".join(out) + line[len(body):]
+
+
+def check_long_address(check, page):
+    """An #input= address of more than a megabyte runs on exactly its bytes:
+    percent-encoded bytes, characters as their UTF-8, a % that starts no
+    escape as itself."""
+    pieces = [("abc", b"abc"), ("%41", b"A"), ("%e2%82%AC", "\u20ac".encode()), ("\u00e9", "\u00e9".encode()),
+              ("%zz", b"%zz"), ("\U0001f600", "\U0001f600".encode()), ("%ff", b"\xff"), ("%2C", b","), ("-", b"-")]
+    cycles = 1_000_000 // sum(len(text) for text, _ in pieces) + 1
+    fragment = ["10%0A"] + [text for text, _ in pieces] * cycles
+    word = b"".join(data for _, data in pieces) * cycles
+    data = b"10\n" + word + b" cat%0\n"
+    fragment += ["%20cat%0%0A"]
+    page.open("file://" + PAGE + "#input=" + "".join(fragment))
+    check.expect("a link of %d characters: the program waits" % len("".join(fragment)),
+                 page.wait_for(lambda: page.waits() >= 1, 120), True)
+    want, _ = model(data)
+    check.expect("a link of %d characters: the pane" % len("".join(fragment)), page.pane(),
+                 b"".join(pane_line(line) for line in want[:-1].splitlines(keepends=True)))
+
+
 def check_largest_table(check, page):
     """2147483647 slots: each listing of 4 GiB is elided in the pane, each run
     of free slots one mark whatever the words before it, while the page
@@ -382,7 +438,7 @@ def check_largest_table(check, page):
 
 
 CHECKS = [check_typing, check_endings, check_replay, check_paste_and_save, check_hostile, check_hostile_text,
-          check_largest_table, check_address_first]
+          check_largest_table, check_address_first, check_long_address]
 ONLY = sys.argv[2:]  # names of checks to run alone, when given
 
 

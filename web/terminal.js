@@ -175,7 +175,9 @@
     appendBytes(promptTail, bytes.subarray(from, end));
   }
   function appendElided(item) {
-    appendOutput(new Uint8Array(0));
+    // A character cut by the elision stays cut: its bytes before the mark
+    // show as they are, rather than waiting to join bytes after it.
+    if (carry.length) { appendBytes(promptTail, carry); carry = new Uint8Array(0); }
     const span = document.createElement('span');
     span.className = 'elided';
     span.dataset.count = String(item.elided);
@@ -401,23 +403,26 @@
     if (event.dataTransfer && event.dataTransfer.files.length) sendFile(event.dataTransfer.files[0]);
   });
 
-  // #input=BYTES: percent-encoded bytes; any other character stands for its UTF-8 bytes.
+  // #input=BYTES: percent-encoded bytes; any other character stands for its
+  // UTF-8 bytes. In one pass, each stretch between two % encoded at once.
   function addressInput() {
-    const match = /^#input=(.*)$/s.exec(location.hash);
-    if (!match) return null;
-    const text = match[1];
-    const bytes = [];
-    for (let k = 0; k < text.length; ++k) {
-      if (text[k] === '%' && /^[0-9a-fA-F]{2}$/.test(text.substr(k + 1, 2))) {
-        bytes.push(parseInt(text.substr(k + 1, 2), 16));
-        k += 2;
-      } else {
-        const code = text.codePointAt(k);
-        if (code > 0xffff) ++k;
-        for (const b of encoder.encode(String.fromCodePoint(code))) bytes.push(b);
-      }
+    const hash = location.hash;
+    if (!hash.startsWith('#input=')) return null;
+    const text = hash.slice('#input='.length);
+    const bytes = new Uint8Array(3 * text.length);  // a UTF-16 unit is at most 3 bytes of UTF-8
+    const hexValue = (code) => (code >= 48 && code <= 57 ? code - 48 : code >= 65 && code <= 70 ? code - 55
+                                : code >= 97 && code <= 102 ? code - 87 : -1);
+    let n = 0;
+    for (let k = 0; k < text.length;) {
+      const percent = text.indexOf('%', k);
+      const end = percent < 0 ? text.length : percent;
+      if (end > k) n += encoder.encodeInto(text.slice(k, end), bytes.subarray(n)).written;
+      if (percent < 0) break;
+      const high = hexValue(text.charCodeAt(percent + 1)), low = hexValue(text.charCodeAt(percent + 2));
+      if (high >= 0 && low >= 0) { bytes[n++] = 16 * high + low; k = percent + 3; }
+      else { bytes[n++] = 37; k = percent + 1; }
     }
-    return new Uint8Array(bytes);
+    return bytes.slice(0, n);
   }
 
   // A new #input= address on the open page starts a session on its bytes.
