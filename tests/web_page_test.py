@@ -11,6 +11,7 @@ the dialogue model's transcript.
 
 Without a browser the test is skipped (status 77), except in CI.
 """
+import json
 import os
 import re
 import sys
@@ -345,6 +346,41 @@ def check_address_first(check, page):
     page.browser.call("Page.removeScriptToEvaluateOnNewDocument", identifier=typing)
 
 
+def check_words_end(check, page):
+    """Words sent at once, pasted, chosen as a file or dropped, end their last
+    word: the next word typed does not join it."""
+    def paste(text):
+        page.value("document.getElementById('paste').value = %s; document.getElementById('send-paste').click()"
+                   % json.dumps(text.decode()))
+
+    def choose(data):
+        with tempfile.NamedTemporaryFile(suffix=".txt", delete=False) as file:
+            file.write(data)
+        document = page.browser.call("DOM.getDocument")["root"]["nodeId"]
+        chooser = page.browser.call("DOM.querySelector", nodeId=document, selector="#file")["nodeId"]
+        page.browser.call("DOM.setFileInputFiles", files=[file.name], nodeId=chooser)
+
+    def drop(data):
+        page.value("(() => { const d = new DataTransfer(); d.items.add(new File([new Uint8Array(%s)], 'words.txt'));"
+                   " document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: d, bubbles: true, cancelable: true })); })()"
+                   % list(data))
+
+    cases = [("a words file", choose, b"a b c"), ("a dropped file", drop, b"a b c"),
+             ("a dropped file, bytes not UTF-8 last", drop, b"a b \xff"),
+             ("pasted words ending in a no-break space", paste, "a b c\u00a0".encode()),
+             ("a words file ending in a line break", choose, b"a b c\n")]
+    for name, how, data in cases:
+        page.open(address(b"11\n"))
+        page.wait_for_input(0)
+        before = page.waits()
+        how(data)
+        page.wait_for_input(before)
+        page.type_line("dog")
+        sent = data if data[-1:] in (b" ", b"\n") else data + b"\n"
+        want, _ = model(b"11\n" + sent + b"dog\n")
+        check.expect("%s, then dog typed: the pane" % name, page.pane(), want[:-1])
+
+
 # The pane's rule for a line longer than LINE_LIMIT bytes (see worker.js): a
 # run of more than FREE_RUN free slots keeps two each side; a stretch of
 # other bytes longer than twice TEXT_KEPT keeps TEXT_KEPT at each end.
@@ -438,7 +474,7 @@ def check_largest_table(check, page):
 
 
 CHECKS = [check_typing, check_endings, check_replay, check_paste_and_save, check_hostile, check_hostile_text,
-          check_largest_table, check_address_first, check_long_address]
+          check_largest_table, check_address_first, check_words_end, check_long_address]
 ONLY = sys.argv[2:]  # names of checks to run alone, when given
 
 

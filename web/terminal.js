@@ -385,16 +385,29 @@
   $('end-input').addEventListener('click', endInput);
   $('new-session').addEventListener('click', () => start());
   $('save').addEventListener('click', () => { if (worker) worker.postMessage({ type: 'save' }); });
+  // Words sent at once end with white space as the program reads it, a
+  // line break added if need be: so their last word is whole, and does not
+  // join the next word typed.
+  const WHITE_SPACE = [32, 9, 10, 11, 12, 13];
+  function sendWords(bytes) {
+    if (!bytes.length) return;
+    if (!WHITE_SPACE.includes(bytes[bytes.length - 1])) {
+      const ended = new Uint8Array(bytes.length + 1);
+      ended.set(bytes);
+      ended[bytes.length] = 10;
+      bytes = ended;
+    }
+    send(bytes);
+  }
   $('send-paste').addEventListener('click', () => {
-    let text = $('paste').value;
+    const text = $('paste').value;
     if (!text) return;
-    if (!/\s$/.test(text)) text += '\n';
-    send(encoder.encode(text));
+    sendWords(encoder.encode(text));
     $('paste').value = '';
   });
   function sendFile(file) {
     if (!file) return;
-    file.arrayBuffer().then((buffer) => send(new Uint8Array(buffer)));
+    file.arrayBuffer().then((buffer) => sendWords(new Uint8Array(buffer)));
   }
   $('file').addEventListener('change', () => sendFile($('file').files[0]));
   document.addEventListener('dragover', (event) => event.preventDefault());
