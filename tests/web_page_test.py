@@ -325,6 +325,91 @@ def check_hostile_text(check, page):
         r"/[\p{Cf}\u0085\u00a0\u2028\u2029\u3000\u3164]/u.test(document.getElementById('terminal').textContent)"), False)
 
 
+def at_end_of_pane(page):
+    """Whether the pane is scrolled to its end, its last line in sight: the
+    note that the program ended, or the input line."""
+    return page.value(r"""(() => {
+      const box = document.getElementById('terminal');
+      const last = document.body.dataset.state === 'ended'
+        ? [...document.querySelectorAll('#pane .note.ending')].pop() : document.getElementById('input-line');
+      const b = box.getBoundingClientRect(), r = last.getBoundingClientRect();
+      return box.scrollHeight - box.scrollTop - box.clientHeight <= 2 && r.top >= b.top - 1 && r.bottom <= b.bottom + 1;
+    })()""")
+
+
+def send_words(page, text):
+    before = page.waits()
+    page.value("document.getElementById('paste').value = %s; document.getElementById('send-paste').click()"
+               % json.dumps(text))
+    return page.wait_for_input(before)
+
+
+def check_pane_follows(check, page):
+    """After any output the pane shows its last line, however long the output
+    before it, unless the learner has scrolled up to read: then it stays."""
+    many = " ".join("w%d" % n for n in range(300))
+    cases = [("an abort in 1 slot", b"1\ncat\ndog\n", None),
+             ("300 words sent into 97 slots", b"97\n", many),
+             ("61 words filling 61 slots", b"61\n" + " ".join("v%d" % n for n in range(61)).encode() + b"\n", None),
+             ("2000 words into 4001 slots, waiting", b"4001\n", " ".join("u%d" % n for n in range(2000)))]
+    try:
+        for width in (1280, 390):
+            page.browser.viewport(width, 800)
+            for name, data, sent in cases:
+                page.open(address(data))
+                page.wait_for_input(0)
+                if sent:
+                    send_words(page, sent)
+                time.sleep(0.5)
+                check.expect("the pane follows, %d px wide, %s: at its end" % (width, name),
+                             page.wait_for(lambda: at_end_of_pane(page), 5), True)
+    finally:
+        page.browser.call("Emulation.clearDeviceMetricsOverride")
+    # Scrolled up to read, the pane stays there while output comes.
+    page.open(address(b"97\n" + " ".join("w%d" % n for n in range(40)).encode() + b"\n"))
+    page.wait_for_input(0)
+    page.wait_for(lambda: at_end_of_pane(page), 5)
+    x, y = page.value("(() => { const r = document.getElementById('terminal').getBoundingClientRect();"
+                      " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+    page.browser.call("Input.dispatchMouseEvent", type="mouseWheel", x=x, y=y, deltaX=0, deltaY=-1500)
+    top = lambda: page.value("document.getElementById('terminal').scrollTop")
+    page.wait_for(lambda: not at_end_of_pane(page), 5)
+    before = top()
+    send_words(page, " ".join("x%d" % n for n in range(20)))
+    time.sleep(0.5)
+    check.expect("scrolled up: the pane stays where the learner is", (abs(top() - before) <= 2, at_end_of_pane(page)),
+                 (True, False))
+    page.type_line("y")
+    check.expect("scrolled up, then a line typed: the pane at its end again", page.wait_for(lambda: at_end_of_pane(page), 5),
+                 True)
+
+
+def check_focus_after_end(check, page):
+    """When the program ends, the focus stays where typing on cannot start a
+    new session: lines typed after the end change nothing."""
+    for name, data, typed in [("a word typed after the abort", b"1\ncat\n", ["dog", "emu", " ", "fox"]),
+                              ("Ctrl-D, then a line", b"3\ncat\n", None)]:
+        page.open(address(data))
+        page.wait_for_input(0)
+        if typed:
+            page.type_line(typed[0])
+            after = typed[1:]
+            data += typed[0].encode() + b"\n"
+        else:
+            page.ctrl_d()
+            after = ["dog", "emu"]
+        page.wait_for(lambda: page.state() == "ended")
+        want, status = model(data)
+        waits = page.waits()
+        for text in after:
+            page.browser.call("Input.insertText", text=text)
+            page.browser.press("Enter")  # with its text, as a key that presses a focused button
+        time.sleep(1)
+        check.expect("%s: the session stays, ended" % name, (page.state(), page.ending(), page.waits()),
+                     ("ended", str(status), waits))
+        check.expect("%s: the pane stays" % name, page.pane(), want)
+
+
 def check_address_first(check, page):
     """A line typed while the page starts comes after the address's bytes:
     here as soon as the page's script has run, before the program has."""
@@ -379,6 +464,71 @@ def check_words_end(check, page):
         sent = data if data[-1:] in (b" ", b"\n") else data + b"\n"
         want, _ = model(b"11\n" + sent + b"dog\n")
         check.expect("%s, then dog typed: the pane" % name, page.pane(), want[:-1])
+
+
+def check_keyboard(check, page):
+    """The pane scrolls from the keyboard, from the input line and from the
+    pane itself, which Shift+Tab reaches; focus shows on both."""
+    page.open(address(b"97\n" + " ".join("w%d" % n for n in range(60)).encode() + b"\n"))
+    page.wait_for_input(0)
+    page.wait_for(lambda: at_end_of_pane(page), 5)
+    # As in a window with the focus, where focus is shown.
+    page.browser.call("Emulation.setFocusEmulationEnabled", enabled=True)
+    top = lambda: page.value("document.getElementById('terminal').scrollTop")
+
+    def settled_top(last):
+        """The pane's scroll position once it has moved from last and stopped (smooth scrolling)."""
+        page.wait_for(lambda: top() != last, 2)
+        seen = [None, top()]
+        while seen[-1] != seen[-2]:
+            time.sleep(0.15)
+            seen.append(top())
+        return seen[-1]
+    outline = lambda: page.value("(() => { const s = getComputedStyle(document.activeElement);"
+                                 " return s.outlineStyle !== 'none' && parseFloat(s.outlineWidth) > 0; })()")
+    for where in ("the pane", "the input line"):
+        if where == "the pane":
+            page.key("Tab", "Tab", 9, modifiers=8)
+            check.expect("keyboard: Shift+Tab from the input line reaches the pane", page.value("document.activeElement.id"),
+                         "terminal")
+        else:
+            page.key("Tab", "Tab", 9)
+            check.expect("keyboard: Tab from the pane reaches the input line", page.value("document.activeElement.id"),
+                         "line")
+        check.expect("keyboard: focus shows on %s" % where, outline(), True)
+        tops = [top()]
+        for key, code in [("PageUp", 33), ("PageUp", 33), ("PageDown", 34), ("PageDown", 34)]:
+            page.key(key, key, code)
+            tops.append(settled_top(tops[-1]))
+        check.expect("keyboard, from %s: PageUp twice goes up twice, PageDown twice comes back" % where,
+                     (tops[0] > tops[1] > tops[2], tops[2] < tops[3] < tops[4], abs(tops[4] - tops[0]) <= 2),
+                     (True, True, True))
+    page.browser.call("Emulation.setFocusEmulationEnabled", enabled=False)
+
+
+def check_prompt_layout(check, page):
+    """At a wide and a narrow window, the input line stands after a prompt's
+    last line, never beside the middle of a wrapped one."""
+    layout = r"""(() => {
+      const range = document.createRange();
+      range.selectNodeContents(document.getElementById('prompt-tail'));
+      const rects = [...range.getClientRects()].filter((r) => r.width > 0);
+      const input = document.getElementById('line').getBoundingClientRect();
+      const last = rects[rects.length - 1];
+      const above = rects.every((r) => r === last || r.bottom <= input.top + 1);
+      return above && (input.top >= last.bottom - 1 || input.left >= last.right - 1);
+    })()"""
+    try:
+        for width in (1280, 390):
+            page.browser.viewport(width, 900)
+            for name, data in [("the size prompt", b""), ("the word prompt", b"10\n")]:
+                page.open(address(data) if data else "file://" + PAGE)
+                page.wait_for_input(0)
+                check.expect("%d px wide, %s: the input after it" % (width, name), page.value(layout), True)
+                page.browser.call("Input.insertText", text="10")
+                check.expect("%d px wide, %s, 10 typed: the input after it" % (width, name), page.value(layout), True)
+    finally:
+        page.browser.call("Emulation.clearDeviceMetricsOverride")
 
 
 # The pane's rule for a line longer than LINE_LIMIT bytes (see worker.js): a
@@ -474,7 +624,8 @@ def check_largest_table(check, page):
 
 
 CHECKS = [check_typing, check_endings, check_replay, check_paste_and_save, check_hostile, check_hostile_text,
-          check_largest_table, check_address_first, check_words_end, check_long_address]
+          check_largest_table, check_pane_follows, check_focus_after_end, check_address_first, check_words_end,
+          check_keyboard, check_prompt_layout, check_long_address]
 ONLY = sys.argv[2:]  # names of checks to run alone, when given
 
 

@@ -195,17 +195,37 @@
     promptTail.appendChild(span);
     if (lineBreak) settle(1);
   }
-  // Once in a while at most: reading the pane's height lays it out, which a
-  // flood of output would otherwise pay for at every batch. (A timer, not an
-  // animation frame, which a page out of sight never gets.)
+  // The pane shows its last line after any output, unless the learner has
+  // scrolled up to read: then it stays where they are until they scroll back
+  // to the end, or send a line. Blocks out of sight have only an estimated
+  // height, which becomes their real one once they are laid out, at the end
+  // too: so the pane goes to its end again whenever its height changes.
+  // Only a scroll that the learner makes decides: the browser moves the pane
+  // too, keeping what is in sight in place as blocks are laid out or let go.
+  const box = $('terminal');
+  let following = true, scrolledByLearner = -1e9;
+  function toEnd() {
+    if (following) box.scrollTop = box.scrollHeight;
+  }
+  const learnerScrolls = () => { scrolledByLearner = performance.now(); };
+  for (const type of ['wheel', 'touchmove', 'pointerdown']) box.addEventListener(type, learnerScrolls, { passive: true });
+  const SCROLL_KEYS = ['PageUp', 'PageDown', 'ArrowUp', 'ArrowDown', 'Home', 'End', ' '];
+  box.addEventListener('keydown', (event) => { if (event.target === box && SCROLL_KEYS.includes(event.key)) learnerScrolls(); });
+  box.addEventListener('scroll', () => {
+    if (performance.now() - scrolledByLearner < 1000) following = box.scrollTop + box.clientHeight >= box.scrollHeight - 4;
+  });
+  new ResizeObserver(toEnd).observe(pane);
+  new ResizeObserver(toEnd).observe($('input-line'));
+  // And once in a while at most: reading the pane's height lays it out,
+  // which a flood of output would otherwise pay for at every batch. (A
+  // timer, not an animation frame, which a page out of sight never gets.)
   let scrollPending = false;
   function scrollDown() {
     if (scrollPending) return;
     scrollPending = true;
     setTimeout(() => {
       scrollPending = false;
-      const box = $('terminal');
-      box.scrollTop = box.scrollHeight;
+      toEnd();
     }, 50);
   }
   // A line of the page's own, below what the program wrote.
@@ -264,6 +284,7 @@
         appendBytes(span, message.bytes);
         promptTail.appendChild(span);
         if (message.bytes[message.bytes.length - 1] === 10) settle(1);
+        scrollDown();
         break;
       }
       case 'waiting':
@@ -275,9 +296,12 @@
         break;
       case 'exit': {
         note('[hashprobe ended with status ' + message.status + (MEANING[message.status] ? ': ' + MEANING[message.status] : '') + ']', 'ending');
+        // The input line closes; the focus goes to the pane, where a line
+        // typed on does nothing, rather than to a button it would press.
+        const focused = document.activeElement;
         setState('ended', message.status);
         scrollDown();
-        $('new-session').focus();
+        if (focused === line || focused === document.body || !focused) box.focus({ preventScroll: true });
         break;
       }
       case 'transcript':
@@ -314,6 +338,8 @@
                          input: input || new Uint8Array(0) });
     line.value = '';
     line.focus();
+    following = true;
+    scrolledByLearner = -1e9;
   }
   function send(bytes) {
     if (state === 'ended' || inputEnded) return;
@@ -375,7 +401,15 @@
       line.value = '';
       echo(text, true);
       send(encoder.encode(text + '\n'));
+      following = true;
+      scrolledByLearner = -1e9;
       scrollDown();
+    } else if ((event.key === 'PageUp' || event.key === 'PageDown') && !event.altKey && !event.metaKey) {
+      // The pane scrolls from the input line, as a terminal's does.
+      event.preventDefault();
+      learnerScrolls();
+      const page = Math.max(box.clientHeight - 2 * parseFloat(getComputedStyle(box).fontSize), 1);
+      box.scrollBy({ top: event.key === 'PageUp' ? -page : page });
     } else if (event.key === 'd' && event.ctrlKey && !event.altKey && !event.metaKey) {
       event.preventDefault();
       endInput();
