@@ -466,6 +466,66 @@ def check_words_end(check, page):
         check.expect("%s, then dog typed: the pane" % name, page.pane(), want[:-1])
 
 
+# The pane's note on earlier lines let go, and where they are kept.
+DROPPED_NOTE = re.compile(r"\[\u2026 ([\d,]+) earlier lines? of the program\u2019s output (?:is|are) not shown here; (.*) \u2026\]$")
+
+
+def check_lines_let_go(check, page):
+    """A long output keeps its last lines in the pane, and says exactly how
+    many earlier lines are not shown and which of them Save transcript has;
+    past what the page keeps of a transcript, the notes say what was kept."""
+    cases = [("3 words typed, then 2000 sent", b"4001", ["cat", "dog", "emu"], " ".join("w%d" % n for n in range(2000))),
+             ("past 64 MiB: one word again and again", b"350", [], "a " * 90000)]
+    for name, size, typed, sent in cases:
+        page.open("file://" + PAGE)
+        page.wait_for_input(0)
+        data = size + b"\n"
+        page.type_line(size.decode())
+        for word in typed:
+            page.type_line(word)
+            data += word.encode() + b"\n"
+        send_words(page, sent)
+        data += sent.encode() + (b"" if sent.endswith(" ") else b"\n")
+        page.wait_for(lambda: page.state() == "waiting", 120)
+        want, _ = model(data)
+        want = want[:-1]  # waiting at the prompt
+        note = DROPPED_NOTE.match(page.value("(document.querySelector('#pane .note.dropped') || {}).textContent || ''"))
+        check.expect("%s: lines let go are told" % name, note is not None, True)
+        if note is None:
+            continue
+        let_go = int(note.group(1).replace(",", ""))
+        lines = want.splitlines(keepends=True)
+        check.expect("%s: the pane shows the lines after those let go" % name, page.pane(),
+                     b"".join(pane_line(line) for line in lines[let_go:]))
+        with tempfile.TemporaryDirectory() as folder:
+            page.browser.call("Page.setDownloadBehavior", behavior="allow", downloadPath=folder)
+            page.value("document.getElementById('save').click()")
+            saved_file = os.path.join(folder, "hashprobe-transcript.txt")
+            page.wait_for(lambda: page.value("document.body.dataset.saved") is not None, 60)
+            size_saved = int(page.value("document.body.dataset.saved"))
+            page.wait_for(lambda: os.path.exists(saved_file) and os.path.getsize(saved_file) == size_saved, 60)
+            with open(saved_file, "rb") as file:
+                saved = file.read()
+        check.expect("%s: the saved transcript is the transcript's start" % name, saved == want[:len(saved)], True)
+        saved_note = page.value("document.getElementById('saved-note').textContent")
+        view_note = page.value("document.getElementById('view-note').textContent")
+        if len(saved) == len(want):
+            check.expect("%s: where the lines let go are" % name, note.group(2), "Save transcript has them")
+            continue
+        whole = saved.count(b"\n")
+        check.expect("%s: where the lines let go are" % name, note.group(2),
+                     "Save transcript has the first %s whole, as the page keeps only the first 64 MiB of a transcript;"
+                     " the other %s are kept nowhere" % (format(whole, ","), format(let_go - whole, ",")))
+        check.expect("%s: the saved transcript, cut at 64 MiB" % name, len(saved) <= 64 << 20, True)
+        check.expect("%s: the save's note" % name, saved_note,
+                     "Saved the first %s of the %s bytes written: the page keeps at most 64 MiB of a transcript, and the"
+                     " write that would have gone past that was not kept, nor any after it. hashprobe-view reads it as a"
+                     " transcript cut short." % (format(len(saved), ","), format(len(want), ",")))
+        check.expect("%s: the view's note" % name, view_note,
+                     "As hashprobe-view shows it, as far as the page keeps the transcript: its first %s bytes, the page"
+                     " keeping at most 64 MiB of one; what came after them is not kept." % format(len(saved), ","))
+
+
 def check_keyboard(check, page):
     """The pane scrolls from the keyboard, from the input line and from the
     pane itself, which Shift+Tab reaches; focus shows on both."""
@@ -625,7 +685,7 @@ def check_largest_table(check, page):
 
 CHECKS = [check_typing, check_endings, check_replay, check_paste_and_save, check_hostile, check_hostile_text,
           check_largest_table, check_pane_follows, check_focus_after_end, check_address_first, check_words_end,
-          check_keyboard, check_prompt_layout, check_long_address]
+          check_lines_let_go, check_keyboard, check_prompt_layout, check_long_address]
 ONLY = sys.argv[2:]  # names of checks to run alone, when given
 
 

@@ -19,7 +19,12 @@
   let worker = null, workerUrl = '';
   let state = 'starting';   // running, waiting, ended
   let inputEnded = false;
+  // Lines in the pane; lines of the program's output let go from it (echoed
+  // input and standard error are not its output).
   let paneLines = 0, droppedLines = 0, droppedNote = null;
+  // Of the transcript the worker keeps for Save transcript: its whole lines,
+  // whether it is all of what was written, and the cap it keeps to.
+  let keptLines = 0, keptAll = true, transcriptCap = 0;
   let carry = new Uint8Array(0);  // bytes of a character cut at the end of the last item
   let written = 0, kept = 0;
 
@@ -102,7 +107,7 @@
   // in progress stands beside the input. The oldest blocks go first when the
   // pane holds more than PANE_LINES lines.
   const BLOCK_LINES = 250;
-  let blocks = [];  // {element, lines}
+  let blocks = [];  // {element, lines, outputLines}: lines in all, and those of the program's output
 
   function lastBlock() {
     let block = blocks[blocks.length - 1];
@@ -110,22 +115,24 @@
       const element = document.createElement('div');
       element.className = 'block';
       pane.appendChild(element);
-      block = { element, lines: 0 };
+      block = { element, lines: 0, outputLines: 0 };
       blocks.push(block);
     }
     return block;
   }
-  // Moves what stands beside the input into the pane, as lines lines.
-  function settle(lines) {
+  // Moves what stands beside the input into the pane, as lines lines, of
+  // which outputLines are lines of the program's output.
+  function settle(lines, outputLines) {
     const block = lastBlock();
     while (promptTail.firstChild) block.element.appendChild(promptTail.firstChild);
     block.lines += lines;
+    block.outputLines += outputLines || 0;
     paneLines += lines;
     while (blocks.length > 1 && paneLines - blocks[0].lines >= PANE_LINES) {
       const first = blocks.shift();
       first.element.remove();
       paneLines -= first.lines;
-      droppedLines += first.lines;  // told once the batch is in
+      droppedLines += first.outputLines;  // told once the batch is in
     }
   }
   function clearPane() {
@@ -141,9 +148,20 @@
       droppedNote.className = 'note dropped';
       pane.insertBefore(droppedNote, pane.firstChild);
     }
-    droppedNote.textContent = '[\u2026 ' + droppedLines.toLocaleString('en') +
-        ' earlier lines are not shown here; Save transcript has them \u2026]';
+    const count = (n) => n.toLocaleString('en');
+    const lines = (n) => count(n) + (n === 1 ? ' earlier line' : ' earlier lines');
+    let where;
+    if (keptAll || droppedLines <= keptLines) where = droppedLines === 1 ? 'Save transcript has it' : 'Save transcript has them';
+    else {
+      const lost = droppedLines - keptLines;
+      where = 'Save transcript has ' + (keptLines ? 'the first ' + count(keptLines) + ' whole' : 'none') +
+          ', as the page keeps only the first ' + mebibytes(transcriptCap) + ' of a transcript; ' +
+          (lost === 1 ? 'the other 1 is' : 'the other ' + count(lost) + ' are') + ' kept nowhere';
+    }
+    droppedNote.textContent = '[\u2026 ' + lines(droppedLines) + ' of the program\u2019s output ' +
+        (droppedLines === 1 ? 'is' : 'are') + ' not shown here; ' + where + ' \u2026]';
   }
+  const mebibytes = (bytes) => (bytes / (1024 * 1024)).toLocaleString('en') + ' MiB';
   function appendOutput(bytes) {
     if (carry.length) {
       const joined = new Uint8Array(carry.length + bytes.length);
@@ -164,7 +182,7 @@
       }
       if (lines === 0) break;
       appendBytes(promptTail, bytes.subarray(from, to));
-      settle(lines);
+      settle(lines, lines);
       from = to;
     }
     // A character whose bytes go on in the next write waits for them.
@@ -261,9 +279,14 @@
     const message = event.data;
     switch (message.type) {
       case 'output':
+        keptLines = message.keptLines;
+        keptAll = message.complete;
+        transcriptCap = message.cap;
         if (message.dropped) {
-          // Lines between those shown and these were let go: so are those shown.
-          droppedLines += paneLines + (promptTail.firstChild ? 1 : 0) + message.dropped;
+          // Lines between those shown and these were let go: so are those
+          // shown. The line in progress is the first of the lines let go.
+          for (const block of blocks) droppedLines += block.outputLines;
+          droppedLines += message.dropped;
           clearPane();
           carry = new Uint8Array(0);
           showDropped();
@@ -365,7 +388,8 @@
         ? 'As hashprobe-view shows it, growing with each store; while the program runs, the viewer counts its ' +
           'transcript as cut short where it stops.'
         : 'As hashprobe-view shows it, as far as the page keeps the transcript: its first ' +
-          message.bytes.toLocaleString('en') + ' bytes, before a line too long to keep.';
+          message.bytes.toLocaleString('en') + ' bytes, the page keeping at most ' + mebibytes(message.cap) +
+          ' of one; what came after them is not kept.';
       if (!message.complete) noteLine.className = 'note cut';
     } else {
       noteLine.className = 'note cut';
@@ -386,8 +410,9 @@
     setTimeout(() => URL.revokeObjectURL(link.href), 60000);
     $('saved-note').textContent = message.complete
       ? 'Saved ' + blob.size.toLocaleString('en') + ' bytes: the whole transcript so far.'
-      : 'Saved the first ' + blob.size.toLocaleString('en') + ' of ' + message.written.toLocaleString('en') +
-        ' bytes: a line too long to keep came after them. hashprobe-view reads it as a transcript cut short.';
+      : 'Saved the first ' + blob.size.toLocaleString('en') + ' of the ' + message.written.toLocaleString('en') +
+        ' bytes written: the page keeps at most ' + mebibytes(message.cap) + ' of a transcript, and the write ' +
+        'that would have gone past that was not kept, nor any after it. hashprobe-view reads it as a transcript cut short.';
     document.body.dataset.saved = String(blob.size);
   }
 

@@ -22,12 +22,15 @@
 // Messages from the page: {type: 'start', module, viewModule: bytes},
 // {type: 'input', bytes}, {type: 'end'} (the end of input), {type: 'save'}
 // (send the kept transcript). To the page: {type: 'output', items, dropped,
-// written, kept} where items are Uint8Arrays of bytes as written or
+// written, kept, keptLines, complete, cap} where items are Uint8Arrays of bytes as written or
 // {elided, kind}, for the parts of a long line that are not sent;
 // {type: 'error', bytes} for standard error; {type: 'waiting'}, {type:
-// 'exit', status}, {type: 'transcript', chunks, complete, written}, {type:
-// 'view', page, status, bytes} with the viewer's page for the first bytes of
-// the transcript (status 0), or the reader's message (status 1 or 2).
+// 'exit', status}, {type: 'transcript', chunks, complete, written, cap}, {type:
+// 'view', page, status, bytes, complete, cap} with the viewer's page for the
+// first bytes of the transcript (status 0), or the reader's message (status 1
+// or 2). Output also says how much of the transcript is kept: kept bytes,
+// keptLines (its line breaks), complete (whether it is all that was
+// written) and cap, the most it keeps.
 (function () {
   // WASI's error numbers that the calls here return.
   const ERRNO_SUCCESS = 0, ERRNO_BADF = 8, ERRNO_INVAL = 28, ERRNO_NOSYS = 52, ERRNO_SPIPE = 70;
@@ -57,6 +60,7 @@
   // that doubles as it fills.
   let kept = new Uint8Array(1 << 16);
   let keptBytes = 0, keptAll = true;  // false once a write did not fit under the cap
+  let keptLines = 0;                   // line breaks in what is kept
   const NEWLINE = new Uint8Array([10]);
 
   // ---- Output to the page ----------------------------------------------------
@@ -238,7 +242,8 @@
     batchAt = performance.now();
     if (!items.length && !dropped) return;
     trimBatch();
-    postMessage({ type: 'output', items, dropped, written, kept: keptBytes });
+    postMessage({ type: 'output', items, dropped, written, kept: keptBytes, keptLines, complete: keptAll,
+                  cap: TRANSCRIPT_CAP });
     items = [];
     lineEnds = [];
     dropped = 0;
@@ -279,6 +284,7 @@
           }
           kept.set(bytes, keptBytes);
           keptBytes += length;
+          for (let at = bytes.indexOf(10); at >= 0; at = bytes.indexOf(10, at + 1)) ++keptLines;
         } else keptAll = false;  // from here on nothing is kept: the saved transcript is cut
         output(bytes);
       } else {
@@ -408,7 +414,7 @@
     viewedBytes = size;
     viewAt = performance.now();
     viewCost = viewAt - started;
-    postMessage({ type: 'view', page, status, bytes: size, complete: keptAll });
+    postMessage({ type: 'view', page, status, bytes: size, complete: keptAll, cap: TRANSCRIPT_CAP });
   }
   async function startView(bytes) {
     // The viewer writes nothing but its page; standard error is all it could
@@ -466,7 +472,8 @@
         resume();
         break;
       case 'save':
-        postMessage({ type: 'transcript', chunks: [kept.slice(0, keptBytes)], complete: keptAll, written });
+        postMessage({ type: 'transcript', chunks: [kept.slice(0, keptBytes)], complete: keptAll, written,
+                      cap: TRANSCRIPT_CAP });
         break;
     }
   };
