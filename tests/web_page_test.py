@@ -323,6 +323,41 @@ def check_hostile_text(check, page):
     check.expect("hostile text: the pane as it reads", page.pane_shown(), shown(want[:-1]))
     check.expect("hostile text: nothing that hides or turns text left in the pane", page.value(
         r"/[\p{Cf}\u0085\u00a0\u2028\u2029\u3000\u3164]/u.test(document.getElementById('terminal').textContent)"), False)
+    # Words of a right-to-left script in slots side by side: the listing
+    # reads them in the order of their slots, left to right, as the viewer
+    # does, and the text around them stays where it was.
+    M = 7
+    letters = [chr(c) for c in range(0x5d0, 0x5eb)]
+    by_home = {}
+    for word in (a + b for a in letters for b in letters):
+        by_home.setdefault(dialogue_model.my_hash(word.encode(), M), word)
+    for first_slot in (2, 5):
+        pair = [by_home[first_slot], by_home[first_slot + 1]]
+        data = b"%d\n%s cat\n" % (M, " ".join(pair).encode())
+        page.open(address(data))
+        page.wait_for(lambda: page.waits() >= 1)
+        want, _ = model(data)
+        check.expect("right to left, slots %d and %d: the pane's bytes" % (first_slot, first_slot + 1), page.pane(), want[:-1])
+        # Where each of the words and of "cat" stands in the last listing, left to right.
+        lefts = page.value(r"""((words) => {
+          const nodes = [], walker = document.createTreeWalker(document.getElementById('pane'), NodeFilter.SHOW_TEXT);
+          for (let n = walker.nextNode(); n; n = walker.nextNode()) nodes.push(n);
+          return words.map((word) => {
+            for (let k = nodes.length - 1; k >= 0; --k) {
+              const at = nodes[k].data.lastIndexOf(word);
+              if (at < 0) continue;
+              const range = document.createRange();
+              range.setStart(nodes[k], at);
+              range.setEnd(nodes[k], at + word.length);
+              return Math.round(range.getBoundingClientRect().left);
+            }
+            return null;
+          });
+        })(%s)""" % json.dumps(pair + ["cat, "]))
+        listing = [line for line in want.split(b"\n") if line.count(b", ") == M][-1]
+        order = sorted(pair + ["cat"], key=lambda word: listing.index(word.encode()))
+        check.expect("right to left, slots %d and %d: the listing in the order of its slots" % (first_slot, first_slot + 1),
+                     sorted(pair + ["cat"], key=lambda word: lefts[(pair + ["cat"]).index(word)]), order)
 
 
 def at_end_of_pane(page):

@@ -84,6 +84,32 @@
       return;
     }
     const text = carriedText(bytes);
+    if (!RIGHT_TO_LEFT.test(text)) { appendEscaped(parent, text); return; }
+    // A word in a right-to-left script is isolated from the text around it,
+    // as the viewer isolates each word, so that it cannot reorder its
+    // neighbours: two such words side by side in a listing keep their order.
+    // A word is what stands between blanks and line breaks, less the comma
+    // of a listing's separator after it.
+    let last = 0;
+    for (const match of text.matchAll(/[^ \n]+/g)) {
+      let word = match[0];
+      if (!RIGHT_TO_LEFT.test(word)) continue;
+      const end = match.index + word.length;
+      if (word.length > 1 && word.endsWith(',') && text[end] === ' ') word = word.slice(0, -1);
+      appendEscaped(parent, text.slice(last, match.index));
+      const isolated = document.createElement('bdi');
+      appendEscaped(isolated, word);
+      parent.appendChild(isolated);
+      last = match.index + word.length;
+    }
+    appendEscaped(parent, text.slice(last));
+  }
+  // Characters of the scripts written right to left: Hebrew, Arabic, Syriac,
+  // Thaana, N'Ko and their neighbours, their presentation forms, and those
+  // past U+FFFF.
+  const RIGHT_TO_LEFT = /[\u0590-\u08ff\ufb1d-\ufdff\ufe70-\ufefe\u{10800}-\u{10fff}\u{1e800}-\u{1efff}]/u;
+  // Appends text to parent: text nodes, and a span for each escape.
+  function appendEscaped(parent, text) {
     let last = 0;
     for (const match of text.matchAll(ESCAPED)) {
       const c = match[0];
