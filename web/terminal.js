@@ -502,7 +502,8 @@
   });
 
   // #input=BYTES: percent-encoded bytes; any other character stands for its
-  // UTF-8 bytes. In one pass, each stretch between two % encoded at once.
+  // UTF-8 bytes. In one pass over the address, with nothing made for each
+  // character but for the few outside ASCII.
   function addressInput() {
     const hash = location.hash;
     if (!hash.startsWith('#input=')) return null;
@@ -512,13 +513,16 @@
                                 : code >= 97 && code <= 102 ? code - 87 : -1);
     let n = 0;
     for (let k = 0; k < text.length;) {
-      const percent = text.indexOf('%', k);
-      const end = percent < 0 ? text.length : percent;
-      if (end > k) n += encoder.encodeInto(text.slice(k, end), bytes.subarray(n)).written;
-      if (percent < 0) break;
-      const high = hexValue(text.charCodeAt(percent + 1)), low = hexValue(text.charCodeAt(percent + 2));
-      if (high >= 0 && low >= 0) { bytes[n++] = 16 * high + low; k = percent + 3; }
-      else { bytes[n++] = 37; k = percent + 1; }
+      const code = text.charCodeAt(k);
+      if (code === 37) {
+        const high = hexValue(text.charCodeAt(k + 1)), low = hexValue(text.charCodeAt(k + 2));
+        if (high >= 0 && low >= 0) { bytes[n++] = 16 * high + low; k += 3; continue; }
+      }
+      if (code < 0x80) { bytes[n++] = code; ++k; continue; }
+      // A character outside ASCII, both halves of one past U+FFFF.
+      const units = code >= 0xd800 && code <= 0xdbff && k + 1 < text.length ? 2 : 1;
+      n += encoder.encodeInto(text.slice(k, k + units), bytes.subarray(n, n + 4)).written;
+      k += units;
     }
     return bytes.slice(0, n);
   }
