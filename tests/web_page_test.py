@@ -549,7 +549,7 @@ def check_lines_let_go(check, page):
             continue
         whole = saved.count(b"\n")
         check.expect("%s: where the lines let go are" % name, note.group(2),
-                     "Save transcript has the first %s whole, as the page keeps only the first 64 MiB of a transcript;"
+                     "Save transcript has only the first %s of them whole, as the page keeps at most 64 MiB of a transcript;"
                      " the other %s are kept nowhere" % (format(whole, ","), format(let_go - whole, ",")))
         check.expect("%s: the saved transcript, cut at 64 MiB" % name, len(saved) <= 64 << 20, True)
         check.expect("%s: the save's note" % name, saved_note,

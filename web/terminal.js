@@ -180,8 +180,8 @@
     if (keptAll || droppedLines <= keptLines) where = droppedLines === 1 ? 'Save transcript has it' : 'Save transcript has them';
     else {
       const lost = droppedLines - keptLines;
-      where = 'Save transcript has ' + (keptLines ? 'the first ' + count(keptLines) + ' whole' : 'none') +
-          ', as the page keeps only the first ' + mebibytes(transcriptCap) + ' of a transcript; ' +
+      where = 'Save transcript has ' + (keptLines ? 'only the first ' + count(keptLines) : 'none') +
+          ' of them whole, as the page keeps at most ' + mebibytes(transcriptCap) + ' of a transcript; ' +
           (lost === 1 ? 'the other 1 is' : 'the other ' + count(lost) + ' are') + ' kept nowhere';
     }
     droppedNote.textContent = '[\u2026 ' + lines(droppedLines) + ' of the program\u2019s output ' +
