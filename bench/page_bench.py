@@ -9,12 +9,17 @@ headless Chromium against the native program:
                 view made, against the native program's CPU time
   wide          1000003 slots: milliseconds from Enter on a word until the
                 pane and the view both show its store, for words 1 and 10
+  link          the dictionary's words again and again, 1 MB of them, as an
+                #input= address: milliseconds from the start of navigation
+                until the program waits having read them, view made,
+                against the same words pasted on an open page
   size          the page's bytes
 
   bench/page_bench.py BUILD-WASM/hashprobe.html BUILD/hashprobe [--rounds N]
 """
 import argparse
 import os
+import urllib.parse
 import random
 import statistics
 import subprocess
@@ -108,6 +113,18 @@ def main():
         answers = [page.send(word.decode() + "\n") for word in words(rng, 10, 3, 10)]
         print("wide, 1000003 slots: word 1 answered, pane and view, in %.0f ms; word 10 in %.0f ms" %
               (answers[0], answers[-1]))
+
+        megabyte = "97\n" + (dictionary + " ") * (1_000_000 // (len(dictionary) + 1)) + "\n"
+        fragment = "#input=" + urllib.parse.quote(megabyte, safe="")
+        linked, pasted = [], []
+        for _ in range(options.rounds):
+            page.open(fragment)
+            page.until(lambda: page.view_bytes() != "")
+            linked.append(page.value("performance.now()"))
+            page.open()
+            pasted.append(page.send(megabyte))
+        print("link of %d characters: read, view made, %.0f ms after navigation starts; pasted, %.0f ms"
+              " (medians of %d)" % (len(fragment), statistics.median(linked), statistics.median(pasted), len(linked)))
     finally:
         browser.close()
 

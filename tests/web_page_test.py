@@ -1,18 +1,23 @@
 """Runs hashprobe.html, the browser page of the WebAssembly build, in headless
 Chromium through the DevTools protocol, as a learner would use it: typing a
 size and words, replaying an #input= address, ending the input with Ctrl-D,
-the abort, a hostile word, and a table of 2147483647 slots while the page
-stays responsive. What the pane shows of the program's output is read back
-as bytes and compared with the dialogue model's transcript.
+the abort, hostile words, and a table of 2147483647 slots while the page
+stays responsive; the pane at its end after long output, the keyboard and
+the focus, a long link, and a transcript past what the page keeps. What the
+pane shows of the program's output is read back as bytes and compared with
+the dialogue model's transcript.
 
   web_page_test.py PATH/TO/hashprobe.html [CHECK-NAME...]
 
 Without a browser the test is skipped (status 77), except in CI.
 """
+import json
 import os
+import re
 import sys
 import tempfile
 import time
+import unicodedata
 import urllib.parse
 
 import dialogue_model
@@ -23,24 +28,31 @@ PAGE = os.path.abspath(sys.argv[1])
 BROWSER = view_devtools.require_browser()
 
 # The program's output as the pane shows it, as a string of byte values:
-# text as UTF-8, each \xNN span as its byte; echoed input, the page's own
-# notes and standard error left out; an elided run as <<KIND COUNT>>.
-PANE_BYTES = r"""(() => {
+# text as UTF-8, each escape as what it stands for (a byte or a character);
+# echoed input, the page's own notes and standard error left out; an elided
+# run as <<KIND COUNT>>. With SHOWN, the escapes as the learner reads them.
+PANE_WALK = r"""((shown) => {
   const encoder = new TextEncoder();
   const out = [];
+  const text = (data) => { for (const b of encoder.encode(data)) out.push(String.fromCharCode(b)); };
   const walk = (node) => {
     for (const child of node.childNodes) {
-      if (child.nodeType === 3) { for (const b of encoder.encode(child.data)) out.push(String.fromCharCode(b)); continue; }
-      const has = (name) => child.classList.contains(name);
-      if (has('byte')) out.push(String.fromCharCode(Number(child.dataset.byte)));
-      else if (has('elided')) out.push('<<' + child.dataset.kind + ' ' + child.dataset.count + '>>');
-      else if (!has('echo') && !has('note') && !has('stderr')) walk(child);
+      if (child.nodeType === 3) { text(child.data); continue; }
+      const d = child.dataset;
+      if (d.byte !== undefined || d.text !== undefined) {
+        if (shown) text(child.textContent);
+        else if (d.byte !== undefined) out.push(String.fromCharCode(Number(d.byte)));
+        else text(d.text);
+      } else if (child.classList.contains('elided')) out.push('<<' + d.kind + ' ' + d.count + '>>');
+      else if (!['echo', 'note', 'stderr'].some((name) => child.classList.contains(name))) walk(child);
     }
   };
   walk(document.getElementById('pane'));
   walk(document.getElementById('prompt-tail'));
   return out.join('');
-})()"""
+})"""
+PANE_BYTES = PANE_WALK + "(false)"
+PANE_SHOWN = PANE_WALK + "(true)"
 
 
 def address(data):
@@ -62,6 +74,10 @@ class Page:
 
     def pane(self):
         return self.value(PANE_BYTES).encode("latin-1")
+
+    def pane_shown(self):
+        """The program's output as the pane shows it, escapes as they read, in UTF-8."""
+        return self.value(PANE_SHOWN).encode("latin-1")
 
     def waits(self):
         return int(self.value("document.body.dataset.waits || '0'"))
@@ -265,31 +281,446 @@ def check_hostile(check, page):
         "[...document.querySelectorAll('#pane .byte')].slice(0, 2).map(e => e.textContent).join(' ')"), "\\x07 \\xFE")
 
 
-def check_largest_table(check, page):
-    """2147483647 slots and two words: each listing of 4 GiB is elided in the
-    pane, while the page answers at once all along."""
-    data = b"2147483647\n\xfd\n\xfe\x00\x00\x80\n"
+# What the viewer shows of a word's text, by its rule: a byte that is not
+# part of valid UTF-8, a C0 control and DEL as \xNN; a C1 control, a format
+# character, a space other than the blank and a Hangul filler as \uNNNN
+# (\u{NNNNN} past U+FFFF); a backslash doubled. The line break stays a line break.
+SHOWN_AS_ESCAPE = set("\u00a0\u1680\u2028\u2029\u202f\u205f\u3000\u034f\u115f\u1160\u3164\uffa0") | \
+    set(chr(c) for c in range(0x2000, 0x200b))
+
+
+def shown(data):
+    out = []
+    for c in data.decode("utf-8", "surrogateescape"):
+        code = ord(c)
+        if c == "\n":
+            out.append(c)
+        elif c == "\\":
+            out.append("\\\\")
+        elif 0xdc80 <= code <= 0xdcff:
+            out.append("\\x%02X" % (code - 0xdc00))
+        elif code < 0x20 or code == 0x7f:
+            out.append("\\x%02X" % code)
+        elif 0x80 <= code <= 0x9f or unicodedata.category(c) == "Cf" or c in SHOWN_AS_ESCAPE:
+            out.append("\\u%04X" % code if code <= 0xffff else "\\u{%05X}" % code)
+        else:
+            out.append(c)
+    return "".join(out).encode()
+
+
+def check_hostile_text(check, page):
+    """Words whose characters would turn the text around them, hide, or pass
+    for a blank or for an escape show in the pane as the viewer shows them:
+    the pane reads as the transcript with those escapes, and is those bytes."""
+    words = ["\u202eabc", "cat\u200b", "cat", "\u2066x\u2069", "\u200fr\u200e", "a\u0085b", "soft\u00adhy",
+             "\ufeffbom", "two\u3000words", "no\u00a0break", "line\u2028sep", "para\u2029sep", "\u2060join",
+             "\u061cmark", "tag\U000e0041", "fill\u3164er", "e\u0301"]
+    data = b"37\n" + " ".join(words).encode() + b" \\xFF back\\slash \\\\\n"
     page.open(address(data))
-    slowest, start = 0.0, time.time()
-    while page.state() != "ended" and page.waits() < 1 and time.time() - start < 300:
-        before = time.time()
-        page.value("document.getElementById('line').value")
-        slowest = max(slowest, time.time() - before)
-        time.sleep(0.05)
-    check.expect("2147483647 slots: the program waits after the two words", page.state(), "waiting")
-    check.expect("2147483647 slots: the page answered within 0.5 s all along", slowest < 0.5, True)
+    page.wait_for(lambda: page.waits() >= 1)
+    want, _ = model(data)
+    check.expect("hostile text: the pane's bytes", page.pane(), want[:-1])
+    check.expect("hostile text: the pane as it reads", page.pane_shown(), shown(want[:-1]))
+    check.expect("hostile text: nothing that hides or turns text left in the pane", page.value(
+        r"/[\p{Cf}\u0085\u00a0\u2028\u2029\u3000\u3164]/u.test(document.getElementById('terminal').textContent)"), False)
+    # Words of a right-to-left script in slots side by side: the listing
+    # reads them in the order of their slots, left to right, as the viewer
+    # does, and the text around them stays where it was.
+    M = 7
+    letters = [chr(c) for c in range(0x5d0, 0x5eb)]
+    by_home = {}
+    for word in (a + b for a in letters for b in letters):
+        by_home.setdefault(dialogue_model.my_hash(word.encode(), M), word)
+    for first_slot in (2, 5):
+        pair = [by_home[first_slot], by_home[first_slot + 1]]
+        data = b"%d\n%s cat\n" % (M, " ".join(pair).encode())
+        page.open(address(data))
+        page.wait_for(lambda: page.waits() >= 1)
+        want, _ = model(data)
+        check.expect("right to left, slots %d and %d: the pane's bytes" % (first_slot, first_slot + 1), page.pane(), want[:-1])
+        # Where each of the words and of "cat" stands in the last listing, left to right.
+        lefts = page.value(r"""((words) => {
+          const nodes = [], walker = document.createTreeWalker(document.getElementById('pane'), NodeFilter.SHOW_TEXT);
+          for (let n = walker.nextNode(); n; n = walker.nextNode()) nodes.push(n);
+          return words.map((word) => {
+            for (let k = nodes.length - 1; k >= 0; --k) {
+              const at = nodes[k].data.lastIndexOf(word);
+              if (at < 0) continue;
+              const range = document.createRange();
+              range.setStart(nodes[k], at);
+              range.setEnd(nodes[k], at + word.length);
+              return Math.round(range.getBoundingClientRect().left);
+            }
+            return null;
+          });
+        })(%s)""" % json.dumps(pair + ["cat, "]))
+        listing = [line for line in want.split(b"\n") if line.count(b", ") == M][-1]
+        order = sorted(pair + ["cat"], key=lambda word: listing.index(word.encode()))
+        check.expect("right to left, slots %d and %d: the listing in the order of its slots" % (first_slot, first_slot + 1),
+                     sorted(pair + ["cat"], key=lambda word: lefts[(pair + ["cat"]).index(word)]), order)
+
+
+def at_end_of_pane(page):
+    """Whether the pane is scrolled to its end, its last line in sight: the
+    note that the program ended, or the input line."""
+    return page.value(r"""(() => {
+      const box = document.getElementById('terminal');
+      const last = document.body.dataset.state === 'ended'
+        ? [...document.querySelectorAll('#pane .note.ending')].pop() : document.getElementById('input-line');
+      const b = box.getBoundingClientRect(), r = last.getBoundingClientRect();
+      return box.scrollHeight - box.scrollTop - box.clientHeight <= 2 && r.top >= b.top - 1 && r.bottom <= b.bottom + 1;
+    })()""")
+
+
+def send_words(page, text):
+    before = page.waits()
+    page.value("document.getElementById('paste').value = %s; document.getElementById('send-paste').click()"
+               % json.dumps(text))
+    return page.wait_for_input(before)
+
+
+def check_pane_follows(check, page):
+    """After any output the pane shows its last line, however long the output
+    before it, unless the learner has scrolled up to read: then it stays."""
+    many = " ".join("w%d" % n for n in range(300))
+    cases = [("an abort in 1 slot", b"1\ncat\ndog\n", None),
+             ("300 words sent into 97 slots", b"97\n", many),
+             ("61 words filling 61 slots", b"61\n" + " ".join("v%d" % n for n in range(61)).encode() + b"\n", None),
+             ("2000 words into 4001 slots, waiting", b"4001\n", " ".join("u%d" % n for n in range(2000)))]
+    try:
+        for width in (1280, 390):
+            page.browser.viewport(width, 800)
+            for name, data, sent in cases:
+                page.open(address(data))
+                page.wait_for_input(0)
+                if sent:
+                    send_words(page, sent)
+                time.sleep(0.5)
+                check.expect("the pane follows, %d px wide, %s: at its end" % (width, name),
+                             page.wait_for(lambda: at_end_of_pane(page), 5), True)
+    finally:
+        page.browser.call("Emulation.clearDeviceMetricsOverride")
+    # Scrolled up to read, the pane stays there while output comes.
+    page.open(address(b"97\n" + " ".join("w%d" % n for n in range(40)).encode() + b"\n"))
+    page.wait_for_input(0)
+    page.wait_for(lambda: at_end_of_pane(page), 5)
+    x, y = page.value("(() => { const r = document.getElementById('terminal').getBoundingClientRect();"
+                      " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+    page.browser.call("Input.dispatchMouseEvent", type="mouseWheel", x=x, y=y, deltaX=0, deltaY=-1500)
+    top = lambda: page.value("document.getElementById('terminal').scrollTop")
+    page.wait_for(lambda: not at_end_of_pane(page), 5)
+    before = top()
+    send_words(page, " ".join("x%d" % n for n in range(20)))
+    time.sleep(0.5)
+    check.expect("scrolled up: the pane stays where the learner is", (abs(top() - before) <= 2, at_end_of_pane(page)),
+                 (True, False))
+    page.type_line("y")
+    check.expect("scrolled up, then a line typed: the pane at its end again", page.wait_for(lambda: at_end_of_pane(page), 5),
+                 True)
+
+
+def check_focus_after_end(check, page):
+    """When the program ends, the focus stays where typing on cannot start a
+    new session: lines typed after the end change nothing."""
+    for name, data, typed in [("a word typed after the abort", b"1\ncat\n", ["dog", "emu", " ", "fox"]),
+                              ("Ctrl-D, then a line", b"3\ncat\n", None)]:
+        page.open(address(data))
+        page.wait_for_input(0)
+        if typed:
+            page.type_line(typed[0])
+            after = typed[1:]
+            data += typed[0].encode() + b"\n"
+        else:
+            page.ctrl_d()
+            after = ["dog", "emu"]
+        page.wait_for(lambda: page.state() == "ended")
+        want, status = model(data)
+        waits = page.waits()
+        for text in after:
+            page.browser.call("Input.insertText", text=text)
+            page.browser.press("Enter")  # with its text, as a key that presses a focused button
+        time.sleep(1)
+        check.expect("%s: the session stays, ended" % name, (page.state(), page.ending(), page.waits()),
+                     ("ended", str(status), waits))
+        check.expect("%s: the pane stays" % name, page.pane(), want)
+
+
+def check_address_first(check, page):
+    """A line typed while the page starts comes after the address's bytes:
+    here as soon as the page's script has run, before the program has."""
+    typing = page.browser.call("Page.addScriptToEvaluateOnNewDocument", source=r"""
+      document.addEventListener('DOMContentLoaded', () => {
+        const typed = decodeURIComponent((/[?&]typed=([^#]*)/.exec(location.search) || [])[1] || '');
+        const line = document.getElementById('line');
+        if (!typed || !line) return;
+        line.value = typed;
+        line.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true }));
+      });""")["identifier"]
+    for data, typed in [(b"10\ncat\n", "dog"), (b"7\n", "x y"), (b"5\nab ", "cd")]:
+        page.open("file://" + PAGE + "?typed=" + urllib.parse.quote(typed) + "#input=" +
+                  urllib.parse.quote_from_bytes(data, safe=""))
+        page.wait_for(lambda: page.waits() >= 1)
+        want, _ = model(data + typed.encode() + b"\n")
+        page.wait_for(lambda: page.pane() == want[:-1], 10)
+        check.expect("#input=%r, %r typed at once: the pane" % (data, typed), page.pane(), want[:-1])
+    page.browser.call("Page.removeScriptToEvaluateOnNewDocument", identifier=typing)
+
+
+def check_words_end(check, page):
+    """Words sent at once, pasted, chosen as a file or dropped, end their last
+    word: the next word typed does not join it."""
+    def paste(text):
+        page.value("document.getElementById('paste').value = %s; document.getElementById('send-paste').click()"
+                   % json.dumps(text.decode()))
+
+    def choose(data):
+        with tempfile.NamedTemporaryFile(suffix=".txt", delete=False) as file:
+            file.write(data)
+        document = page.browser.call("DOM.getDocument")["root"]["nodeId"]
+        chooser = page.browser.call("DOM.querySelector", nodeId=document, selector="#file")["nodeId"]
+        page.browser.call("DOM.setFileInputFiles", files=[file.name], nodeId=chooser)
+
+    def drop(data):
+        page.value("(() => { const d = new DataTransfer(); d.items.add(new File([new Uint8Array(%s)], 'words.txt'));"
+                   " document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: d, bubbles: true, cancelable: true })); })()"
+                   % list(data))
+
+    cases = [("a words file", choose, b"a b c"), ("a dropped file", drop, b"a b c"),
+             ("a dropped file, bytes not UTF-8 last", drop, b"a b \xff"),
+             ("pasted words ending in a no-break space", paste, "a b c\u00a0".encode()),
+             ("a words file ending in a line break", choose, b"a b c\n")]
+    for name, how, data in cases:
+        page.open(address(b"11\n"))
+        page.wait_for_input(0)
+        before = page.waits()
+        how(data)
+        page.wait_for_input(before)
+        page.type_line("dog")
+        sent = data if data[-1:] in (b" ", b"\n") else data + b"\n"
+        want, _ = model(b"11\n" + sent + b"dog\n")
+        check.expect("%s, then dog typed: the pane" % name, page.pane(), want[:-1])
+
+
+# The pane's note on earlier lines let go, and where they are kept.
+DROPPED_NOTE = re.compile(r"\[\u2026 ([\d,]+) earlier lines? of the program\u2019s output (?:is|are) not shown here; (.*) \u2026\]$")
+
+
+def check_lines_let_go(check, page):
+    """A long output keeps its last lines in the pane, and says exactly how
+    many earlier lines are not shown and which of them Save transcript has;
+    past what the page keeps of a transcript, the notes say what was kept."""
+    cases = [("3 words typed, then 2000 sent", b"4001", ["cat", "dog", "emu"], " ".join("w%d" % n for n in range(2000))),
+             ("past 64 MiB: one word again and again", b"350", [], "a " * 90000)]
+    for name, size, typed, sent in cases:
+        page.open("file://" + PAGE)
+        page.wait_for_input(0)
+        data = size + b"\n"
+        page.type_line(size.decode())
+        for word in typed:
+            page.type_line(word)
+            data += word.encode() + b"\n"
+        send_words(page, sent)
+        data += sent.encode() + (b"" if sent.endswith(" ") else b"\n")
+        page.wait_for(lambda: page.state() == "waiting", 120)
+        want, _ = model(data)
+        want = want[:-1]  # waiting at the prompt
+        note = DROPPED_NOTE.match(page.value("(document.querySelector('#pane .note.dropped') || {}).textContent || ''"))
+        check.expect("%s: lines let go are told" % name, note is not None, True)
+        if note is None:
+            continue
+        let_go = int(note.group(1).replace(",", ""))
+        lines = want.splitlines(keepends=True)
+        check.expect("%s: the pane shows the lines after those let go" % name, page.pane(),
+                     b"".join(pane_line(line) for line in lines[let_go:]))
+        with tempfile.TemporaryDirectory() as folder:
+            page.browser.call("Page.setDownloadBehavior", behavior="allow", downloadPath=folder)
+            page.value("document.getElementById('save').click()")
+            saved_file = os.path.join(folder, "hashprobe-transcript.txt")
+            page.wait_for(lambda: page.value("document.body.dataset.saved") is not None, 60)
+            size_saved = int(page.value("document.body.dataset.saved"))
+            page.wait_for(lambda: os.path.exists(saved_file) and os.path.getsize(saved_file) == size_saved, 60)
+            with open(saved_file, "rb") as file:
+                saved = file.read()
+        check.expect("%s: the saved transcript is the transcript's start" % name, saved == want[:len(saved)], True)
+        saved_note = page.value("document.getElementById('saved-note').textContent")
+        view_note = page.value("document.getElementById('view-note').textContent")
+        if len(saved) == len(want):
+            check.expect("%s: where the lines let go are" % name, note.group(2), "Save transcript has them")
+            continue
+        whole = saved.count(b"\n")
+        check.expect("%s: where the lines let go are" % name, note.group(2),
+                     "Save transcript has only the first %s of them whole, as the page keeps at most 64 MiB of a transcript;"
+                     " the other %s are kept nowhere" % (format(whole, ","), format(let_go - whole, ",")))
+        check.expect("%s: the saved transcript, cut at 64 MiB" % name, len(saved) <= 64 << 20, True)
+        check.expect("%s: the save's note" % name, saved_note,
+                     "Saved the first %s of the %s bytes written: the page keeps at most 64 MiB of a transcript, and the"
+                     " write that would have gone past that was not kept, nor any after it. hashprobe-view reads it as a"
+                     " transcript cut short." % (format(len(saved), ","), format(len(want), ",")))
+        check.expect("%s: the view's note" % name, view_note,
+                     "As hashprobe-view shows it, as far as the page keeps the transcript: its first %s bytes, the page"
+                     " keeping at most 64 MiB of one; what came after them is not kept." % format(len(saved), ","))
+
+
+def check_keyboard(check, page):
+    """The pane scrolls from the keyboard, from the input line and from the
+    pane itself, which Shift+Tab reaches; focus shows on both."""
+    page.open(address(b"97\n" + " ".join("w%d" % n for n in range(60)).encode() + b"\n"))
+    page.wait_for_input(0)
+    page.wait_for(lambda: at_end_of_pane(page), 5)
+    # As in a window with the focus, where focus is shown.
+    page.browser.call("Emulation.setFocusEmulationEnabled", enabled=True)
+    top = lambda: page.value("document.getElementById('terminal').scrollTop")
+
+    def settled_top(last):
+        """The pane's scroll position once it has moved from last and stopped (smooth scrolling)."""
+        page.wait_for(lambda: top() != last, 2)
+        seen = [None, top()]
+        while seen[-1] != seen[-2]:
+            time.sleep(0.15)
+            seen.append(top())
+        return seen[-1]
+    outline = lambda: page.value("(() => { const s = getComputedStyle(document.activeElement);"
+                                 " return s.outlineStyle !== 'none' && parseFloat(s.outlineWidth) > 0; })()")
+    for where in ("the pane", "the input line"):
+        if where == "the pane":
+            page.key("Tab", "Tab", 9, modifiers=8)
+            check.expect("keyboard: Shift+Tab from the input line reaches the pane", page.value("document.activeElement.id"),
+                         "terminal")
+        else:
+            page.key("Tab", "Tab", 9)
+            check.expect("keyboard: Tab from the pane reaches the input line", page.value("document.activeElement.id"),
+                         "line")
+        check.expect("keyboard: focus shows on %s" % where, outline(), True)
+        tops = [top()]
+        for key, code in [("PageUp", 33), ("PageUp", 33), ("PageDown", 34), ("PageDown", 34)]:
+            page.key(key, key, code)
+            tops.append(settled_top(tops[-1]))
+        check.expect("keyboard, from %s: PageUp twice goes up twice, PageDown twice comes back" % where,
+                     (tops[0] > tops[1] > tops[2], tops[2] < tops[3] < tops[4], abs(tops[4] - tops[0]) <= 2),
+                     (True, True, True))
+    page.browser.call("Emulation.setFocusEmulationEnabled", enabled=False)
+
+
+def check_prompt_layout(check, page):
+    """At a wide and a narrow window, the input line stands after a prompt's
+    last line, never beside the middle of a wrapped one."""
+    layout = r"""(() => {
+      const range = document.createRange();
+      range.selectNodeContents(document.getElementById('prompt-tail'));
+      const rects = [...range.getClientRects()].filter((r) => r.width > 0);
+      const input = document.getElementById('line').getBoundingClientRect();
+      const last = rects[rects.length - 1];
+      const above = rects.every((r) => r === last || r.bottom <= input.top + 1);
+      return above && (input.top >= last.bottom - 1 || input.left >= last.right - 1);
+    })()"""
+    try:
+        for width in (1280, 390):
+            page.browser.viewport(width, 900)
+            for name, data in [("the size prompt", b""), ("the word prompt", b"10\n")]:
+                page.open(address(data) if data else "file://" + PAGE)
+                page.wait_for_input(0)
+                check.expect("%d px wide, %s: the input after it" % (width, name), page.value(layout), True)
+                page.browser.call("Input.insertText", text="10")
+                check.expect("%d px wide, %s, 10 typed: the input after it" % (width, name), page.value(layout), True)
+    finally:
+        page.browser.call("Emulation.clearDeviceMetricsOverride")
+
+
+# The pane's rule for a line longer than LINE_LIMIT bytes (see worker.js): a
+# run of more than FREE_RUN free slots keeps two each side; a stretch of
+# other bytes longer than twice TEXT_KEPT keeps TEXT_KEPT at each end.
+LINE_LIMIT, FREE_RUN, TEXT_KEPT = 16384, 8, 2048
+
+
+def pane_line(line):
+    """line (with its line break) as the pane shows it."""
+    body = line[:-1] if line.endswith(b"\n") else line
+    if len(body) <= LINE_LIMIT:
+        return line
+    out, text, run = [], b"", 0
+
+    def flush_run():
+        out.append(b", , <<free %d>>, , " % (run - 4) if run > FREE_RUN else b", " * run)
+
+    def flush_text():
+        out.append(text if len(text) <= 2 * TEXT_KEPT else
+                   text[:TEXT_KEPT] + b"<<bytes %d>>" % (len(text) - 2 * TEXT_KEPT) + text[-TEXT_KEPT:])
+
+    for k, part in enumerate(re.split(b"(, )", body)):
+        if k % 2:  # a separator: a word's own, or a free slot
+            if text:
+                flush_text()
+                out.append(b", ")
+                text = b""
+            else:
+                run += 1
+        elif part:
+            flush_run()
+            run, text = 0, part
+    flush_run()
+    flush_text()
+    return b"".join(out) + line[len(body):]
+
+
+def check_long_address(check, page):
+    """An #input= address of more than a megabyte runs on exactly its bytes:
+    percent-encoded bytes, characters as their UTF-8, a % that starts no
+    escape as itself."""
+    pieces = [("abc", b"abc"), ("%41", b"A"), ("%e2%82%AC", "\u20ac".encode()), ("\u00e9", "\u00e9".encode()),
+              ("%zz", b"%zz"), ("\U0001f600", "\U0001f600".encode()), ("%ff", b"\xff"), ("%2C", b","), ("-", b"-")]
+    cycles = 1_000_000 // sum(len(text) for text, _ in pieces) + 1
+    fragment = ["10%0A"] + [text for text, _ in pieces] * cycles
+    word = b"".join(data for _, data in pieces) * cycles
+    data = b"10\n" + word + b" cat%0\n"
+    fragment += ["%20cat%0%0A"]
+    page.open("file://" + PAGE + "#input=" + "".join(fragment))
+    check.expect("a link of %d characters: the program waits" % len("".join(fragment)),
+                 page.wait_for(lambda: page.waits() >= 1, 120), True)
+    want, _ = model(data)
+    check.expect("a link of %d characters: the pane" % len("".join(fragment)), page.pane(),
+                 b"".join(pane_line(line) for line in want[:-1].splitlines(keepends=True)))
+
+
+def check_largest_table(check, page):
+    """2147483647 slots: each listing of 4 GiB is elided in the pane, each run
+    of free slots one mark whatever the words before it, while the page
+    answers at once all along."""
     m = dialogue_model
-    listing1 = b", , <<free 2147483642>>, , \xfd, \n"
-    listing2 = b", , , , \xfe\x00\x00\x80, , , <<free 2147483637>>, , \xfd, \n"
-    want = (m.BANNER + m.SIZE_PROMPT + m.size_accepted(2147483647) + m.KEY_PROMPT + m.hashed(2147483646) +
-            m.stored(b"\xfd", 2147483646) + listing1 + m.load_factor(b"4.65661e-10") + m.KEY_PROMPT +
-            m.hashed(2147483646) + m.collision(b"\xfe\x00\x00\x80", b"\xfd") + m.START_PROBING + m.probing(1) +
-            m.probe_location(4) + m.probe_stored(b"\xfe\x00\x00\x80", 4) + listing2 + m.load_factor(b"9.31323e-10") +
-            m.KEY_PROMPT)
-    check.expect("2147483647 slots: the pane, listings elided", page.pane(), want)
+    M = 2147483647
+    # A word of odd length whose home slot is low: the runs after it begin
+    # at odd offsets of the listing's line.
+    low = min((bytes((a, b, c)) for a in range(97, 123) for b in range(97, 123) for c in range(97, 123)),
+              key=lambda word: m.my_hash(word, M))
+    home = m.my_hash(low, M)
+    run = lambda count: b", , <<free %d>>, , " % (count - 4)
+    cases = [
+        ("two words", b"\xfd\n\xfe\x00\x00\x80\n",
+         m.hashed(2147483646) + m.stored(b"\xfd", 2147483646) + b", , <<free 2147483642>>, , \xfd, \n" +
+         m.load_factor(b"4.65661e-10") + m.KEY_PROMPT +
+         m.hashed(2147483646) + m.collision(b"\xfe\x00\x00\x80", b"\xfd") + m.START_PROBING + m.probing(1) +
+         m.probe_location(4) + m.probe_stored(b"\xfe\x00\x00\x80", 4) +
+         b", , , , \xfe\x00\x00\x80, , , <<free 2147483637>>, , \xfd, \n" + m.load_factor(b"9.31323e-10")),
+        ("a word of three letters at slot %d" % home, low + b"\n",
+         m.hashed(home) + m.stored(low, home) + run(home) + low + b", " + run(M - 1 - home) + b"\n" +
+         m.load_factor(b"4.65661e-10")),
+    ]
+    for name, words, stores in cases:
+        page.open(address(b"2147483647\n" + words))
+        slowest, start = 0.0, time.time()
+        while page.state() != "ended" and page.waits() < 1 and time.time() - start < 300:
+            before = time.time()
+            page.value("document.getElementById('line').value")
+            slowest = max(slowest, time.time() - before)
+            time.sleep(0.05)
+        check.expect("2147483647 slots, %s: the program waits after them" % name, page.state(), "waiting")
+        check.expect("2147483647 slots, %s: the page answered within 0.5 s all along" % name, slowest < 0.5, True)
+        want = m.BANNER + m.SIZE_PROMPT + m.size_accepted(M) + m.KEY_PROMPT + stores + m.KEY_PROMPT
+        check.expect("2147483647 slots, %s: the pane, listings elided" % name, page.pane(), want)
 
 
-CHECKS = [check_typing, check_endings, check_replay, check_paste_and_save, check_hostile, check_largest_table]
+CHECKS = [check_typing, check_endings, check_replay, check_paste_and_save, check_hostile, check_hostile_text,
+          check_largest_table, check_pane_follows, check_focus_after_end, check_address_first, check_words_end,
+          check_lines_let_go, check_keyboard, check_prompt_layout, check_long_address]
 ONLY = sys.argv[2:]  # names of checks to run alone, when given
 
 

@@ -205,25 +205,10 @@ const hashprobePage = (function () {
     return '0.' + '0'.repeat(-exponent10 - 1) + s;
   }
 
-  // A word is bytes. The data carries each byte that is not part of valid
-  // UTF-8 as a lone low surrogate, U+DC80..U+DCFF: valid text never holds a
-  // lone surrogate (the second half of a character past U+FFFF always follows
-  // its first half), so the two cannot be taken for each other. What a word
-  // holds that would not show as itself is shown as an escape: such a byte
-  // and the C0 controls and DEL as \xNN; the C1 controls and the characters
-  // that are invisible or steer the text's direction (format characters such
-  // as U+202E, U+200B, U+00AD, U+FEFF; spaces other than the blank, which no
-  // word holds; the Hangul fillers) as \uNNNN. A backslash of the word's own
-  // shows doubled, so that no word reads as an escape.
-  const ESCAPED = /[\\\u0000-\u001f\u007f-\u009f\p{Cf}\u00a0\u1680\u2000-\u200a\u2028\u2029\u202f\u205f\u3000\u034f\u115f\u1160\u3164\uffa0]|[\udc80-\udcff]/gu;
-  function escapeOf(c) {
-    if (c === '\\') return '\\\\';
-    const code = c.codePointAt(0);
-    const hex = (n, width) => n.toString(16).toUpperCase().padStart(width, '0');
-    if (code >= 0xdc80 && code <= 0xdcff) return '\\x' + hex(code - 0xdc00, 2);
-    if (code < 0x20 || code === 0x7f) return '\\x' + hex(code, 2);
-    return code > 0xffff ? '\\u{' + hex(code, 5) + '}' : '\\u' + hex(code, 4);
-  }
+  // A word is bytes, each byte that is not part of valid UTF-8 carried as a
+  // lone low surrogate; what would not show as itself is shown as an escape,
+  // by the rule of escapes.js, which the browser page's terminal shares.
+  const { ESCAPED, escapeOf } = hashprobeEscapes;
   // Appends text to parent as text nodes, with escapes as above, each in an
   // element of its own so that it can be told apart by colour as well.
   function appendText(parent, text) {

@@ -3,7 +3,10 @@ wasm-opt, embedded as base64, and a Content-Security-Policy that lets exactly
 this style and this script run, WebAssembly be compiled, and a worker start
 from the page's own blob: address; nothing is ever fetched.
 
-  make_page.py PAGE.html PAGE.css TERMINAL.js WORKER.js MODULE.wasm VIEW-MODULE.wasm VIEW.css VIEW.js OUTPUT
+  make_page.py PAGE.html PAGE.css ESCAPES.js TERMINAL.js WORKER.js MODULE.wasm VIEW-MODULE.wasm VIEW.css VIEW.js OUTPUT
+
+The page's script is the viewer's escapes.js, then terminal.js: the pane
+shows words by the same escapes as the view.
 
 The view beside the pane is hashprobe-view's page, with its own style and
 script, in a frame made from the page's text (srcdoc), which is held to this
@@ -28,10 +31,12 @@ def encoded(data):
 
 
 def main():
-    (html_file, css_file, script_file, worker_file, module_file, view_module_file, view_css_file, view_script_file,
-     output) = sys.argv[1:]
+    (html_file, css_file, escapes_file, script_file, worker_file, module_file, view_module_file, view_css_file,
+     view_script_file, output) = sys.argv[1:]
     read = lambda name: open(name, encoding="utf-8").read()
-    html, css, script, worker = read(html_file), read(css_file), read(script_file), read(worker_file)
+    html, css, worker = read(html_file), read(css_file), read(worker_file)
+    escapes = read(escapes_file)
+    script = escapes + ("" if escapes.endswith("\n") else "\n") + read(script_file)
     # The page states the cap on a saved transcript that the worker keeps to.
     cap = re.search(r"const TRANSCRIPT_CAP = (\d+) \* 1024 \* 1024;", worker)
     if not cap:

@@ -3,8 +3,10 @@
 // worker.js), with a terminal pane in front of it. The pane shows the bytes
 // the program writes exactly as written, prompts included; a typed line is
 // echoed as a terminal echoes it and sent with its line break. Words are
-// data: they reach the document only as text nodes, with bytes that are not
-// UTF-8 and control characters shown as \xNN.
+// data: they reach the document only as text nodes, shown by the viewer's
+// escapes (escapes.js, which comes before this script): bytes that are not
+// UTF-8 and control characters as \xNN, characters that would hide or turn
+// text as \uNNNN, a backslash doubled.
 (function () {
   const $ = (id) => document.getElementById(id);
   const PANE_LINES = 3000;  // lines kept in the pane; older ones are let go
@@ -17,7 +19,12 @@
   let worker = null, workerUrl = '';
   let state = 'starting';   // running, waiting, ended
   let inputEnded = false;
+  // Lines in the pane; lines of the program's output let go from it (echoed
+  // input and standard error are not its output).
   let paneLines = 0, droppedLines = 0, droppedNote = null;
+  // Of the transcript the worker keeps for Save transcript: its whole lines,
+  // whether it is all of what was written, and the cap it keeps to.
+  let keptLines = 0, keptAll = true, transcriptCap = 0;
   let carry = new Uint8Array(0);  // bytes of a character cut at the end of the last item
   let written = 0, kept = 0;
 
@@ -48,37 +55,75 @@
     return length;
   }
   const decoder = new TextDecoder();
-  // Appends bytes to parent: text nodes, line breaks and all, and a span
-  // "\xNN" for each byte that is not part of valid UTF-8 or is a control
-  // character other than the line break.
-  function appendBytes(parent, bytes) {
-    // Most output is plain text: one text node, when the decoded text holds
-    // no control character and no replacement character (which may stand
-    // for bytes that are not UTF-8).
-    const text = decoder.decode(bytes);
-    if (!/[\u0000-\u0009\u000b-\u001f\u007f\ufffd]/.test(text)) {
-      if (text) parent.appendChild(document.createTextNode(text));
-      return;
-    }
-    let runStart = 0;
-    const flush = (to) => {
-      if (to > runStart) parent.appendChild(document.createTextNode(decoder.decode(bytes.subarray(runStart, to))));
-    };
+  const { ESCAPED, escapeOf, byteOf } = hashprobeEscapes;
+  // The bytes as text, each byte that is not part of valid UTF-8 carried as
+  // a lone low surrogate, as the viewer's data carries it.
+  function carriedText(bytes) {
+    let text = '', runStart = 0;
     for (let i = 0; i < bytes.length;) {
-      const b = bytes[i];
-      let length = utf8Length(bytes, i);
-      if (length < 0) length = 0;
-      if (length === 1 && ((b >= 0x20 && b !== 0x7f) || b === 10)) { ++i; continue; }
-      if (length > 1) { i += length; continue; }
-      flush(i);
-      const span = document.createElement('span');
-      span.className = 'byte';
-      span.dataset.byte = String(b);
-      span.textContent = '\\x' + b.toString(16).toUpperCase().padStart(2, '0');
-      parent.appendChild(span);
+      const length = utf8Length(bytes, i);
+      if (length > 0) { i += length; continue; }
+      if (i > runStart) text += decoder.decode(bytes.subarray(runStart, i));
+      text += String.fromCharCode(0xdc00 + bytes[i]);
       runStart = ++i;
     }
-    flush(bytes.length);
+    return runStart ? text + decoder.decode(bytes.subarray(runStart)) : decoder.decode(bytes);
+  }
+  // Appends bytes to parent: text nodes, line breaks and all, and for what
+  // would not show as itself a span with the viewer's escape, which carries
+  // what it stands for: data-byte a byte, data-text a character.
+  function appendBytes(parent, bytes) {
+    // Most output is plain text: printable ASCII and line breaks, one text node.
+    let plain = true;
+    for (let i = 0; i < bytes.length; ++i) {
+      const b = bytes[i];
+      if ((b < 0x20 && b !== 10) || b >= 0x7f || b === 0x5c) { plain = false; break; }
+    }
+    if (plain) {
+      if (bytes.length) parent.appendChild(document.createTextNode(decoder.decode(bytes)));
+      return;
+    }
+    const text = carriedText(bytes);
+    if (!RIGHT_TO_LEFT.test(text)) { appendEscaped(parent, text); return; }
+    // A word in a right-to-left script is isolated from the text around it,
+    // as the viewer isolates each word, so that it cannot reorder its
+    // neighbours: two such words side by side in a listing keep their order.
+    // A word is what stands between blanks and line breaks, less the comma
+    // of a listing's separator after it.
+    let last = 0;
+    for (const match of text.matchAll(/[^ \n]+/g)) {
+      let word = match[0];
+      if (!RIGHT_TO_LEFT.test(word)) continue;
+      const end = match.index + word.length;
+      if (word.length > 1 && word.endsWith(',') && text[end] === ' ') word = word.slice(0, -1);
+      appendEscaped(parent, text.slice(last, match.index));
+      const isolated = document.createElement('bdi');
+      appendEscaped(isolated, word);
+      parent.appendChild(isolated);
+      last = match.index + word.length;
+    }
+    appendEscaped(parent, text.slice(last));
+  }
+  // Characters of the scripts written right to left: Hebrew, Arabic, Syriac,
+  // Thaana, N'Ko and their neighbours, their presentation forms, and those
+  // past U+FFFF.
+  const RIGHT_TO_LEFT = /[\u0590-\u08ff\ufb1d-\ufdff\ufe70-\ufefe\u{10800}-\u{10fff}\u{1e800}-\u{1efff}]/u;
+  // Appends text to parent: text nodes, and a span for each escape.
+  function appendEscaped(parent, text) {
+    let last = 0;
+    for (const match of text.matchAll(ESCAPED)) {
+      const c = match[0];
+      if (c === '\n') continue;
+      if (match.index > last) parent.appendChild(document.createTextNode(text.slice(last, match.index)));
+      last = match.index + c.length;
+      const span = document.createElement('span');
+      span.className = c === '\\' ? 'escape' : 'byte';
+      const b = byteOf(c);
+      if (b >= 0) span.dataset.byte = String(b); else span.dataset.text = c;
+      span.textContent = escapeOf(c);
+      parent.appendChild(span);
+    }
+    if (last < text.length) parent.appendChild(document.createTextNode(text.slice(last)));
   }
 
   // ---- The pane -------------------------------------------------------------------
@@ -88,7 +133,7 @@
   // in progress stands beside the input. The oldest blocks go first when the
   // pane holds more than PANE_LINES lines.
   const BLOCK_LINES = 250;
-  let blocks = [];  // {element, lines}
+  let blocks = [];  // {element, lines, outputLines}: lines in all, and those of the program's output
 
   function lastBlock() {
     let block = blocks[blocks.length - 1];
@@ -96,22 +141,24 @@
       const element = document.createElement('div');
       element.className = 'block';
       pane.appendChild(element);
-      block = { element, lines: 0 };
+      block = { element, lines: 0, outputLines: 0 };
       blocks.push(block);
     }
     return block;
   }
-  // Moves what stands beside the input into the pane, as lines lines.
-  function settle(lines) {
+  // Moves what stands beside the input into the pane, as lines lines, of
+  // which outputLines are lines of the program's output.
+  function settle(lines, outputLines) {
     const block = lastBlock();
     while (promptTail.firstChild) block.element.appendChild(promptTail.firstChild);
     block.lines += lines;
+    block.outputLines += outputLines || 0;
     paneLines += lines;
     while (blocks.length > 1 && paneLines - blocks[0].lines >= PANE_LINES) {
       const first = blocks.shift();
       first.element.remove();
       paneLines -= first.lines;
-      droppedLines += first.lines;  // told once the batch is in
+      droppedLines += first.outputLines;  // told once the batch is in
     }
   }
   function clearPane() {
@@ -127,9 +174,20 @@
       droppedNote.className = 'note dropped';
       pane.insertBefore(droppedNote, pane.firstChild);
     }
-    droppedNote.textContent = '[\u2026 ' + droppedLines.toLocaleString('en') +
-        ' earlier lines are not shown here; Save transcript has them \u2026]';
+    const count = (n) => n.toLocaleString('en');
+    const lines = (n) => count(n) + (n === 1 ? ' earlier line' : ' earlier lines');
+    let where;
+    if (keptAll || droppedLines <= keptLines) where = droppedLines === 1 ? 'Save transcript has it' : 'Save transcript has them';
+    else {
+      const lost = droppedLines - keptLines;
+      where = 'Save transcript has ' + (keptLines ? 'only the first ' + count(keptLines) : 'none') +
+          ' of them whole, as the page keeps at most ' + mebibytes(transcriptCap) + ' of a transcript; ' +
+          (lost === 1 ? 'the other 1 is' : 'the other ' + count(lost) + ' are') + ' kept nowhere';
+    }
+    droppedNote.textContent = '[\u2026 ' + lines(droppedLines) + ' of the program\u2019s output ' +
+        (droppedLines === 1 ? 'is' : 'are') + ' not shown here; ' + where + ' \u2026]';
   }
+  const mebibytes = (bytes) => (bytes / (1024 * 1024)).toLocaleString('en') + ' MiB';
   function appendOutput(bytes) {
     if (carry.length) {
       const joined = new Uint8Array(carry.length + bytes.length);
@@ -150,7 +208,7 @@
       }
       if (lines === 0) break;
       appendBytes(promptTail, bytes.subarray(from, to));
-      settle(lines);
+      settle(lines, lines);
       from = to;
     }
     // A character whose bytes go on in the next write waits for them.
@@ -161,7 +219,9 @@
     appendBytes(promptTail, bytes.subarray(from, end));
   }
   function appendElided(item) {
-    appendOutput(new Uint8Array(0));
+    // A character cut by the elision stays cut: its bytes before the mark
+    // show as they are, rather than waiting to join bytes after it.
+    if (carry.length) { appendBytes(promptTail, carry); carry = new Uint8Array(0); }
     const span = document.createElement('span');
     span.className = 'elided';
     span.dataset.count = String(item.elided);
@@ -179,17 +239,37 @@
     promptTail.appendChild(span);
     if (lineBreak) settle(1);
   }
-  // Once in a while at most: reading the pane's height lays it out, which a
-  // flood of output would otherwise pay for at every batch. (A timer, not an
-  // animation frame, which a page out of sight never gets.)
+  // The pane shows its last line after any output, unless the learner has
+  // scrolled up to read: then it stays where they are until they scroll back
+  // to the end, or send a line. Blocks out of sight have only an estimated
+  // height, which becomes their real one once they are laid out, at the end
+  // too: so the pane goes to its end again whenever its height changes.
+  // Only a scroll that the learner makes decides: the browser moves the pane
+  // too, keeping what is in sight in place as blocks are laid out or let go.
+  const box = $('terminal');
+  let following = true, scrolledByLearner = -1e9;
+  function toEnd() {
+    if (following) box.scrollTop = box.scrollHeight;
+  }
+  const learnerScrolls = () => { scrolledByLearner = performance.now(); };
+  for (const type of ['wheel', 'touchmove', 'pointerdown']) box.addEventListener(type, learnerScrolls, { passive: true });
+  const SCROLL_KEYS = ['PageUp', 'PageDown', 'ArrowUp', 'ArrowDown', 'Home', 'End', ' '];
+  box.addEventListener('keydown', (event) => { if (event.target === box && SCROLL_KEYS.includes(event.key)) learnerScrolls(); });
+  box.addEventListener('scroll', () => {
+    if (performance.now() - scrolledByLearner < 1000) following = box.scrollTop + box.clientHeight >= box.scrollHeight - 4;
+  });
+  new ResizeObserver(toEnd).observe(pane);
+  new ResizeObserver(toEnd).observe($('input-line'));
+  // And once in a while at most: reading the pane's height lays it out,
+  // which a flood of output would otherwise pay for at every batch. (A
+  // timer, not an animation frame, which a page out of sight never gets.)
   let scrollPending = false;
   function scrollDown() {
     if (scrollPending) return;
     scrollPending = true;
     setTimeout(() => {
       scrollPending = false;
-      const box = $('terminal');
-      box.scrollTop = box.scrollHeight;
+      toEnd();
     }, 50);
   }
   // A line of the page's own, below what the program wrote.
@@ -225,9 +305,14 @@
     const message = event.data;
     switch (message.type) {
       case 'output':
+        keptLines = message.keptLines;
+        keptAll = message.complete;
+        transcriptCap = message.cap;
         if (message.dropped) {
-          // Lines between those shown and these were let go: so are those shown.
-          droppedLines += paneLines + (promptTail.firstChild ? 1 : 0) + message.dropped;
+          // Lines between those shown and these were let go: so are those
+          // shown. The line in progress is the first of the lines let go.
+          for (const block of blocks) droppedLines += block.outputLines;
+          droppedLines += message.dropped;
           clearPane();
           carry = new Uint8Array(0);
           showDropped();
@@ -248,6 +333,7 @@
         appendBytes(span, message.bytes);
         promptTail.appendChild(span);
         if (message.bytes[message.bytes.length - 1] === 10) settle(1);
+        scrollDown();
         break;
       }
       case 'waiting':
@@ -259,9 +345,12 @@
         break;
       case 'exit': {
         note('[hashprobe ended with status ' + message.status + (MEANING[message.status] ? ': ' + MEANING[message.status] : '') + ']', 'ending');
+        // The input line closes; the focus goes to the pane, where a line
+        // typed on does nothing, rather than to a button it would press.
+        const focused = document.activeElement;
         setState('ended', message.status);
         scrollDown();
-        $('new-session').focus();
+        if (focused === line || focused === document.body || !focused) box.focus({ preventScroll: true });
         break;
       }
       case 'transcript':
@@ -298,6 +387,8 @@
                          input: input || new Uint8Array(0) });
     line.value = '';
     line.focus();
+    following = true;
+    scrolledByLearner = -1e9;
   }
   function send(bytes) {
     if (state === 'ended' || inputEnded) return;
@@ -323,7 +414,8 @@
         ? 'As hashprobe-view shows it, growing with each store; while the program runs, the viewer counts its ' +
           'transcript as cut short where it stops.'
         : 'As hashprobe-view shows it, as far as the page keeps the transcript: its first ' +
-          message.bytes.toLocaleString('en') + ' bytes, before a line too long to keep.';
+          message.bytes.toLocaleString('en') + ' bytes, the page keeping at most ' + mebibytes(message.cap) +
+          ' of one; what came after them is not kept.';
       if (!message.complete) noteLine.className = 'note cut';
     } else {
       noteLine.className = 'note cut';
@@ -344,8 +436,9 @@
     setTimeout(() => URL.revokeObjectURL(link.href), 60000);
     $('saved-note').textContent = message.complete
       ? 'Saved ' + blob.size.toLocaleString('en') + ' bytes: the whole transcript so far.'
-      : 'Saved the first ' + blob.size.toLocaleString('en') + ' of ' + message.written.toLocaleString('en') +
-        ' bytes: a line too long to keep came after them. hashprobe-view reads it as a transcript cut short.';
+      : 'Saved the first ' + blob.size.toLocaleString('en') + ' of the ' + message.written.toLocaleString('en') +
+        ' bytes written: the page keeps at most ' + mebibytes(message.cap) + ' of a transcript, and the write ' +
+        'that would have gone past that was not kept, nor any after it. hashprobe-view reads it as a transcript cut short.';
     document.body.dataset.saved = String(blob.size);
   }
 
@@ -359,7 +452,15 @@
       line.value = '';
       echo(text, true);
       send(encoder.encode(text + '\n'));
+      following = true;
+      scrolledByLearner = -1e9;
       scrollDown();
+    } else if ((event.key === 'PageUp' || event.key === 'PageDown') && !event.altKey && !event.metaKey) {
+      // The pane scrolls from the input line, as a terminal's does.
+      event.preventDefault();
+      learnerScrolls();
+      const page = Math.max(box.clientHeight - 2 * parseFloat(getComputedStyle(box).fontSize), 1);
+      box.scrollBy({ top: event.key === 'PageUp' ? -page : page });
     } else if (event.key === 'd' && event.ctrlKey && !event.altKey && !event.metaKey) {
       event.preventDefault();
       endInput();
@@ -369,16 +470,29 @@
   $('end-input').addEventListener('click', endInput);
   $('new-session').addEventListener('click', () => start());
   $('save').addEventListener('click', () => { if (worker) worker.postMessage({ type: 'save' }); });
+  // Words sent at once end with white space as the program reads it, a
+  // line break added if need be: so their last word is whole, and does not
+  // join the next word typed.
+  const WHITE_SPACE = [32, 9, 10, 11, 12, 13];
+  function sendWords(bytes) {
+    if (!bytes.length) return;
+    if (!WHITE_SPACE.includes(bytes[bytes.length - 1])) {
+      const ended = new Uint8Array(bytes.length + 1);
+      ended.set(bytes);
+      ended[bytes.length] = 10;
+      bytes = ended;
+    }
+    send(bytes);
+  }
   $('send-paste').addEventListener('click', () => {
-    let text = $('paste').value;
+    const text = $('paste').value;
     if (!text) return;
-    if (!/\s$/.test(text)) text += '\n';
-    send(encoder.encode(text));
+    sendWords(encoder.encode(text));
     $('paste').value = '';
   });
   function sendFile(file) {
     if (!file) return;
-    file.arrayBuffer().then((buffer) => send(new Uint8Array(buffer)));
+    file.arrayBuffer().then((buffer) => sendWords(new Uint8Array(buffer)));
   }
   $('file').addEventListener('change', () => sendFile($('file').files[0]));
   document.addEventListener('dragover', (event) => event.preventDefault());
@@ -387,23 +501,30 @@
     if (event.dataTransfer && event.dataTransfer.files.length) sendFile(event.dataTransfer.files[0]);
   });
 
-  // #input=BYTES: percent-encoded bytes; any other character stands for its UTF-8 bytes.
+  // #input=BYTES: percent-encoded bytes; any other character stands for its
+  // UTF-8 bytes. In one pass over the address, with nothing made for each
+  // character but for the few outside ASCII.
   function addressInput() {
-    const match = /^#input=(.*)$/s.exec(location.hash);
-    if (!match) return null;
-    const text = match[1];
-    const bytes = [];
-    for (let k = 0; k < text.length; ++k) {
-      if (text[k] === '%' && /^[0-9a-fA-F]{2}$/.test(text.substr(k + 1, 2))) {
-        bytes.push(parseInt(text.substr(k + 1, 2), 16));
-        k += 2;
-      } else {
-        const code = text.codePointAt(k);
-        if (code > 0xffff) ++k;
-        for (const b of encoder.encode(String.fromCodePoint(code))) bytes.push(b);
+    const hash = location.hash;
+    if (!hash.startsWith('#input=')) return null;
+    const text = hash.slice('#input='.length);
+    const bytes = new Uint8Array(3 * text.length);  // a UTF-16 unit is at most 3 bytes of UTF-8
+    const hexValue = (code) => (code >= 48 && code <= 57 ? code - 48 : code >= 65 && code <= 70 ? code - 55
+                                : code >= 97 && code <= 102 ? code - 87 : -1);
+    let n = 0;
+    for (let k = 0; k < text.length;) {
+      const code = text.charCodeAt(k);
+      if (code === 37) {
+        const high = hexValue(text.charCodeAt(k + 1)), low = hexValue(text.charCodeAt(k + 2));
+        if (high >= 0 && low >= 0) { bytes[n++] = 16 * high + low; k += 3; continue; }
       }
+      if (code < 0x80) { bytes[n++] = code; ++k; continue; }
+      // A character outside ASCII, both halves of one past U+FFFF.
+      const units = code >= 0xd800 && code <= 0xdbff && k + 1 < text.length ? 2 : 1;
+      n += encoder.encodeInto(text.slice(k, k + units), bytes.subarray(n, n + 4)).written;
+      k += units;
     }
-    return new Uint8Array(bytes);
+    return bytes.slice(0, n);
   }
 
   // A new #input= address on the open page starts a session on its bytes.

@@ -22,12 +22,15 @@
 // Messages from the page: {type: 'start', module, viewModule: bytes},
 // {type: 'input', bytes}, {type: 'end'} (the end of input), {type: 'save'}
 // (send the kept transcript). To the page: {type: 'output', items, dropped,
-// written, kept} where items are Uint8Arrays of bytes as written or
+// written, kept, keptLines, complete, cap} where items are Uint8Arrays of bytes as written or
 // {elided, kind}, for the parts of a long line that are not sent;
 // {type: 'error', bytes} for standard error; {type: 'waiting'}, {type:
-// 'exit', status}, {type: 'transcript', chunks, complete, written}, {type:
-// 'view', page, status, bytes} with the viewer's page for the first bytes of
-// the transcript (status 0), or the reader's message (status 1 or 2).
+// 'exit', status}, {type: 'transcript', chunks, complete, written, cap}, {type:
+// 'view', page, status, bytes, complete, cap} with the viewer's page for the
+// first bytes of the transcript (status 0), or the reader's message (status 1
+// or 2). Output also says how much of the transcript is kept: kept bytes,
+// keptLines (its line breaks), complete (whether it is all that was
+// written) and cap, the most it keeps.
 (function () {
   // WASI's error numbers that the calls here return.
   const ERRNO_SUCCESS = 0, ERRNO_BADF = 8, ERRNO_INVAL = 28, ERRNO_NOSYS = 52, ERRNO_SPIPE = 70;
@@ -57,6 +60,7 @@
   // that doubles as it fills.
   let kept = new Uint8Array(1 << 16);
   let keptBytes = 0, keptAll = true;  // false once a write did not fit under the cap
+  let keptLines = 0;                   // line breaks in what is kept
   const NEWLINE = new Uint8Array([10]);
 
   // ---- Output to the page ----------------------------------------------------
@@ -145,31 +149,47 @@
     textTail = tail;
     textLength += n;
   }
+  // One ", " of a long line: the first after a word is the word's own, the
+  // others are free slots, counted into the run.
+  function separator() {
+    if (textLength) {
+      flushText();
+      push(SEPARATORS(1));
+    } else ++freeRun;
+  }
+  // A ',' that ended the last write of a long line: whether it begins a
+  // separator is up to the next byte, which may come in the next write.
+  let heldComma = false;
+  const COMMA = new Uint8Array([44]);
+  function releaseComma() {
+    if (heldComma) { heldComma = false; addText(COMMA, 0, 1); }
+  }
   // Bytes of a long line, from..to of bytes, with no line break among them.
   function addLong(bytes, from, to) {
     let i = from;
+    if (heldComma && i < to) {
+      heldComma = false;
+      if (bytes[i] === 32) { separator(); ++i; } else addText(COMMA, 0, 1);
+    }
     while (i < to) {
       // A run of ", " pairs, counted without copying.
       if (bytes[i] === 44 && i + 1 < to && bytes[i + 1] === 32) {
-        let j = i;
-        if (textLength) {
-          // The first separator after a word is the word's own, not a free slot's.
-          flushText();
-          push(SEPARATORS(1));
-          i = j += 2;
-        }
+        separator();
+        let j = i + 2;
         while (j + 1 < to && bytes[j] === 44 && bytes[j + 1] === 32) j += 2;
-        freeRun += (j - i) / 2;
+        freeRun += (j - i - 2) / 2;
         i = j;
         continue;
       }
+      if (bytes[i] === 44 && i + 1 === to) { heldComma = true; break; }
       let j = i + 1;
-      while (j < to && !(bytes[j] === 44 && j + 1 < to && bytes[j + 1] === 32)) ++j;
+      while (j < to && !(bytes[j] === 44 && (j + 1 === to || bytes[j + 1] === 32))) ++j;
       addText(bytes, i, j);
       i = j;
     }
   }
   function finishLongLine() {
+    releaseComma();
     flushRun();
     flushText();
     push(NEWLINE);
@@ -222,7 +242,8 @@
     batchAt = performance.now();
     if (!items.length && !dropped) return;
     trimBatch();
-    postMessage({ type: 'output', items, dropped, written, kept: keptBytes });
+    postMessage({ type: 'output', items, dropped, written, kept: keptBytes, keptLines, complete: keptAll,
+                  cap: TRANSCRIPT_CAP });
     items = [];
     lineEnds = [];
     dropped = 0;
@@ -263,6 +284,7 @@
           }
           kept.set(bytes, keptBytes);
           keptBytes += length;
+          for (let at = bytes.indexOf(10); at >= 0; at = bytes.indexOf(10, at + 1)) ++keptLines;
         } else keptAll = false;  // from here on nothing is kept: the saved transcript is cut
         output(bytes);
       } else {
@@ -392,7 +414,7 @@
     viewedBytes = size;
     viewAt = performance.now();
     viewCost = viewAt - started;
-    postMessage({ type: 'view', page, status, bytes: size, complete: keptAll });
+    postMessage({ type: 'view', page, status, bytes: size, complete: keptAll, cap: TRANSCRIPT_CAP });
   }
   async function startView(bytes) {
     // The viewer writes nothing but its page; standard error is all it could
@@ -430,11 +452,13 @@
     const message = event.data;
     switch (message.type) {
       case 'start': {
+        // The address's bytes go first, before any line typed while the
+        // modules compile: those messages are handled during the waits below.
+        if (message.input && message.input.length) inputChunks.push(message.input);
         await startView(message.viewModule);
         const module = await WebAssembly.compile(message.module);
         instance = await WebAssembly.instantiate(module, imports);
         memory = instance.exports.memory;
-        if (message.input && message.input.length) inputChunks.push(message.input);
         run();
         break;
       }
@@ -448,7 +472,8 @@
         resume();
         break;
       case 'save':
-        postMessage({ type: 'transcript', chunks: [kept.slice(0, keptBytes)], complete: keptAll, written });
+        postMessage({ type: 'transcript', chunks: [kept.slice(0, keptBytes)], complete: keptAll, written,
+                      cap: TRANSCRIPT_CAP });
         break;
     }
   };
