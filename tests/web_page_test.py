@@ -7,7 +7,10 @@ the focus, a long link, and a transcript past what the page keeps. What the
 pane shows of the program's output is read back as bytes and compared with
 the dialogue model's transcript.
 
-  web_page_test.py PATH/TO/hashprobe.html [CHECK-NAME...]
+  web_page_test.py PATH/TO/hashprobe.html [--part NAME | CHECK-NAME...]
+
+The checks come in parts of about equal length, which CTest runs side by
+side (see PARTS); without a part or names, all of them run.
 
 Without a browser the test is skipped (status 77), except in CI.
 """
@@ -721,7 +724,18 @@ def check_largest_table(check, page):
 CHECKS = [check_typing, check_endings, check_replay, check_paste_and_save, check_hostile, check_hostile_text,
           check_largest_table, check_pane_follows, check_focus_after_end, check_address_first, check_words_end,
           check_lines_let_go, check_keyboard, check_prompt_layout, check_long_address]
-ONLY = sys.argv[2:]  # names of checks to run alone, when given
+PARTS = {
+    "typing": [check_typing, check_endings, check_replay, check_paste_and_save, check_hostile, check_hostile_text,
+               check_largest_table, check_long_address],
+    "following": [check_pane_follows, check_focus_after_end, check_address_first],
+    "keeping": [check_lines_let_go, check_words_end, check_keyboard, check_prompt_layout],
+}
+assert sorted(c.__name__ for part in PARTS.values() for c in part) == sorted(c.__name__ for c in CHECKS), \
+    "every check is in one part"
+if sys.argv[2:3] == ["--part"]:
+    ONLY = [run.__name__ for run in PARTS[sys.argv[3]]]
+else:
+    ONLY = sys.argv[2:]  # names of checks to run alone, when given
 
 
 def main():
