@@ -31,3 +31,4 @@ const hashprobeEscapes = (function () {
   }
   return { ESCAPED, escapeOf, byteOf };
 })();
+if (typeof module === 'object' && module.exports) module.exports = hashprobeEscapes;
