@@ -258,6 +258,7 @@ def run_hashed(command, data, **options):
         given.write(data)
         given.seek(0)
         program = subprocess.Popen(command, stdin=given, stdout=subprocess.PIPE, stderr=error, **options)
+        widen_pipe(program.stdout)
         got = hashlib.sha256()
         for block in iter(lambda: program.stdout.read(1 << 20), b""):
             got.update(block)
@@ -312,6 +313,16 @@ def check_scattered_words_in_little_memory(command, c):
     c.expect("1000 scattered words into 2147483647 slots in 256 MiB: standard error", result.stderr, b"")
 
 
+def widen_pipe(reader):
+    """Makes the pipe that reader reads 1 MiB where the system lets it, so
+    that gigabytes through it take a sixteenth of the wake-ups."""
+    try:
+        import fcntl
+        fcntl.fcntl(reader.fileno(), getattr(fcntl, "F_SETPIPE_SZ", 1031), 1 << 20)
+    except (ImportError, OSError):
+        pass
+
+
 def check_largest_table(command, c):
     # Home slot 2147483646 for both words: the probe location passes
     # 2^31 - 1 before it is reduced. Listings of 4 GiB are skipped unread.
@@ -320,11 +331,16 @@ def check_largest_table(command, c):
     program = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
     program.stdin.write(data)
     program.stdin.close()
+    widen_pipe(program.stdout)
     short_lines, line = [], b""
     while True:
         block = program.stdout.read1(1 << 20)
         if not block:
             break
+        if b"\n" not in block:  # the inside of a listing: most of the 8.6 GB
+            if len(line) < 1000:
+                line = (line + block)[:1000]
+            continue
         pieces = block.split(b"\n")
         for piece in pieces[:-1]:
             line += piece
