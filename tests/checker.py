@@ -8,6 +8,7 @@ type it: PATH/hashprobe, or wine64 PATH/hashprobe.exe for the Windows build.
 import argparse
 import os
 import subprocess
+import threading
 
 # A sanitizer's shadow memory does not fit under a lowered address-space limit.
 SANITIZED = bool(os.environ.get("HASHPROBE_SANITIZED"))
@@ -73,23 +74,27 @@ def first_difference(got, want):
 
 
 class Checker:
+    """Counts checks; checks made from several threads at once count right."""
+
     def __init__(self):
         self.passed = 0
         self.failed = 0
+        self.lock = threading.Lock()
 
     def expect(self, name, got, want):
         """Counts one check; a failure is shown with the first byte that differs."""
-        if got == want:
-            self.passed += 1
-            return True
-        self.failed += 1
-        print("FAIL %s" % name)
-        if isinstance(got, bytes) and isinstance(want, bytes):
-            at = first_difference(got, want)
-            print("  %d bytes, want %d; first difference at byte %d:" % (len(got), len(want), at))
-            got, want = got[max(0, at - 40):at + 120], want[max(0, at - 40):at + 120]
-        print("  want: %r\n  got:  %r" % (want, got))
-        return False
+        with self.lock:
+            if got == want:
+                self.passed += 1
+                return True
+            self.failed += 1
+            print("FAIL %s" % name)
+            if isinstance(got, bytes) and isinstance(want, bytes):
+                at = first_difference(got, want)
+                print("  %d bytes, want %d; first difference at byte %d:" % (len(got), len(want), at))
+                got, want = got[max(0, at - 40):at + 120], want[max(0, at - 40):at + 120]
+            print("  want: %r\n  got:  %r" % (want, got))
+            return False
 
     def finish(self):
         """Prints the closing line; the script's exit status."""

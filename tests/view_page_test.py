@@ -10,6 +10,7 @@ The checks come in parts of about equal length, which CTest runs side by
 side (see PARTS); without --part, all of them run. Without a browser the
 test is skipped (status 77), except in CI.
 """
+import concurrent.futures
 import html.parser
 import itertools
 import math
@@ -1082,15 +1083,19 @@ def main():
     check = Checker()
     with tempfile.TemporaryDirectory() as folder:
         for dumped, driven in chosen:
-            for run in dumped:
-                run(check, folder)
-            if driven:
-                browser = view_devtools.Browser(BROWSER)
-                try:
-                    for run in driven:
-                        run(check, folder, browser)
-                finally:
-                    browser.close()
+            # Each dumped check waits on browsers of its own, most of the
+            # time: they run side by side, beside the driven ones.
+            with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, len(dumped))) as pool:
+                running = [pool.submit(run, check, folder) for run in dumped]
+                if driven:
+                    browser = view_devtools.Browser(BROWSER)
+                    try:
+                        for run in driven:
+                            run(check, folder, browser)
+                    finally:
+                        browser.close()
+                for done in running:
+                    done.result()
     return check.finish()
 
 

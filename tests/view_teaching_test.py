@@ -15,6 +15,7 @@ else from AXE-FOLDER/node_modules/axe-core, installed there with npm when
 missing. Without a browser, or without axe-core and no
 way to install it, the test is skipped (status 77), except in CI.
 """
+import concurrent.futures
 import json
 import os
 import re
@@ -806,16 +807,26 @@ def main():
     if axe is None:
         host_tools.unavailable("no axe-core in %s, and npm could not install it" % AXE_FOLDER)
     check = Checker()
-    with tempfile.TemporaryDirectory() as folder:
+
+    def lane(runs, folder):
+        """Runs checks in turn in a browser of their own."""
         browser = view_devtools.Browser(browser_path)
         try:
-            for run in chosen:
+            for run in runs:
                 if run in WITH_AXE:
                     run(check, folder, browser, axe)
                 else:
                     run(check, folder, browser)
         finally:
             browser.close()
+
+    # Two browsers, each taking every other check: a check mostly waits on
+    # its browser, so two go nearly twice as fast.
+    with tempfile.TemporaryDirectory() as folder:
+        with concurrent.futures.ThreadPoolExecutor(max_workers=2) as pool:
+            lanes = [pool.submit(lane, chosen[k::2], folder) for k in range(2)]
+            for done in lanes:
+                done.result()
     return check.finish()
 
 
