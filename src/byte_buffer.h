@@ -52,5 +52,3 @@ class ByteBuffer {
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
 };
-
-inline bool operator==(const ByteBuffer& a, std::string_view b) { return std::string_view(a) == b; }

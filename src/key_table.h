@@ -86,7 +86,7 @@
 // words scattered far apart, about 2W + 1. A line with more pieces than one
 // writev(2) takes goes out in several calls, in order (see console.h); a fresh
 // table's takes one, since limits.freeLinePieces and the two pieces around
-// them are what one call takes (main.cpp checks the two agree), unless the
+// them are what one call takes (dialogue.cpp checks the two agree), unless the
 // kernel writes less than 4 GiB at a time.
 #pragma once
 
