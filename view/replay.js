@@ -1,0 +1,327 @@
+'use strict';
+// A hashprobe session replayed by the dialogue's rules, step by step. The
+// session comes as data: the table size, the distinct words, and for each
+// step its word, home slot and number of probe locations written.
+// Everything else (the table at any step, each step's transcript lines,
+// the load factors, the figures, each step's sentence) follows from the
+// rules and is worked out here, with no document: the pages draw it, and
+// node loads this file to test it.
+//
+// A session grows: add(delta) appends the steps (and words) that are new,
+// so a page fed while the program runs costs each store once, and memory
+// grows with the words and the steps, never with the transcript's bytes.
+//
+// Invariants, after every add():
+//  1. stepCount is steps / 3, and heldAtHome, takenAfter and loadAfter hold
+//     a value for every step 0..stepCount: add() replays each new step once,
+//     in order, from the table the last one left.
+//  2. occupant and filledAt hold each slot that some step stored a word in,
+//     with the first such word and step: a slot is never emptied, and a
+//     later store there is the same word again (the program's rule).
+//  3. takenSlots is every key of filledAt, ascending: each new slot is put
+//     in its place by a binary search.
+const hashprobeReplay = (function (format, escapes, shortening) {
+  const { number, plural, formatG, percent } = format;
+  const gcd = (a, b) => (b ? gcd(b, a % b) : a);
+  // Listings of larger tables are shown with their long free runs elided.
+  const FULL_LISTING = 4000;
+
+  // A growable array of numbers, typed for its kind.
+  function grow(array, size) {
+    if (size <= array.length) return array;
+    const larger = new array.constructor(Math.max(size, 2 * array.length, 16));
+    larger.set(array);
+    return larger;
+  }
+
+  // A word as a plain string: what would not show as itself as its escape.
+  const shown = (text) => text.replace(escapes.ESCAPED, escapes.escapeOf);
+  // A word, seen as view (shortening.wordView), as a plain string between
+  // the isolates FSI and PDI, for titles and sentences.
+  function shownView(view) {
+    const text = view.bytes < 0 ? shown(view.head)
+      : shown(view.head) + '\u2026' + shown(view.tail) + ' (' + plural(view.bytes, 'byte', 'bytes') + ')';
+    return '\u2068' + text + '\u2069';
+  }
+
+  // For each slot on a walk, its role and the order numbers it was reached
+  // at (0 for the home slot): path, its slots from the home slot on, and
+  // whether it ended in the abort.
+  function rolesOfWalk(path, abort) {
+    const roles = new Map();
+    path.forEach((slot, order) => {
+      let role = roles.get(slot);
+      if (!role) { role = { orders: [], cls: new Set() }; roles.set(slot, role); }
+      role.orders.push(order);
+      if (order === 0) role.cls.add('home');
+      else role.cls.add(abort ? 'abort' : 'probe');
+    });
+    const end = path[path.length - 1];
+    if (abort) { roles.get(end).cls.add('abort'); roles.get(end).cls.add('abort-last'); }
+    else roles.get(end).cls.add('stored');
+    if (abort) roles.get(path[0]).cls.add('abort');
+    return roles;
+  }
+
+  // A session's data replayed: data as the page carries it, with the probe
+  // step and the collision limit the program was built with, and the texts
+  // it writes.
+  function create(data) {
+    const T = data.texts;
+    const STEP = data.probeStep, LIMIT = data.collisionLimit;
+    const session = {
+      data, M: 0, chains: 1, words: [], stepCount: 0, stores: 0,
+      collided: 0, probeTotal: 0, longestWalk: 0, walkCounts: [],
+      filledAt: new Map(),   // slot -> the step that first stored a word there
+      occupant: new Map(),   // slot -> word index
+      takenSlots: [],        // the keys of filledAt, ascending
+      heldAtHome: new Int32Array(16).fill(-1),  // the home slot's word before step i, or -1
+      takenAfter: new Float64Array(16),         // number of taken slots after step i
+      loadAfter: new Float64Array(16),          // load factor after step i
+      // How the session ends so far, as the data says: 'cut' while it is
+      // still being written or when it was cut short.
+      ending: 'cut', cutInStep: false, waitingFor: '', bytes: 0, retries: [], retryCount: 0,
+    };
+    const steps = [];      // flat: word, home, probes
+    let used = 0;          // bucketsUsed, a 32-bit float as in the program
+    const listeners = [];
+
+    const wordOf = (i) => steps[3 * (i - 1)];
+    const homeOf = (i) => steps[3 * (i - 1) + 1];
+    const probesOf = (i) => steps[3 * (i - 1) + 2];
+    const isAbort = (i) => session.ending === 'aborted' && i === session.stepCount && i > 0;
+    // The c-th probe location of a walk from home.
+    const probeLocation = (home, c) => (home + (STEP * c) % session.M) % session.M;
+    const slotOf = (i) => probeLocation(homeOf(i), probesOf(i));
+
+    // The steps and words of delta added, and what it says of the ending.
+    function add(delta) {
+      if (delta.M && !session.M) {
+        session.M = delta.M;
+        session.chains = gcd(delta.M, STEP);
+      }
+      if (delta.retries) session.retries.push(...delta.retries);
+      if (delta.retryCount !== undefined) session.retryCount = delta.retryCount;
+      if (delta.words) for (const word of delta.words) session.words.push(word);
+      const before = session.stepCount;
+      if (delta.ending !== undefined) session.ending = delta.ending;
+      if (delta.cutInStep !== undefined) session.cutInStep = delta.cutInStep;
+      if (delta.waitingFor !== undefined) session.waitingFor = delta.waitingFor;
+      if (delta.bytes !== undefined) session.bytes = delta.bytes;
+      const fresh = delta.steps || [];
+      for (let k = 0; k < fresh.length; ++k) steps.push(fresh[k]);
+      const count = steps.length / 3;
+      session.heldAtHome = grow(session.heldAtHome, count + 1);
+      session.takenAfter = grow(session.takenAfter, count + 1);
+      session.loadAfter = grow(session.loadAfter, count + 1);
+      // An abort is the session's last step: its word is not stored.
+      const abortAt = session.ending === 'aborted' ? count : -1;
+      for (let i = before + 1; i <= count; ++i) replayStep(i, i === abortAt);
+      session.stepCount = count;
+      for (const listener of listeners) listener(before, count);
+      return count - before;
+    }
+    function replayStep(i, abort) {
+      const { occupant, filledAt, M } = session;
+      const home = homeOf(i);
+      const held = occupant.get(home);
+      session.heldAtHome[i] = held === undefined ? -1 : held;
+      if (held !== undefined) ++session.collided;
+      const probes = probesOf(i);
+      session.probeTotal += probes;
+      session.longestWalk = Math.max(session.longestWalk, probes);
+      session.walkCounts[probes] = (session.walkCounts[probes] || 0) + 1;
+      if (!abort) {
+        const slot = probeLocation(home, probes);
+        if (!occupant.has(slot)) {
+          occupant.set(slot, wordOf(i));
+          filledAt.set(slot, i);
+          insertSorted(session.takenSlots, slot);
+        }
+        used = Math.fround(used + 1);
+        ++session.stores;
+      }
+      session.takenAfter[i] = occupant.size;
+      session.loadAfter[i] = M > 0 ? Math.fround(used / Math.fround(M)) : 0;
+    }
+    function insertSorted(list, value) {
+      let low = 0, high = list.length;
+      while (low < high) {
+        const middle = (low + high) >> 1;
+        if (list[middle] < value) low = middle + 1; else high = middle;
+      }
+      list.splice(low, 0, value);
+    }
+
+    // The word index in slot at step, or -1 for a free slot.
+    const wordAt = (slot, step) => {
+      const at = session.filledAt.get(slot);
+      return at !== undefined && at <= step ? session.occupant.get(slot) : -1;
+    };
+    // The taken slots from first to last at step i, in order.
+    function takenBetween(first, last, i) {
+      const { takenSlots, filledAt } = session;
+      let low = 0, high = takenSlots.length;
+      while (low < high) {
+        const middle = (low + high) >> 1;
+        if (takenSlots[middle] < first) low = middle + 1; else high = middle;
+      }
+      const found = [];
+      for (let k = low; k < takenSlots.length && takenSlots[k] <= last; ++k) {
+        if (filledAt.get(takenSlots[k]) <= i) found.push(takenSlots[k]);
+      }
+      return found;
+    }
+    // Every slot the step examined or wrote, in order: the home slot first.
+    function walkOf(i) {
+      const home = homeOf(i), probes = probesOf(i);
+      const path = [home];
+      for (let c = 1; c <= probes; ++c) path.push(probeLocation(home, c));
+      return path;
+    }
+    // For each slot on the walk of step i, its role and the order numbers
+    // it was reached at (0 for the home slot).
+    const rolesOf = (i) => (i < 1 ? new Map() : rolesOfWalk(walkOf(i), isAbort(i)));
+
+    const views = [];  // word index -> its view, made when first shown
+    const viewOf = (index) => views[index] || (views[index] = shortening.wordView(session.words[index]));
+    const shownWord = (index) => shownView(viewOf(index));
+
+    // The session's figures, [name, value] pairs.
+    function figures() {
+      const { M, stepCount, stores, probeTotal, longestWalk, occupant, collided, words } = session;
+      const mean = stepCount ? probeTotal / stepCount : 0;
+      return [
+        ['Table size M', number(M)],
+        ['Words read (steps)', number(stepCount)],
+        ['Stores', number(stores)],
+        ['Distinct words', number(words.length)],
+        ['Slots taken at the end', number(occupant.size) + (M ? ' (' + percent(occupant.size, M) + ')' : '')],
+        ['Collisions (home slot taken)', number(collided)],
+        ['Probe locations written', number(probeTotal)],
+        ['Mean walk (probes per word)', mean.toFixed(2)],
+        ['Longest walk', plural(longestWalk, 'probe', 'probes')],
+        ['Final load factor', formatG(session.loadAfter[stepCount])],
+      ];
+    }
+
+    // Step i in one sentence, for the live region that a screen reader
+    // speaks: the word, its home slot and who held it, the walk, the end.
+    function sentenceOf(i) {
+      const M = session.M;
+      if (i === 0) return M > 0 ? 'Start: a table of ' + plural(M, 'slot', 'slots') + ', all free.' : 'Start: no table was made.';
+      const home = homeOf(i), probes = probesOf(i), held = session.heldAtHome[i];
+      const parts = [shownWord(wordOf(i)) + ': home slot ' + home + (held < 0 ? ', free'
+        : held === wordOf(i) ? ', which holds the word already' : ', taken by ' + shownWord(held))];
+      if (probes > 0) {
+        // The abort's last location is never looked at: the limit comes first.
+        const taken = probes - 1;
+        if (taken > 0) parts.push(taken === 1 ? 'probe 1 is taken' : 'probes 1 to ' + number(taken) + ' are taken');
+        if (!isAbort(i)) {
+          parts.push('probe ' + number(probes) + ' at slot ' + slotOf(i) +
+                     (wordAt(slotOf(i), i - 1) === wordOf(i) ? ' holds the word already' : ' is free'));
+        }
+      }
+      if (isAbort(i)) parts.push('aborted after ' + LIMIT + ' collisions: not saved, the program ended');
+      else parts.push('stored at ' + slotOf(i), 'load factor ' + formatG(session.loadAfter[i]));
+      return parts.join('; ');
+    }
+
+    // The lines step i wrote, from its prompt on: [text, kind] pairs, where
+    // text is a string or an array of pieces: strings, words (their index, a
+    // number) and, in a listing, elided runs ({ elided: count }).
+    function transcriptOf(i) {
+      const M = session.M;
+      const lines = [];
+      if (i === 0) {
+        const text = [T.banner];
+        for (const size of session.retries) {
+          text.push(T.sizePrompt);
+          text.push(size === 0 ? T.badSize : T.range + (size - 1) + '\n' + T.noMemory + size + T.noMemoryEnd);
+        }
+        if (session.retryCount > session.retries.length) {
+          text.push('[\u2026 ' + number(session.retryCount - session.retries.length) + ' more replies to the size prompt \u2026]\n');
+        }
+        text.push(T.sizePrompt);
+        if (M > 0) text.push(T.range + (M - 1) + '\n');
+        else if (session.ending === 'noTableSize') text.push(T.noSize);
+        for (const line of text.join('').split('\n')) lines.push([line, '']);
+        if (lines.length && lines[lines.length - 1][0] === '') lines.pop();
+        return lines;
+      }
+      const word = wordOf(i), home = homeOf(i), probes = probesOf(i);
+      lines.push(['', '']);
+      lines.push([T.keyPrompt.slice(1) + T.hashed + home, '']);
+      const held = session.heldAtHome[i];
+      if (held < 0) {
+        lines.push([[T.storing, word, T.atLocation + home], 'l-store']);
+      } else {
+        lines.push([[T.collision, word, T.collidesWith, held], 'l-probe']);
+        lines.push([T.startProbing.slice(0, -1), '']);
+        for (let c = 1; c <= probes; ++c) {
+          lines.push([T.probe + c + T.probeEnd.slice(0, -1), 'l-probe']);
+          lines.push([T.location + probeLocation(home, c), 'l-probe']);
+        }
+        if (isAbort(i)) {
+          // The abort text's lines, the word in the last of them.
+          const before = T.abort.split('\n');
+          for (const line of before.slice(0, -1)) lines.push([line, 'l-abort']);
+          lines.push([[before[before.length - 1], word, T.abortEnd.slice(0, -1)], 'l-abort']);
+          return lines;
+        }
+        lines.push([[T.succeeded, word, T.atLocation + slotOf(i)], 'l-store']);
+      }
+      lines.push([listingOf(i), 'l-listing']);
+      lines.push([T.loadFactor + formatG(session.loadAfter[i]), '']);
+      return lines;
+    }
+
+    // The listing line after step i: the words and the separators, runs of
+    // many free slots elided in large tables.
+    function listingOf(i) {
+      const M = session.M;
+      const pieces = [];
+      let text = '';
+      if (M <= FULL_LISTING) {
+        for (let slot = 0; slot < M; ++slot) {
+          const w = wordAt(slot, i);
+          if (w >= 0) { pieces.push(text, w); text = ''; }
+          text += T.separator;
+        }
+        pieces.push(text);
+        return pieces;
+      }
+      const freeRun = (free) => {
+        const { kept, elided } = shortening.freeRunOf(free);
+        if (!elided) { text += T.separator.repeat(free); return; }
+        text += T.separator.repeat(kept);
+        pieces.push(text, { elided });
+        text = T.separator.repeat(kept);
+      };
+      let next = 0;
+      for (const slot of session.takenSlots) {
+        if (session.filledAt.get(slot) > i) continue;
+        freeRun(slot - next);
+        pieces.push(text, session.occupant.get(slot));
+        text = T.separator;
+        next = slot + 1;
+      }
+      freeRun(M - next);
+      pieces.push(text);
+      return pieces;
+    }
+
+    if (data.steps || data.words || data.M) add(data);
+    return Object.assign(session, {
+      add, wordOf, homeOf, probesOf, isAbort, probeLocation, slotOf, walkOf, rolesOf, wordAt, takenBetween,
+      viewOf, shownWord, figures, sentenceOf, transcriptOf, listingOf,
+      // Calls listener(before, after) after each add(), with the step counts.
+      onAdd(listener) { listeners.push(listener); },
+    });
+  }
+
+  return Object.freeze({ create, rolesOfWalk, shown, shownView, FULL_LISTING });
+})(typeof hashprobeFormat === 'object' ? hashprobeFormat : require('./format.js'),
+   typeof hashprobeEscapes === 'object' ? hashprobeEscapes : require('./escapes.js'),
+   typeof hashprobeShortening === 'object' ? hashprobeShortening : require('./shortening.js'));
+if (typeof module === 'object' && module.exports) module.exports = hashprobeReplay;
