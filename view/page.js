@@ -59,6 +59,7 @@ const hashprobeView = (function (format, replayRules, questions) {
       answers: new Map(),    // step -> { questions, given }, in predict mode
       picked: null,          // the slots picked on a large table's map, { first, last }; null follows the step
       handout: false,        // printing every step rather than this one
+      wholeWord: null,       // the long word shown whole, { session, index }
     };
     const page = {
       root, doc, $, session, second, state, data,
@@ -80,8 +81,22 @@ const hashprobeView = (function (format, replayRules, questions) {
       Object.assign(state, change);
       draw(Object.assign({ step: 'step' in change, predict: 'predict' in change || 'answers' in change }, why));
     }
+    // The page's own marks on its body, which the style sheet reads: what
+    // predict mode hides, the kind of table, two sessions or one.
+    const body = doc.body;
+    function mark(view) {
+      body.classList.toggle('practising', view.predict);
+      body.classList.toggle('predicting', view.asked);
+      body.classList.toggle('session-hidden', view.sessionHidden);
+      body.classList.toggle('large-table', session.M > hashprobeView.CELL_LIMIT);
+      body.classList.toggle('side-by-side', Boolean(second));
+      body.classList.toggle('print-handout', state.handout);
+      body.classList.toggle('live', page.live);
+      body.dataset.step = String(view.at);
+    }
     function draw(change) {
       const view = page.view = viewOf(page);
+      mark(view);
       for (const r of regions) r.draw(view, change);
       for (const listener of listeners) listener(view, change);
     }
@@ -93,6 +108,31 @@ const hashprobeView = (function (format, replayRules, questions) {
       if (page.live && !why.follow) change.follow = next >= page.lastStep();
       set(change, why);
     }
+
+    // The keys that step: Left and Right, Home and End, Space to play. Keys
+    // typed into a field are the field's; a map takes its own arrow keys.
+    root.addEventListener('keydown', (event) => {
+      if (event.altKey || event.ctrlKey || event.metaKey || event.defaultPrevented) return;
+      const target = event.target;
+      if (target.matches && target.matches('input:not([type=range]), textarea')) return;
+      const onSlider = target.id === 'slider';
+      const inSelect = target.tagName === 'SELECT';
+      let handled = true;
+      switch (event.key) {
+        case 'ArrowLeft': if (onSlider || inSelect) return; go(state.step - 1); break;
+        case 'ArrowRight': if (onSlider || inSelect) return; go(state.step + 1); break;
+        case 'Home': if (onSlider) return; go(0); break;
+        case 'End': if (onSlider) return; go(page.lastStep()); break;
+        case ' ': if (page.togglePlaying) page.togglePlaying(); break;
+        default: handled = false;
+      }
+      if (handled) event.preventDefault();
+    });
+    // A focused button would take Space as a click of its own when the key comes up.
+    root.addEventListener('keyup', (event) => {
+      if (event.target.matches && event.target.matches('input:not([type=range]), textarea')) return;
+      if (event.key === ' ' && event.target.tagName !== 'SELECT') event.preventDefault();
+    });
 
     for (const { make } of makers) {
       const made = make(page);
@@ -133,5 +173,20 @@ const hashprobeView = (function (format, replayRules, questions) {
     }
   }
 
-  return Object.freeze({ region, createPage, viewOf });
+  // Tables up to this size get one cell per slot; a larger one a map, and
+  // the cells of a window of WINDOW_SLOTS slots.
+  const CELL_LIMIT = 1024, WINDOW_SLOTS = 40;
+  // The slots the cells show at step i of a session: all of a small
+  // table's; of a large one's, a window around where the word went (its
+  // home slot when it aborted), with the window's title.
+  function cellsAt(s, i) {
+    const M = s.M;
+    const range = (from, to) => Array.from({ length: Math.max(0, to - from) }, (_, k) => from + k);
+    if (M <= CELL_LIMIT) return { slots: range(0, M), title: '' };
+    const centre = i < 1 ? 0 : s.isAbort(i) ? s.homeOf(i) : s.slotOf(i);
+    const from = Math.max(0, Math.min(M - WINDOW_SLOTS, centre - Math.floor(WINDOW_SLOTS / 3)));
+    const to = Math.min(M, from + WINDOW_SLOTS);
+    return { slots: range(from, to), title: 'Slots ' + format.number(from) + ' to ' + format.number(to - 1) + ', around this step' };
+  }
+  return Object.freeze({ region, createPage, viewOf, cellsAt, CELL_LIMIT, WINDOW_SLOTS });
 })(hashprobeFormat, hashprobeReplay, hashprobeQuestions);

@@ -1,0 +1,45 @@
+'use strict';
+// Starts the page: the session in the page's data, and on a page of two the
+// second beside it. A page opened on its own (hashprobe-view's) shows the
+// step its address names (#step=N), or the last, and keeps the address at
+// the step shown. A page in the browser edition's frame (named
+// "hashprobe-live") is live: it starts empty and is fed the new steps as
+// the program writes them, by messages from the page around it, to which
+// it says which step predict mode asks about, so that the program's lines
+// for that word can wait until the learner has answered.
+(function () {
+  const source = document.getElementById('session');
+  if (!source) return;
+  const data = JSON.parse(source.textContent);
+  const secondSource = document.getElementById('session-2');
+  const second = secondSource ? JSON.parse(secondSource.textContent) : null;
+  const live = /^hashprobe-live( predict)?$/.exec(window.name);
+  const fromAddress = () => {
+    const match = /^#step=(\d+)$/.exec(location.hash);
+    return match ? Number(match[1]) : -1;
+  };
+  const start = live ? -1 : fromAddress();
+  const app = hashprobeView.createPage(document, data, {
+    second, live: Boolean(live), predict: Boolean(live && live[1]), step: start >= 0 ? start : undefined,
+  });
+  if (live) {
+    const parent = window.parent;
+    const tell = () => parent.postMessage({ type: 'asked', first: app.firstAsked(), steps: app.page.session.stepCount }, '*');
+    app.onDraw(tell);
+    window.addEventListener('message', (event) => {
+      if (event.source !== parent || !event.data || event.data.type !== 'update') return;
+      app.update(event.data.delta, event.data.ended);
+    });
+    tell();
+  } else {
+    const keep = (at) => { try { history.replaceState(null, '', '#step=' + at); } catch (error) { /* a page without history */ } };
+    app.onDraw((view, change) => { if (change.step && !change.fromAddress) keep(view.at); });
+    window.addEventListener('hashchange', () => { const i = fromAddress(); if (i >= 0) app.go(i, { fromAddress: true }); });
+    if (start < 0) keep(app.view().at);
+  }
+  // For the tests and the benchmark: the page is drawn, and in how many
+  // milliseconds from the start of navigation.
+  document.body.dataset.ready = 'true';
+  document.body.dataset.readyMs = String(Math.round(performance.now()));
+  window.hashprobeApp = app;
+})();

@@ -1,0 +1,65 @@
+'use strict';
+// The session's figures at its end, the clusters along the walk order
+// among them, and what steps of 5 can reach in a table of this size; on a
+// page of two, both sessions' figures side by side in one table.
+hashprobeView.region('figures', (page) => {
+  const { $, session, second, doc } = page;
+  const { number, plural } = hashprobeFormat;
+  const dom = hashprobeDom;
+  const STEP = page.data.probeStep, LIMIT = page.data.collisionLimit;
+
+  const figuresOf = (s) => s.figures().concat(s.M > 0 ? hashprobeWalkOrder.of(s).figuresAt(s.stepCount) : []);
+  function reach() {
+    const M = session.M, shared = session.chains, probes = LIMIT - 1;
+    return shared > 1
+      ? 'M = ' + number(M) + ' is a multiple of ' + shared + ': a walk moves in steps of ' + STEP + ' and can reach only M / ' +
+        shared + ' = ' + plural(M / shared, 'slot', 'slots') + ' from its home slot (home, home + ' + STEP + ', home + ' + 2 * STEP +
+        ', \u2026), so an insertion can abort while other slots are still free.'
+      : 'M = ' + number(M) + ' is not a multiple of ' + STEP + ': steps of ' + STEP + ' from the home slot reach every slot' +
+        (M > probes ? ', but a walk stops after ' + number(probes) + ' probe locations, so it sees at most ' +
+          number(probes + 1) + ' of them.' : '.');
+  }
+  function drawOne() {
+    const list = $('figures');
+    list.textContent = '';
+    for (const [name, value] of figuresOf(session)) {
+      const group = doc.createElement('div');
+      group.append(dom.element(doc, 'dt', '', name), dom.element(doc, 'dd', '', value));
+      list.appendChild(group);
+    }
+  }
+  function drawBoth() {
+    const own = figuresOf(session);
+    const other = Object.fromEntries(figuresOf(second));
+    const table = $('figures-both');
+    table.hidden = false;
+    table.textContent = '';
+    const head = table.createTHead().insertRow();
+    for (const text of ['Figure', page.data.name, second.data.name]) {
+      const th = dom.element(doc, 'th', '', text);
+      th.scope = 'col';
+      head.appendChild(th);
+    }
+    const body = table.createTBody();
+    for (const [name, value] of own) {
+      const row = body.insertRow();
+      const th = dom.element(doc, 'th', '', name);
+      th.scope = 'row';
+      row.appendChild(th);
+      row.insertCell().textContent = value;
+      row.insertCell().textContent = other[name] !== undefined ? other[name] : '\u2014';
+    }
+  }
+  let drawn = '';
+  return {
+    draw(view, change) {
+      const key = session.stepCount + '|' + session.M + '|' + session.ending;
+      if (key === drawn && !change.layout) return;
+      drawn = key;
+      drawOne();
+      if (second) drawBoth();
+      $('reach').hidden = !(session.M > 0);
+      if (session.M > 0) $('reach').textContent = reach();
+    },
+  };
+});

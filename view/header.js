@@ -1,0 +1,71 @@
+'use strict';
+// The page's header: the session's summary, how it ends (or, while the
+// program runs, what it waits for), and the document's title. In predict
+// mode the summary and the ending tell every step's outcome, so they wait
+// until every step is answered.
+hashprobeView.region('header', (page) => {
+  const { $, session, second, doc } = page;
+  const { number, plural } = hashprobeFormat;
+  const dom = hashprobeDom;
+  const LIMIT = page.data.collisionLimit;
+  const secondSummary = second ? dom.element(doc, 'p', '', '') : null;
+  if (secondSummary) { secondSummary.id = 'summary-2'; $('summary').after(secondSummary); }
+
+  function summaryOf(s) {
+    return s.M > 0
+      ? 'A table of ' + plural(s.M, 'slot', 'slots') + ', ' + plural(s.stepCount, 'word', 'words') + ' read, ' +
+        plural(s.stores, 'store', 'stores') + (page.live ? '.' : '; ' + number(s.bytes) + ' bytes of transcript.')
+      : page.live ? 'No table yet.' : 'No table: ' + number(s.bytes) + ' bytes of transcript.';
+  }
+  // How the session ends: text, or pieces with the aborted word.
+  function endingOf(view) {
+    const s = session;
+    switch (s.ending) {
+      case 'inputEnded': return ['The input ended at the prompt for word ' + number(s.stepCount + 1) + '.'];
+      case 'aborted':
+        return ['Step ' + number(s.stepCount) + ' met ' + LIMIT + ' collisions: the word ', s.wordOf(s.stepCount),
+                ' was not saved and the program ended (status 1).'];
+      case 'noTableSize': return ['The input ended before any table size was given: there is no table.'];
+      default:
+        if (view.waiting) {
+          return [s.waitingFor === 'size' || s.M === 0 ? 'The program is waiting for the table size.'
+            : 'The program is waiting for the next word' + (s.stepCount ? ', after step ' + number(s.stepCount) + '.' : '.')];
+        }
+        if (page.live && !page.ended) return ['The program is running.'];
+        if (s.M === 0) return ['The transcript ends before the table was made.'];
+        if (s.cutInStep) {
+          return ['The transcript ends during step ' + number(s.stepCount + 1) + ': it was cut short, and the ' +
+                  plural(s.stepCount, 'complete step is', 'complete steps are') + ' shown.'];
+        }
+        if (s.stepCount === 0) return ['The transcript ends before the first key word was read.'];
+        return ['The transcript ends after step ' + number(s.stepCount) + ', before the next prompt.'];
+    }
+  }
+  let drawn = '';
+  return {
+    draw(view, change) {
+      const key = [session.stepCount, session.ending, session.waitingFor, view.sessionHidden, view.waiting, page.ended].join('|');
+      if (key === drawn && !change.layout) return;
+      drawn = key;
+      $('summary').textContent = summaryOf(session);
+      const ending = $('ending');
+      ending.textContent = '';
+      // Waiting is no ending: it is said plainly, not as a transcript cut short.
+      ending.className = view.waiting || (page.live && !page.ended) ? 'waiting' : session.ending;
+      dom.appendPieces(ending, session, ...endingOf(view));
+      $('practice-session-note').hidden = !view.sessionHidden;
+      if (secondSummary) {
+        const s = second;
+        secondSummary.textContent = 'Beside it, ' + s.data.name + ': ' + (s.M > 0 ? 'a table of ' + plural(s.M, 'slot', 'slots') + ', ' +
+          plural(s.stepCount, 'word', 'words') + ' read, ' + plural(s.stores, 'store', 'stores') +
+          (s.ending === 'aborted' ? '; step ' + number(s.stepCount) + ' met ' + s.data.collisionLimit + ' collisions and the program ended'
+            : s.ending === 'cut' ? '; the transcript was cut short' : '') : 'no table') +
+          '; ' + number(s.bytes) + ' bytes of transcript.';
+      }
+      if (!page.live && page.doc === page.root) {
+        page.doc.title = session.M > 0 ? 'hashprobe: ' + plural(session.M, 'slot', 'slots') + ', ' +
+          plural(session.stepCount, 'step', 'steps') : 'hashprobe session';
+      }
+    },
+  };
+});

@@ -1,0 +1,101 @@
+'use strict';
+// The step shown: its title, its word and home slot, what the walk did,
+// the walk's slots in order, and one sentence of it all for a screen
+// reader's live region. While predict mode asks for the step's outcome,
+// only the word shows, and the sentence says the question.
+hashprobeView.region('step', (page) => {
+  const { $, session, second, doc } = page;
+  const { number, plural } = hashprobeFormat;
+  const dom = hashprobeDom;
+  const LIMIT = page.data.collisionLimit;
+  const foldSum = (index) => hashprobeFolding.foldOf(session.words[index]).sum;
+  const plainWord = (index) => session.shownWord(index).replace(/[\u2068\u2069]/g, '');
+
+  function outcome(i, box) {
+    const home = session.homeOf(i), probes = session.probesOf(i), held = session.heldAtHome[i];
+    if (session.isAbort(i)) {
+      box.className = 'aborted';
+      // The last location written is never looked at: the limit comes first,
+      // so in a large table it may well be free.
+      box.textContent = 'Aborted: the home slot and the first ' + number(probes - 1) +
+          ' probe locations held other words; the limit of ' + LIMIT + ' collisions came before location ' +
+          number(probes) + ' was looked at, so the word was not saved and the program ended.';
+    } else if (held < 0) {
+      box.textContent = 'Stored in its home slot ' + number(home) + ', which was free.';
+    } else if (held === session.wordOf(i) && probes === 0) {
+      box.textContent = 'Already in its home slot: stored there again.';
+    } else if (probes === 0) {
+      box.textContent = 'Stored in slot ' + number(home) + '.';
+    } else {
+      const again = session.wordAt(session.slotOf(i), i - 1) === session.wordOf(i);
+      dom.appendPieces(box, session, 'The home slot holds ', held, ': ' + plural(probes, 'probe', 'probes') +
+          (again ? ' led back to where the word already was, slot ' : ', then stored in slot ') + number(session.slotOf(i)) + '.');
+    }
+  }
+  function path(i, list) {
+    const walk = session.walkOf(i), abort = session.isAbort(i);
+    // A path of 999 locations is listed whole; each item is a few characters.
+    const fragment = doc.createDocumentFragment();
+    walk.forEach((slot, order) => {
+      const item = doc.createElement('li');
+      item.appendChild(dom.element(doc, 'span', 'order', order === 0 ? 'home' : String(order)));
+      item.appendChild(doc.createTextNode(String(slot)));
+      const last = order === walk.length - 1;
+      item.className = order === 0 ? 'home' : abort ? 'abort' : 'probe';
+      if (last) item.className += abort ? ' abort-last' : ' stored';
+      if (last && abort) item.appendChild(dom.element(doc, 'span', 'said', ' abort'));
+      item.dataset.slot = slot;
+      fragment.appendChild(item);
+    });
+    list.appendChild(fragment);
+  }
+  // What the live region says of step at.
+  function sentence(view) {
+    const { at, i } = view;
+    if (view.asked) {
+      const next = hashprobeQuestions.nextQuestion(page.state.answers, session, i);
+      return 'Step ' + i + ': ' + plainWord(session.wordOf(i)) + ', fold ' + foldSum(session.wordOf(i)) + '. ' + (next ? next.text : '');
+    }
+    let said = at > session.stepCount && second
+      ? 'Step ' + number(at) + ': the first table ended at step ' + number(session.stepCount) + ', shown as it ended.'
+      : session.sentenceOf(i);
+    if (second) {
+      const j = Math.min(at, second.stepCount);
+      said += ' Second table: ' + (at > second.stepCount ? 'ended at step ' + second.stepCount + '.' : second.sentenceOf(j));
+    }
+    return said;
+  }
+
+  let drawn = '';
+  return {
+    draw(view, change) {
+      const { i } = view;
+      const asked = view.asked ? hashprobeQuestions.stateOf(page.state.answers, session, i).given.length : -1;
+      const key = [view.at, i, session.M, asked, session.stepCount === i && session.ending].join('|');
+      if (key === drawn && !change.layout) return;
+      drawn = key;
+      $('step-said').textContent = sentence(view);
+      $('step-title').textContent = i > 0 ? 'Step ' + number(i) + ' of ' + number(session.stepCount)
+        : session.M > 0 ? 'Start: the table is made' : page.live ? 'Start: waiting for the table size' : 'Start: no table';
+      const wordLine = $('step-word'), box = $('step-outcome'), list = $('path');
+      wordLine.textContent = '';
+      box.textContent = '';
+      box.className = '';
+      list.textContent = '';
+      if (i === 0) {
+        wordLine.textContent = session.M > 0 ? 'Table size M = ' + number(session.M) + ', slots 0 to ' + number(session.M - 1) + '.'
+          : page.live ? 'No table yet: type its size in the program.' : 'No table was made.';
+        if (session.retryCount > 0) box.textContent = plural(session.retryCount, 'reply', 'replies') + ' to the size prompt did not make a table first.';
+        return;
+      }
+      if (view.asked) {
+        // The step's outcome is hidden: the word alone, and the question.
+        dom.appendPieces(wordLine, session, 'Word ', session.wordOf(i));
+        return;
+      }
+      dom.appendPieces(wordLine, session, 'Word ', session.wordOf(i), ' \u2014 home slot ' + number(session.homeOf(i)));
+      outcome(i, box);
+      path(i, list);
+    },
+  };
+});

@@ -1,0 +1,270 @@
+'use strict';
+// The table at the step shown, with the step's walk marked: a cell per slot
+// for tables of up to CELL_LIMIT slots; a larger table is a map, each pixel
+// a slot or a run of them, shaded by how many are taken, with the walk
+// drawn over it and the cells of a window of slots below: around where the
+// word went, or around what the learner picked on the map.
+hashprobeView.region('table', (page) => {
+  const { $, session, state, doc } = page;
+  const { number, plural } = hashprobeFormat;
+  const dom = hashprobeDom;
+  const CELL_LIMIT = hashprobeView.CELL_LIMIT;
+  const WINDOW_SLOTS = hashprobeView.WINDOW_SLOTS;
+  const LONG_WALK = 40;         // a walk past this many slots is drawn on the map as marks, not lines
+  const cells = dom.cellTable($('cells'), session);
+  const noWalk = new Map();
+  let map = null;               // the map's layout, once a large table is known
+  let drawn = '';
+
+  // The slots from..to-1.
+  const slotRange = (from, to) => Array.from({ length: Math.max(0, to - from) }, (_, k) => from + k);
+  // The first slot of a window of a table of M slots with centre one part
+  // in `part` of the way along it.
+  const windowFrom = (M, centre, part) => Math.max(0, Math.min(M - WINDOW_SLOTS, centre - Math.floor(WINDOW_SLOTS / part)));
+  const cellsAt = hashprobeView.cellsAt;
+
+  // The page's colours, as [r, g, b], from the style sheet: the map paints
+  // with the legend's own colours.
+  function colourOf(name) {
+    const hex = getComputedStyle(doc.documentElement).getPropertyValue(name).trim();
+    return [1, 3, 5].map((k) => parseInt(hex.slice(k, k + 2), 16));
+  }
+  const rgbaWord = ([r, g, b]) => (0xff000000 | (b << 16) | (g << 8) | r) >>> 0;  // little-endian RGBA
+
+  function setUpMap() {
+    const M = session.M;
+    const slotsPerPixel = Math.max(1, Math.ceil(M / 1e6));
+    const pixels = Math.ceil(M / slotsPerPixel);
+    const columns = Math.min(1000, Math.max(100, Math.ceil(Math.sqrt(pixels * 3))), pixels);
+    const rows = Math.ceil(pixels / columns);
+    map = { slotsPerPixel, pixels, columns, rows };
+    const canvas = $('map');
+    canvas.width = columns;
+    canvas.height = rows;
+    $('map-path').setAttribute('viewBox', '0 0 ' + columns + ' ' + rows);
+    $('map-path').setAttribute('preserveAspectRatio', 'none');
+    $('map-box').hidden = false;
+    $('map-key-pixels').hidden = slotsPerPixel === 1;
+    $('map-scale').textContent = (slotsPerPixel > 1 ? 'Each pixel is ' + number(slotsPerPixel) + ' slots, darker the more are taken; '
+        : 'Each pixel is one slot; ') + 'slot 0 is at the top left, rows run left to right. Point at the map to see a region, click to read its words below; or focus it and pick with the arrow keys.';
+    const slotsOfPixel = (pixel) => ({ first: pixel * slotsPerPixel, last: Math.min(M - 1, (pixel + 1) * slotsPerPixel - 1) });
+    const pixelOfSlot = (slot) => Math.floor(slot / slotsPerPixel);
+    // The slots of the pixel under the mouse.
+    const pixelAt = (event) => {
+      const box = canvas.getBoundingClientRect();
+      const x = Math.min(columns - 1, Math.max(0, Math.floor((event.clientX - box.left) / box.width * columns)));
+      const y = Math.min(rows - 1, Math.max(0, Math.floor((event.clientY - box.top) / box.height * rows)));
+      return slotsOfPixel(Math.min(pixels - 1, y * columns + x));
+    };
+    const current = () => page.view.tableStep;
+    // What the slots of a pixel hold, in the caption under the map.
+    const describe = ({ first, last }, hint) => {
+      const taken = session.takenBetween(first, last, current());
+      const caption = $('map-caption');
+      caption.textContent = '';
+      dom.appendPieces(caption, session, (first < last ? 'slots ' + number(first) + '\u2013' + number(last) : 'slot ' + number(first)) + ': ');
+      if (taken.length === 1) dom.appendPieces(caption, session, session.wordAt(taken[0], current()), first < last ? ' in slot ' + number(taken[0]) : '');
+      else dom.appendPieces(caption, session, taken.length ? taken.length + ' taken' : 'free');
+      dom.appendPieces(caption, session, hint);
+    };
+    canvas.addEventListener('mousemove', (event) => describe(pixelAt(event), ' \u2014 click to read the words there'));
+    const pick = (slots) => page.set({ picked: slots }, { picked: true });
+    canvas.addEventListener('click', (event) => pick(pixelAt(event)));
+    // From the keyboard: the arrow keys move the pixel picked, a row at a
+    // time up and down; the keys are the map's, not the steps'.
+    canvas.tabIndex = 0;
+    canvas.setAttribute('role', 'img');
+    canvas.setAttribute('aria-label', 'Map of the table\u2019s slots: the arrow keys pick a region, its slots shown below');
+    canvas.addEventListener('keydown', (event) => {
+      const moves = { ArrowLeft: -1, ArrowRight: 1, ArrowUp: -columns, ArrowDown: columns };
+      if (!(event.key in moves) || event.altKey || event.ctrlKey || event.metaKey) return;
+      const i = page.view.i;
+      const from = pixelOfSlot(state.picked ? state.picked.first : i < 1 ? 0 : session.isAbort(i) ? session.homeOf(i) : session.slotOf(i));
+      const pixel = Math.min(pixels - 1, Math.max(0, from + moves[event.key]));
+      pick(slotsOfPixel(pixel));
+      describe(state.picked, '');
+      event.preventDefault();
+      event.stopPropagation();
+    });
+    // Or by a slot's number.
+    $('map-go').addEventListener('submit', (event) => {
+      event.preventDefault();
+      const text = $('map-slot').value.trim().replace(/,/g, '');
+      if (!/^\d+$/.test(text) || Number(text) >= M) {
+        $('map-caption').textContent = 'A slot is a number from 0 to ' + number(M - 1) + '.';
+        return;
+      }
+      pick(slotsOfPixel(pixelOfSlot(Number(text))));
+      describe(state.picked, '');
+    });
+    $('follow').addEventListener('click', () => page.set({ picked: null }, { picked: true }));
+  }
+
+  function drawMap(i, walkShown) {
+    const { slotsPerPixel, pixels, columns, rows } = map;
+    const canvas = $('map');
+    const context = canvas.getContext('2d');
+    const image = context.createImageData(columns, rows);
+    const rgba = new Uint32Array(image.data.buffer);
+    // One taken slot in a pixel shows in the legend's colour for taken, a
+    // pixel whose every slot is taken in the taken cells' ink.
+    const freeColour = colourOf('--free'), takenColour = colourOf('--taken'), fullColour = colourOf('--taken-ink');
+    const free = rgbaWord(freeColour);
+    rgba.fill(free, 0, pixels);
+    const counts = slotsPerPixel > 1 ? new Uint16Array(pixels) : null;
+    let takenPixels = 0;
+    for (const slot of session.takenSlots) {
+      if (session.filledAt.get(slot) > i) continue;
+      const pixel = Math.floor(slot / slotsPerPixel);
+      if (counts) ++counts[pixel];
+      else rgba[pixel] = rgbaWord(takenColour);
+    }
+    if (counts) {
+      for (let p = 0; p < pixels; ++p) {
+        if (!counts[p]) continue;
+        const share = (counts[p] - 1) / (slotsPerPixel - 1);
+        rgba[p] = rgbaWord([0, 1, 2].map((k) => Math.round(takenColour[k] + (fullColour[k] - takenColour[k]) * share)));
+      }
+    }
+    for (let p = 0; p < pixels; ++p) if (rgba[p] !== free) ++takenPixels;
+    // In a sparse map a single taken pixel is hard to find: a faint halo
+    // around each marks where it is, leaving the pixel itself as it is.
+    if (takenPixels * 50 < pixels) {
+      const halo = rgbaWord(colourOf('--halo'));
+      for (let p = 0; p < pixels; ++p) {
+        if (rgba[p] === free || rgba[p] === halo) continue;
+        const x = p % columns;
+        for (let dy = -2; dy <= 2; ++dy) {
+          for (let dx = -2; dx <= 2; ++dx) {
+            const q = p + dy * columns + dx;
+            if (x + dx < 0 || x + dx >= columns || q < 0 || q >= pixels) continue;
+            if (rgba[q] === free) rgba[q] = halo;
+          }
+        }
+      }
+    }
+    context.putImageData(image, 0, 0);
+    canvas.dataset.drawn = String(i);
+    canvas.dataset.takenPixels = String(takenPixels);
+
+    // The walk over the map, as lines through its slots in order. A walk
+    // moves forward, a probe step at a time: a move past the end of a row, or
+    // past the last slot back to slot 0, is drawn as two pieces, to the
+    // edge and on from the other edge, so no line ever crosses the map. A
+    // long walk is a band along the rows it passes.
+    const overlay = $('map-path');
+    overlay.textContent = '';
+    if (i < 1 || !walkShown) return;
+    const abort = session.isAbort(i);
+    const path = session.walkOf(i);
+    const colour = abort ? '#d42a2a' : '#e07b00';
+    const radius = Math.max(1.2, columns / 90);
+    const pixelOf = (slot) => Math.floor(slot / slotsPerPixel);
+    const rowEnd = (row) => (row === rows - 1 ? (pixels - 1) % columns + 1 : columns);
+    const pieces = [];
+    let piece = [], previous = -1;
+    for (const slot of path) {
+      const pixel = pixelOf(slot), x = pixel % columns, y = Math.floor(pixel / columns);
+      if (previous >= 0) {
+        const px = previous % columns, py = Math.floor(previous / columns);
+        const nextRow = py === rows - 1 ? 0 : py + 1;
+        if (y !== py || x < px) {
+          if (y === nextRow) {
+            piece.push(rowEnd(py) + ',' + (py + 0.5));
+            pieces.push(piece);
+            piece = ['0,' + (y + 0.5)];
+          } else {  // a jump of more than a row: each side stands alone
+            pieces.push(piece);
+            piece = [];
+          }
+        }
+      }
+      piece.push((x + 0.5) + ',' + (y + 0.5));
+      previous = pixel;
+    }
+    pieces.push(piece);
+    // A long walk (an abort passes 999 locations, in a small table the same
+    // ones again and again) is its locations, each pixel marked once, on a
+    // faint band: lines through all of them would cover the map.
+    const long = path.length > LONG_WALK;
+    for (const points of pieces) {
+      if (points.length < 2) continue;
+      dom.svgChild(overlay, 'polyline', { points: points.join(' '), fill: 'none', stroke: colour,
+        'stroke-width': String(radius / (long ? 6 : 2.5)), 'stroke-opacity': long ? '0.45' : '1',
+        'stroke-linejoin': 'round', 'stroke-linecap': 'round' });
+    }
+    if (long) {
+      const marked = new Set(path.slice(1).map(pixelOf));
+      const squares = [];
+      for (const pixel of marked) squares.push('M' + (pixel % columns + 0.15) + ' ' + (Math.floor(pixel / columns) + 0.15) + 'h0.7v0.7h-0.7z');
+      dom.svgChild(overlay, 'path', { d: squares.join(''), fill: colour, 'fill-opacity': '0.8' });
+    }
+    const mark = (slot, stroke, r) => {
+      const pixel = pixelOf(slot);
+      // The overlay stretches with the canvas; keep the marks round.
+      dom.svgChild(overlay, 'ellipse', { cx: pixel % columns + 0.5, cy: Math.floor(pixel / columns) + 0.5, rx: r, ry: r,
+        fill: 'none', stroke, 'stroke-width': String(r / 2.5) });
+    };
+    mark(path[0], '#e07b00', radius * 1.6);
+    mark(path[path.length - 1], abort ? '#d42a2a' : '#1f9d55', radius * 2.2);
+  }
+
+  // The cells below the map: around the step's slot, or around what was
+  // picked on the map. A pixel of many slots is read by its taken slots:
+  // the window centres on them, or lists them when they are too far apart
+  // for one window.
+  function showWindow(view) {
+    const i = view.tableStep, options = view.walkShown ? {} : { roles: noWalk, newAt: -1 };
+    $('follow').hidden = !state.picked;
+    if (!state.picked) {
+      const { slots, title } = cellsAt(session, view.i);
+      $('window-title').textContent = title;
+      cells.draw(slots, i, view.walkShown ? { roles: session.rolesOf(view.i) } : options);
+      return;
+    }
+    const { first, last } = state.picked;
+    const taken = session.takenBetween(first, last, i);
+    const where = first < last ? 'slots ' + number(first) + ' to ' + number(last) : 'slot ' + number(first);
+    let slots, title;
+    if (taken.length && taken[taken.length - 1] - taken[0] >= WINDOW_SLOTS) {
+      slots = taken.slice(0, WINDOW_SLOTS);
+      title = (taken.length > WINDOW_SLOTS ? 'The first ' + WINDOW_SLOTS + ' of the ' : 'The ') +
+          plural(taken.length, 'taken slot', 'taken slots') + ' of ' + where + ', picked on the map';
+    } else {
+      const centre = taken.length ? Math.floor((taken[0] + taken[taken.length - 1]) / 2) : Math.floor((first + last) / 2);
+      const from = windowFrom(session.M, centre, 2);
+      const to = Math.min(session.M, from + WINDOW_SLOTS);
+      slots = slotRange(from, to);
+      title = 'Slots ' + number(from) + ' to ' + number(to - 1) + ', around ' + where + ', picked on the map';
+    }
+    $('window-title').textContent = title;
+    cells.draw(slots, i, Object.assign({ focus: [first, last] }, view.walkShown ? { roles: session.rolesOf(view.i) } : options));
+  }
+
+  // A click on a cell answers predict mode's question with its slot.
+  $('cells').addEventListener('click', (event) => {
+    const cell = event.target.closest('.cell');
+    if (cell && page.view && page.view.asked && page.answer) page.answer(Number(cell.dataset.slot));
+  });
+
+  return {
+    draw(view, change) {
+      const M = session.M;
+      if (M === 0) return;
+      const key = [view.i, view.tableStep, view.walkShown, M, session.stepCount === view.i && session.ending,
+                   JSON.stringify(state.picked)].join('|');
+      if (key === drawn && !change.layout) return;
+      drawn = key;
+      if (M > CELL_LIMIT) {
+        if (!map) setUpMap();
+        drawMap(view.tableStep, view.walkShown && view.i === view.tableStep);
+        // While predict mode asks, the window around where the word went would tell it.
+        if (view.walkShown) showWindow(view);
+        else { cells.clear(); $('window-title').textContent = ''; $('follow').hidden = true; }
+      } else {
+        cells.draw(slotRange(0, M), view.tableStep, view.walkShown
+          ? { roles: session.rolesOf(view.i) } : { roles: noWalk, newAt: -1 });
+      }
+    },
+  };
+});
