@@ -24,7 +24,8 @@
   });
   if (live) {
     const parent = window.parent;
-    const tell = () => parent.postMessage({ type: 'asked', first: app.firstAsked(), steps: app.page.session.stepCount }, '*');
+    const tell = () => parent.postMessage({ type: 'asked', predict: app.page.state.predict, first: app.firstAsked(),
+                                            steps: app.page.session.stepCount }, '*');
     app.onDraw(tell);
     window.addEventListener('message', (event) => {
       if (event.source !== parent || !event.data || event.data.type !== 'update') return;

@@ -40,7 +40,7 @@ const hashprobeView = (function (format, replayRules, questions) {
       follow: state.follow,
       live: page.live,
       // The program is running and waits for a word: more steps may come.
-      waiting: page.live && !page.ended && session.ending === 'cut',
+      waiting: page.live && !page.ended && session.ending === 'cut' && session.waitingFor !== '',
     };
   }
 

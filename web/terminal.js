@@ -317,8 +317,15 @@
           carry = new Uint8Array(0);
           showDropped();
         }
-        for (const item of message.items) {
-          if (item instanceof Uint8Array) appendOutput(item); else appendElided(item);
+        if (message.dropped) held = [];
+        {
+          let offset = message.offset !== undefined ? message.offset : shownOffset;
+          for (const item of message.items) {
+            offerItem(item, offset);
+            offset += itemSize(item);
+          }
+          shownOffset = offset;
+          document.body.dataset.held = String(held.length);
         }
         showDropped();
         written = message.written;
@@ -344,6 +351,7 @@
         setState('waiting');
         break;
       case 'exit': {
+        flushToFrame(true);
         note('[hashprobe ended with status ' + message.status + (MEANING[message.status] ? ': ' + MEANING[message.status] : '') + ']', 'ending');
         // The input line closes; the focus goes to the pane, where a line
         // typed on does nothing, rather than to a button it would press.
@@ -357,7 +365,10 @@
         saveTranscript(message);
         break;
       case 'view':
-        showView(message);
+        showViewPage(message);
+        break;
+      case 'session':
+        onSession(message);
         break;
     }
   }
@@ -374,8 +385,16 @@
     inputEnded = false;
     written = kept = 0;
     $('saved-note').textContent = '';
-    $('view').srcdoc = '';
-    delete document.body.dataset.viewBytes;
+    frame.srcdoc = '';
+    frameReady = false;
+    pendingDelta = null;
+    // A link that opens in predict mode holds from the first step, before
+    // the frame has said anything.
+    predictAsked = { on: predictFromAddress, first: 1 };
+    stepStarts = [];
+    openStepStart = -1;
+    held = [];
+    shownOffset = 0;
     delete document.body.dataset.status;
     document.body.dataset.waits = '0';
     setState('running');
@@ -402,25 +421,98 @@
     setState(state);
   }
 
-  // ---- The view: hashprobe-view's own page, in a frame of its own -------------------
-
-  function showView(message) {
+  // ---- The view: hashprobe-view's own page, live, in a frame of its own -------------
+  //
+  // The frame is made once, from the viewer's page for an empty session,
+  // named "hashprobe-live" so that it runs as a live page; then each batch's
+  // new steps go to it as messages, and it draws them without reloading,
+  // keeping the learner's place. It says back which step predict mode asks
+  // about: the program's lines from that step's start on wait in the pane
+  // until the learner has answered, so that no answer shows early.
+  const frame = $('view');
+  let frameReady = false;
+  let pendingDelta = null;     // what the frame has not been sent yet, merged
+  let predictAsked = { on: false, first: 1 };  // from the frame
+  let stepStarts = [], openStepStart = -1;     // where each step's lines start in the output
+  function mergeDelta(into, delta) {
+    if (!into) return Object.assign({}, delta, { words: (delta.words || []).slice(), steps: (delta.steps || []).slice(),
+                                                  retries: (delta.retries || []).slice() });
+    for (const key of ['words', 'steps', 'retries']) if (delta[key]) for (const v of delta[key]) into[key].push(v);
+    for (const [key, value] of Object.entries(delta)) if (!['words', 'steps', 'retries', 'meta'].includes(key)) into[key] = value;
+    return into;
+  }
+  function showViewPage(message) {
     const noteLine = $('view-note');
     noteLine.className = 'note';
-    if (message.status === 0) {
-      $('view').srcdoc = message.page;
-      document.body.dataset.viewBytes = String(message.bytes);
-      noteLine.textContent = message.complete
-        ? 'As hashprobe-view shows it, growing with each store; while the program runs, the viewer counts its ' +
-          'transcript as cut short where it stops.'
-        : 'As hashprobe-view shows it, as far as the page keeps the transcript: its first ' +
-          message.bytes.toLocaleString('en') + ' bytes, the page keeping at most ' + mebibytes(message.cap) +
-          ' of one; what came after them is not kept.';
-      if (!message.complete) noteLine.className = 'note cut';
-    } else {
+    if (message.status !== 0) {
       noteLine.className = 'note cut';
       noteLine.textContent = 'The view cannot follow: ' + message.page;
+      return;
     }
+    frameReady = false;
+    frame.name = predictFromAddress ? 'hashprobe-live predict' : 'hashprobe-live';
+    frame.srcdoc = message.page;
+    noteLine.textContent = 'As hashprobe-view shows it, growing with each store.';
+  }
+  frame.addEventListener('load', () => {
+    if (!frame.srcdoc) return;
+    frameReady = true;
+    flushToFrame();
+  });
+  function flushToFrame(ended) {
+    if (!frameReady || !frame.contentWindow) return;
+    if (!pendingDelta && !ended) return;
+    frame.contentWindow.postMessage({ type: 'update', delta: pendingDelta || {}, ended: Boolean(ended || state === 'ended') }, '*');
+    pendingDelta = null;
+  }
+  function onSession(message) {
+    for (const start of message.stepStarts || []) stepStarts.push(start);
+    if (message.openStepStart !== undefined) openStepStart = message.openStepStart;
+    pendingDelta = mergeDelta(pendingDelta, message);
+    document.body.dataset.viewSteps = String(stepStarts.length);
+    flushToFrame();
+    holdChanged();
+  }
+  window.addEventListener('message', (event) => {
+    if (event.source !== frame.contentWindow || !event.data || event.data.type !== 'asked') return;
+    predictAsked = { on: Boolean(event.data.predict), first: event.data.first };
+    holdChanged();
+  });
+
+  // Where the pane stops showing the program's output: in predict mode, at
+  // the start of the first step not yet answered, or of the step being
+  // written when every one so far is; else nowhere.
+  function holdFrom() {
+    if (!predictAsked.on) return Infinity;
+    const first = predictAsked.first;
+    if (first - 1 < stepStarts.length) return stepStarts[first - 1];
+    return openStepStart >= 0 ? openStepStart : Infinity;
+  }
+  let held = [];               // output items held back: { item, offset }
+  let shownOffset = 0;         // output bytes shown or held so far
+  const itemSize = (item) => (item instanceof Uint8Array ? item.length : item.kind === 'free' ? 2 * item.elided : item.elided);
+  function showItem(item) {
+    if (item instanceof Uint8Array) appendOutput(item); else appendElided(item);
+  }
+  // Shows what is not held back, in order; the rest waits.
+  function offerItem(item, offset) {
+    if (held.length) { held.push({ item, offset }); return; }
+    const limit = holdFrom(), size = itemSize(item);
+    if (offset + size <= limit) { showItem(item); return; }
+    if (offset < limit && item instanceof Uint8Array) {
+      showItem(item.subarray(0, limit - offset));
+      held.push({ item: item.subarray(limit - offset), offset: limit });
+      return;
+    }
+    held.push({ item, offset });
+  }
+  function holdChanged() {
+    if (!held.length) return;
+    const waiting = held;
+    held = [];
+    for (const { item, offset } of waiting) offerItem(item, offset);
+    document.body.dataset.held = String(held.length);
+    scrollDown();
   }
 
   // ---- Saving ------------------------------------------------------------------------
@@ -504,8 +596,9 @@
   // #input=BYTES: percent-encoded bytes; any other character stands for its
   // UTF-8 bytes. In one pass over the address, with nothing made for each
   // character but for the few outside ASCII.
+  // #predict, alone or before &input=, opens the view in predict mode.
   function addressInput() {
-    const hash = location.hash;
+    const hash = location.hash.replace(/^#predict(&|$)/, '#');
     if (!hash.startsWith('#input=')) return null;
     const text = hash.slice('#input='.length);
     const bytes = new Uint8Array(3 * text.length);  // a UTF-16 unit is at most 3 bytes of UTF-8
@@ -528,7 +621,9 @@
   }
 
   // A new #input= address on the open page starts a session on its bytes.
-  window.addEventListener('hashchange', () => { const input = addressInput(); if (input) start(input); });
-  start(addressInput());
+  let predictFromAddress = false;
+  const readAddress = () => { predictFromAddress = /^#predict(&|$)/.test(location.hash); return addressInput(); };
+  window.addEventListener('hashchange', () => { const input = readAddress(); if (input || predictFromAddress) start(input); });
+  start(readAddress());
   document.body.dataset.ready = 'true';
 })();
