@@ -143,10 +143,14 @@ class Page:
         return self.browser.call(method, in_session=session, **params)
 
     def view_of(self, size):
-        """Waits until the view shows the first size bytes of the transcript; its step."""
-        self.wait_for(lambda: self.value("document.body.dataset.viewBytes") == str(size))
-        self.wait_for(lambda: self.view_value("document.body && document.body.dataset.ready") == "true", 10)
+        """Waits until the view has read the first size bytes of the program's output; its step."""
+        self.wait_for(lambda: self.view_value("window.hashprobeApp ? hashprobeApp.page.session.bytes : -1") == size)
         return self.view_value("document.body.dataset.step")
+
+    def view_steps(self, steps, seconds=60):
+        """Waits until the view holds this many steps; whether it does."""
+        return self.wait_for(lambda: self.view_value("window.hashprobeApp ? hashprobeApp.page.session.stepCount : -1") == steps,
+                             seconds)
 
 
 def model(data):
@@ -559,9 +563,8 @@ def check_lines_let_go(check, page):
                      "Saved the first %s of the %s bytes written: the page keeps at most 64 MiB of a transcript, and the"
                      " write that would have gone past that was not kept, nor any after it. hashprobe-view reads it as a"
                      " transcript cut short." % (format(len(saved), ","), format(len(want), ",")))
-        check.expect("%s: the view's note" % name, view_note,
-                     "As hashprobe-view shows it, as far as the page keeps the transcript: its first %s bytes, the page"
-                     " keeping at most 64 MiB of one; what came after them is not kept." % format(len(saved), ","))
+        # The view is not held to what the page keeps: it has every step.
+        check.expect("%s: the view has every step" % name, page.view_steps(len(sent.split()) + len(typed), 120), True)
 
 
 def check_keyboard(check, page):
@@ -719,15 +722,124 @@ def check_largest_table(check, page):
         check.expect("2147483647 slots, %s: the page answered within 0.5 s all along" % name, slowest < 0.5, True)
         want = m.BANNER + m.SIZE_PROMPT + m.size_accepted(M) + m.KEY_PROMPT + stores + m.KEY_PROMPT
         check.expect("2147483647 slots, %s: the pane, listings elided" % name, page.pane(), want)
+        check.expect("2147483647 slots, %s: the view has every store" % name,
+                     page.view_steps(len(words.split(b"\n")) - 1, 30), True)
+
+
+def check_live_view(check, page):
+    """The view follows each store without being made again: one document
+    from the first word to the last, its table the program's after each, and
+    while the program waits it says so, not that the transcript was cut."""
+    page.open("file://" + PAGE)
+    page.wait_for_input(0)
+    page.type_line("17")
+    check.expect("live: the view is there before any word", page.view_steps(0), True)
+    page.view_value("window.sameDocument = 'yes'")
+    typed = b"17\n"
+    for n, word in enumerate(["cat", "act", "tac", "walk"], 1):
+        page.type_line(word)
+        typed += word.encode() + b"\n"
+        check.expect("live: %s in the view" % word, page.view_steps(n), True)
+    check.expect("live: the same document all along", page.view_value("window.sameDocument"), "yes")
+    want, _ = model(typed)
+    listing = [line for line in want.split(b"\n") if line.count(b", ") == 17][-1]
+    cells = page.view_value("[...document.querySelectorAll('#cells .cell')].map(c => c.querySelector('.word').textContent.trim())")
+    check.expect("live: the table", [word.encode() for word in cells], listing.split(b", ")[:17])
+    check.expect("live: at the latest step", page.view_value("document.body.dataset.step"), "4")
+    ending = page.view_value("document.getElementById('ending').textContent")
+    check.expect("live: waiting is said as waiting", ("waiting for the next word" in ending, "cut short" in ending), (True, False))
+    check.expect("Ctrl-D: the program ends", page.ctrl_d(), True)
+    page.wait_for(lambda: "input ended" in (page.view_value("document.getElementById('ending').textContent") or ""), 10)
+    check.expect("live: the ending told", page.view_value("document.getElementById('ending').textContent"),
+                 "The input ended at the prompt for word 5.")
+
+
+def check_place_kept(check, page):
+    """A learner who steps back stays there while words are stored, the
+    switch to follow the latest step turned off; turned on, it goes there."""
+    page.open(address(b"17\ncat act tac walk\n"))
+    page.wait_for(lambda: page.waits() >= 1)
+    page.view_steps(4)
+    page.view_value("document.getElementById('first').click(); document.getElementById('next').click()")
+    check.expect("place: stepped back to step 1", page.view_value("document.body.dataset.step"), "1")
+    for word, n in [("dog", 5), ("emu", 6)]:
+        page.type_line(word)
+        page.view_steps(n)
+    check.expect("place: still at step 1", page.view_value("document.body.dataset.step"), "1")
+    check.expect("place: following is off", page.view_value("document.getElementById('follow-latest').getAttribute('aria-pressed')"),
+                 "false")
+    page.view_value("document.getElementById('follow-latest').click()")
+    check.expect("place: following again, at the latest step", page.view_value("document.body.dataset.step"), "6")
+    page.type_line("fox")
+    page.view_steps(7)
+    check.expect("place: and on with the next word", page.view_value("document.body.dataset.step"), "7")
+
+
+def check_predict_typed(check, page):
+    """#predict opens the view in predict mode: a word typed is held back in
+    the pane (its prompt and echo show, not the program's lines for it)
+    until the view's questions are answered, the right answers then
+    releasing them; a wrong answer is marked, and the record covers it."""
+    m = dialogue_model
+    page.open("file://" + PAGE + "#predict&input=" + urllib.parse.quote("11\n"))
+    page.wait_for(lambda: page.waits() >= 1)
+    page.view_steps(0)
+    before = page.waits()
+    page.browser.call("Input.insertText", text="cat")
+    page.key("Enter", "Enter", 13)
+    page.wait_for_input(before)
+    page.view_steps(1)
+    start = m.BANNER + m.SIZE_PROMPT + m.size_accepted(11) + m.KEY_PROMPT
+    check.expect("predict: the lines held back", page.pane(), start)
+    check.expect("predict: the echo shown", page.value("[...document.querySelectorAll('#pane .echo, #prompt-tail .echo')]"
+                                                        ".map(e => e.textContent).join('')"), "11\ncat\n")
+    check.expect("predict: the view asks", page.view_value("document.body.classList.contains('predicting')"), True)
+    home = m.my_hash(b"cat", 11)
+    answer = ("(a) => { const f = document.getElementById('practice-answer'); f.value = a;"
+              " document.getElementById('practice-form').requestSubmit(); return document.body.classList.contains('predicting'); }")
+    page.view_value("(%s)(%s)" % (answer, json.dumps(str((home + 1) % 11))))  # a wrong home slot
+    check.expect("predict: still held after one answer", page.pane(), start)
+    page.view_value("(%s)(%s)" % (answer, json.dumps(str(home))))
+    page.wait_for(lambda: len(page.pane()) > len(start), 10)
+    want, _ = model(b"11\ncat\n")
+    check.expect("predict: the lines released once answered", page.pane(), want[:-1])
+    record = page.view_value("document.getElementById('practice-record').textContent")
+    check.expect("predict: the record", ("home slot: %d - wrong, it is %d" % ((home + 1) % 11, home) in record,
+                                          "stored at: %d - right" % home in record), (True, True))
+
+
+def check_live_layout(check, page):
+    """At 1280 x 800 the table stands beside the pane, its words in sight
+    without scrolling; at 390 x 844 the view comes right under the pane."""
+    for width, height in [(1280, 800), (390, 844)]:
+        page.browser.viewport(width, height)
+        page.open(address(b"17\ncat act tac walk\n"))
+        page.wait_for(lambda: page.waits() >= 1)
+        page.view_steps(4)
+        time.sleep(0.3)
+        frame = page.value("(() => { const r = document.getElementById('view').getBoundingClientRect();"
+                           " return [r.left, r.top, r.bottom]; })()")
+        pane = page.value("(() => { const r = document.getElementById('terminal').getBoundingClientRect();"
+                          " return [r.right, r.bottom]; })()")
+        cells = page.view_value("[...document.querySelectorAll('#cells .cell.taken')].map((c) => c.getBoundingClientRect().bottom)")
+        if width == 1280:
+            check.expect("layout 1280: the view beside the pane", frame[0] >= pane[0], True)
+            check.expect("layout 1280: the table's words in sight", bool(cells) and frame[1] + max(cells) <= min(height, frame[2]), True)
+        else:
+            section_gap = frame[1] - pane[1]
+            check.expect("layout 390: the view right under the pane", 0 <= section_gap < 150, True)
+    page.browser.viewport(1200, 900)
 
 
 CHECKS = [check_typing, check_endings, check_replay, check_paste_and_save, check_hostile, check_hostile_text,
           check_largest_table, check_pane_follows, check_focus_after_end, check_address_first, check_words_end,
-          check_lines_let_go, check_keyboard, check_prompt_layout, check_long_address]
+          check_lines_let_go, check_keyboard, check_prompt_layout, check_long_address, check_live_view, check_place_kept,
+          check_predict_typed, check_live_layout]
 PARTS = {
     "typing": [check_typing, check_endings, check_replay, check_paste_and_save, check_hostile, check_hostile_text,
                check_largest_table, check_long_address],
     "following": [check_pane_follows, check_focus_after_end, check_address_first],
+    "live": [check_live_view, check_place_kept, check_predict_typed, check_live_layout],
     "keeping": [check_lines_let_go, check_words_end, check_keyboard, check_prompt_layout],
 }
 assert sorted(c.__name__ for part in PARTS.values() for c in part) == sorted(c.__name__ for c in CHECKS), \
