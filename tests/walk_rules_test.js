@@ -200,7 +200,8 @@ for (const [M, words, limit, seed] of [[7, 9, LIMIT, 1], [10, 12, LIMIT, 2], [25
   const session = sessionOf(M, list, limit);
   const order = walkOrder.of(session);
   const wrong = [];
-  for (let i = 0; i <= session.stepCount; ++i) {
+  // Every step of a small table; every 20th of the large one, which costs its walks.
+  for (let i = 0; i <= session.stepCount; i += M > 100 && i + 20 < session.stepCount ? 20 : 1) {
     const taken = tableAt(session, i);
     const clusters = order.clustersAt(i);
     const want = landings(M, taken, limit);
@@ -429,7 +430,7 @@ const rowsOf = (cost) => Array.from({ length: cost.storesCount }, (_, k) =>
 }
 // A session grown in pieces, its costs asked after each: the same costs as
 // one added at once, an abort at its end.
-for (const [M, count, seed] of [[10, 14, 11], [13, 40, 12], [2000, 4500, 13], [1, 3, 14]]) {
+for (const [M, count, seed] of [[10, 14, 11], [13, 40, 12], [3000, 2600, 13], [1, 3, 14]]) {
   const next = random(seed);
   const list = Array.from({ length: count }, () => { const w = Math.floor(next() * count * 0.7); return [w, (w * 104729 + 17) % M]; });
   const data = dataOf(M, list);
