@@ -23,8 +23,11 @@ const hashprobeCost = (function (format, expectation) {
   }
 
   const costs = new WeakMap();
-  // The costs of session's stores, order its walk order (hashprobeWalkOrder.of).
+  // The costs of session's stores, order its walk order (hashprobeWalkOrder.of;
+  // null while the session has no table, and then so are its costs). Each
+  // array holds a value for stores 0 .. storesCount - 1, and room to grow past them.
   function costOf(session, order) {
+    if (!order) return null;
     let cost = costs.get(session);
     if (!cost) { cost = create(session, order); costs.set(session, cost); }
     cost.catchUp();
