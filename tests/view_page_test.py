@@ -992,8 +992,8 @@ def cost_rows(M, words):
     return rows
 
 
-COST = """(() => { const c = hashprobeWalk.cost; return Array.from(c.looked, (n, k) =>
-  [n, c.isNew[k] === 1, c.alpha[k], c.predicted[k]]); })()"""
+COST = """(() => { const s = hashprobeApp.page.session; const c = hashprobeCost.costOf(s, hashprobeWalkOrder.of(s));
+  return Array.from(c.looked.subarray(0, c.storesCount), (n, k) => [n, c.isNew[k] === 1, c.alpha[k], c.predicted[k]]); })()"""
 
 
 def check_cost(check, folder, browser):
@@ -1053,7 +1053,7 @@ def check_cost(check, folder, browser):
             mean = re.search(r"would give ([\d.]+) on average", load)
             check.expect("the last store's mean for random homes: " + name, mean.group(1) if mean else load,
                          "%.2f" % want[-1][3])
-    curve = browser.evaluate("[0, 0.5, 0.75, 0.9].map((a) => [hashprobeWalk.predicted(a, true), hashprobeWalk.predicted(a, false)])")
+    curve = browser.evaluate("[0, 0.5, 0.75, 0.9].map((a) => [hashprobeExpectation.largeTable(a, true), hashprobeExpectation.largeTable(a, false)])")
     check.expect("the large-table limit at loads 0, 0.5, 0.75, 0.9", [[round(v, 9) for v in pair] for pair in curve],
                  [[1, 1], [2.5, 1.5], [8.5, 2.5], [50.5, 5.5]])
     browser.open("file://" + page_for(folder, "cost-spread", transcript_of(b"10\ncat act cat tac\n")))
