@@ -8,13 +8,18 @@
 // cases' hand-written .out files, and for the cases without one (the
 // aborts) and the large tables the dialogue model's (tests/dialogue_model.py).
 //
-//   node page_rules_test.js SOURCE_DIR
+// With hashprobe-view given, the sessions made here are held to the data
+// of its page of the same transcript, so that the data replayed here is the
+// data the page carries.
+//
+//   node page_rules_test.js SOURCE_DIR [HASHPROBE-VIEW]
 'use strict';
 const fs = require('fs');
 const path = require('path');
 const { spawnSync } = require('child_process');
 
 const SOURCE = path.resolve(process.argv[2] || path.join(__dirname, '..'));
+const VIEWER = process.argv[3];
 const load = (name) => require(path.join(SOURCE, 'view', name));
 const format = load('format.js');
 const replay = load('replay.js');
@@ -141,7 +146,8 @@ for (const [free, want] of [[0, { kept: 0, elided: 0 }], [8, { kept: 8, elided: 
 // The dialogue's fixed texts as the page carries them: the program's own
 // (src/dialogue_texts.h), so that the lines below are held to the .out files.
 function programTexts() {
-  const header = fs.readFileSync(path.join(SOURCE, 'src', 'dialogue_texts.h'), 'utf8');
+  const file = fs.readFileSync(path.join(SOURCE, 'src', 'dialogue_texts.h'), 'utf8');
+  const header = file.slice(file.indexOf('namespace texts {'));
   const texts = {};
   for (const [, name, body] of header.matchAll(/constexpr std::string_view k(\w+) = "((?:[^"\\]|\\.)*)";/g)) {
     texts[name[0].toLowerCase() + name.slice(1)] = body.replace(/\\n/g, '\n').replace(/\\"/g, '"').replace(/\\\\/g, '\\');
@@ -204,6 +210,13 @@ function sessionOf(input) {
     tables.push(new Map(table));
   }
   return { data, tables };
+}
+// The session data of hashprobe-view's page of a transcript.
+function viewerData(transcript) {
+  const run = spawnSync(VIEWER, [], { input: Buffer.from(transcript, 'latin1'), maxBuffer: 1 << 30 });
+  if (run.status !== 0) throw new Error('hashprobe-view failed: ' + run.stderr);
+  const found = /<script type="application\/json" id="session">([^]*?)<\/script>/.exec(run.stdout.toString('utf8'));
+  return JSON.parse(found[1]);
 }
 const inputOf = (M, words) => Buffer.from(M + '\n' + words.join('\n') + '\n', 'latin1');
 
@@ -368,6 +381,13 @@ sessions.forEach((s, k) => {
   if (s.written) expect(s.name + ': the model against the written transcript', model[k], s.written);
   expect(s.name + ': the transcript', transcriptText(whole), model[k]);
   if (data.M > 0) checkAgainstRules(s.name, whole, data, tables);
+  if (VIEWER) {
+    const carried = viewerData(model[k]);
+    // The texts the page carries, each as the program's.
+    const texts = (d) => Object.keys(carried.texts).sort().map((key) => [key, d.texts[key]]);
+    const pick = (d) => [d.M, d.ending, d.retries, d.retryCount, d.words, d.steps, texts(d), d.probeStep, d.collisionLimit];
+    expect(s.name + ': the data of hashprobe-view\'s page', pick(carried), pick(data));
+  }
   if (LOAD_LINES[s.name]) {
     const lines = [];
     for (let i = 1; i <= whole.stepCount; ++i) {
