@@ -86,6 +86,8 @@ const PERCENT_CASES = [
   [0, 5, '0.0%'], [5, 5, '100.0%'], [1, 3, '33.3%'], [1, 1000, '0.1%'], [1, 1001, '0.1%'], [1, 2000, '0.05%'],
   [1, 3000, '0.033%'], [1, 1000000, '0.0001%'], [1, 10000000, '1.0e-5%'], [1, 2147483647, '4.7e-8%'],
   [3, 2147483647, '1.4e-7%'],
+  // Nor 100% while a slot is free.
+  [9995, 10000, '99.95%'], [9999, 10000, '99.99%'], [2147483646, 2147483647, '99.99999995%'], [999, 1000, '99.9%'],
 ];
 for (const [n, all, want] of PERCENT_CASES) expect('percent(' + n + ', ' + all + ')', format.percent(n, all), want);
 for (let all = 1; all < 3e9; all = all * 7 + 3) {
@@ -266,8 +268,9 @@ function everything(session) {
 }
 // The session added in pieces: its size first, then its steps in cuts at
 // the given step counts, each with the words first met in it; the ending
-// comes with the last step, as the program's reader finds it.
-function addedInPieces(data, cuts) {
+// comes with the last step, as the program's reader finds it, or with
+// endingApart in an add() of its own after it.
+function addedInPieces(data, cuts, endingApart) {
   const session = replay.create({ texts: data.texts, probeStep: data.probeStep, collisionLimit: data.collisionLimit });
   session.add({ M: data.M, retries: data.retries, retryCount: data.retryCount, ending: 'cut' });
   const count = data.steps.length / 3;
@@ -277,11 +280,12 @@ function addedInPieces(data, cuts) {
     let known = words;
     for (let k = 0; k < steps.length; k += 3) known = Math.max(known, steps[k] + 1);
     const delta = { words: data.words.slice(words, known), steps };
-    if (to === count) delta.ending = data.ending;
+    if (to === count && !endingApart) delta.ending = data.ending;
     session.add(delta);
     from = to;
     words = known;
   }
+  if (endingApart) session.add({ ending: data.ending });
   return session;
 }
 function randomCuts(count) {
@@ -416,6 +420,8 @@ sessions.forEach((s, k) => {
   for (const [how, cuts] of ways) {
     expect(s.name + ': added ' + how, everything(addedInPieces(data, cuts)), all);
   }
+  // The ending told apart from the last step: an abort takes its store back.
+  expect(s.name + ': added with the ending after the last step', everything(addedInPieces(data, [], true)), all);
 });
 
 // The abort, as the page says it.

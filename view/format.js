@@ -44,10 +44,18 @@ const hashprobeFormat = (function () {
     return '0.' + '0'.repeat(-exponent10 - 1) + s;
   }
 
-  // n of all as a percentage that is never 0 for n > 0: two significant
-  // digits below 0.1%, in exponent form below 0.0001%.
+  // n of all as a percentage that is never 0 for n > 0, nor 100 for n <
+  // all: two significant digits below 0.1%, in exponent form below
+  // 0.0001%; as many decimals as it takes to stay below 100%.
   function percent(n, all) {
     const share = 100 * n / all;
+    if (n < all && share >= 99.95) {
+      for (let digits = 2; digits < 12; ++digits) {
+        const text = share.toFixed(digits);
+        if (Number(text) < 100) return text + '%';
+      }
+      return '99.' + '9'.repeat(11) + '%';
+    }
     if (share === 0 || share >= 0.1) return share.toFixed(1) + '%';
     return (share < 1e-4 ? share.toExponential(1) : String(Number(share.toPrecision(2)))) + '%';
   }

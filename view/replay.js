@@ -84,6 +84,7 @@ const hashprobeReplay = (function (format, escapes, shortening) {
     };
     const steps = [];      // flat: word, home, probes
     let used = 0;          // bucketsUsed, a 32-bit float as in the program
+    let usedBefore = 0;    // what it was before the last step
     const listeners = [];
 
     const wordOf = (i) => steps[3 * (i - 1)];
@@ -104,6 +105,10 @@ const hashprobeReplay = (function (format, escapes, shortening) {
       if (delta.retryCount !== undefined) session.retryCount = delta.retryCount;
       if (delta.words) for (const word of delta.words) session.words.push(word);
       const before = session.stepCount;
+      // The abort told after its step: that step was no store after all.
+      if (delta.ending === 'aborted' && session.ending !== 'aborted' && before > 0 && !(delta.steps && delta.steps.length)) {
+        unstore(before);
+      }
       if (delta.ending !== undefined) session.ending = delta.ending;
       if (delta.cutInStep !== undefined) session.cutInStep = delta.cutInStep;
       if (delta.waitingFor !== undefined) session.waitingFor = delta.waitingFor;
@@ -138,11 +143,25 @@ const hashprobeReplay = (function (format, escapes, shortening) {
           filledAt.set(slot, i);
           insertSorted(session.takenSlots, slot);
         }
+        usedBefore = used;
         used = Math.fround(used + 1);
         ++session.stores;
       }
       session.takenAfter[i] = occupant.size;
       session.loadAfter[i] = M > 0 ? Math.fround(used / Math.fround(M)) : 0;
+    }
+    // Takes back the store of step i, the last: its word was never saved.
+    function unstore(i) {
+      const slot = slotOf(i);
+      if (session.filledAt.get(slot) === i) {
+        session.filledAt.delete(slot);
+        session.occupant.delete(slot);
+        session.takenSlots.splice(session.takenSlots.indexOf(slot), 1);
+      }
+      used = usedBefore;
+      --session.stores;
+      session.takenAfter[i] = session.occupant.size;
+      session.loadAfter[i] = session.M > 0 ? Math.fround(used / Math.fround(session.M)) : 0;
     }
     function insertSorted(list, value) {
       let low = 0, high = list.length;
