@@ -582,5 +582,36 @@ sessions.forEach((s, k) => {
          ['Session: M = 97; 41 words read, 123,456 bytes of transcript', 'Steps answered: 0 of 41']);
 }
 
+// A listing shown shortened: at most 64 words, those around the step's
+// slot, consecutive in slot order; what is left out is counted, slots and
+// words, so the whole line's M slots and its words are all accounted for.
+{
+  const TEXTS_ = { separator: ', ' };
+  for (const [M, count, stride] of [[400, 100, 3], [97, 64, 1], [97, 65, 1], [30011, 5000, 6], [1000, 1000, 1]]) {
+    const words = [], steps = [];
+    for (let k = 0; k < count; ++k) { words.push('w' + k); steps.push(k, (k * stride) % M, 0); }
+    const s = replay.create({ M, probeStep: 5, collisionLimit: 1000, texts: TEXTS_, words, steps, ending: 'cut' });
+    for (const i of [1, Math.ceil(count / 2), count]) {
+      const pieces = s.listingOf(i, true);
+      const shown = pieces.filter((p) => typeof p === 'number');
+      const gaps = pieces.filter((p) => typeof p === 'object' && p.words !== undefined);
+      const focus = s.slotOf(i);
+      const slots = shown.map((w) => (w * stride) % M);
+      let accounted = 0, free = 0;
+      for (const p of pieces) {
+        if (typeof p === 'string') free += p.length / 2;
+        else if (typeof p === 'object') { if (p.words === undefined) free += p.elided; else accounted += p.elided; }
+      }
+      const what = 'listing of M = ' + M + ', ' + count + ' words, shortened at step ' + i;
+      expect(what + ': words shown', shown.length, Math.min(i, 64));
+      expect(what + ': the step\u2019s word among them', slots.includes(focus), true);
+      expect(what + ': in slot order, none left out between', slots.every((slot, k) => k === 0 || slot > slots[k - 1]) &&
+        gaps.reduce((n, g) => n + g.words, 0) + shown.length === i, true);
+      expect(what + ': every slot accounted for', accounted + free, M);
+      if (i <= 64) expect(what + ': whole when it fits', pieces, s.listingOf(i));
+    }
+  }
+}
+
 console.log(checks - failures + ' of ' + checks + ' checks passed');
 process.exit(failures ? 1 : 0);

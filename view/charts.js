@@ -11,9 +11,20 @@ hashprobeView.region('charts', (page) => {
   const CHART = { left: 120, right: 985, top: 15, bottom: 215, labels: 242 };
   const chart = Object.assign({}, CHART);
   const measurer = doc.createElement('canvas').getContext('2d');
+  // The labels' font, read once per layout (and again when the window's
+  // width changes it): reading it makes the browser work out the styles of
+  // the whole page, which a page fed a step at a time must not pay for at
+  // every step.
+  const fonts = new Map();
   function fontOf(element) {
-    const style = getComputedStyle(element);
-    return { size: parseFloat(style.fontSize) || 20, font: style.fontSize + ' ' + style.fontFamily };
+    const kind = element.closest('svg').id;
+    let font = fonts.get(kind);
+    if (!font) {
+      const style = getComputedStyle(element);
+      font = { size: parseFloat(style.fontSize) || 20, font: style.fontSize + ' ' + style.fontFamily };
+      fonts.set(kind, font);
+    }
+    return font;
   }
   function textWidth(font, text) {
     measurer.font = font.font;
@@ -173,6 +184,7 @@ hashprobeView.region('charts', (page) => {
   return {
     draw(view, change) {
       // The lines change only with new steps; the marks with the step.
+      if (change.layout) fonts.clear();
       if (change.steps || change.layout || drawnSteps < 0) {
         drawnSteps = session.stepCount;
         drawChart();

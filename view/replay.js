@@ -248,8 +248,9 @@ const hashprobeReplay = (function (format, escapes, shortening) {
 
     // The lines step i wrote, from its prompt on: [text, kind] pairs, where
     // text is a string or an array of pieces: strings, words (their index, a
-    // number) and, in a listing, elided runs ({ elided: count }).
-    function transcriptOf(i) {
+    // number) and, in a listing, elided runs ({ elided: count }); with
+    // shortened, its listing shortened (listingOf).
+    function transcriptOf(i, shortened) {
       const M = session.M;
       const lines = [];
       if (i === 0) {
@@ -290,42 +291,58 @@ const hashprobeReplay = (function (format, escapes, shortening) {
         }
         lines.push([[T.succeeded, word, T.atLocation + slotOf(i)], 'l-store']);
       }
-      lines.push([listingOf(i), 'l-listing']);
+      lines.push([listingOf(i, shortened), 'l-listing']);
       lines.push([T.loadFactor + formatG(session.loadAfter[i]), '']);
       return lines;
     }
 
     // The listing line after step i: the words and the separators, runs of
-    // many free slots elided in large tables.
-    function listingOf(i) {
+    // many free slots elided in large tables. With shortened, a listing of
+    // many words shows those around the step's slot (shortening's
+    // listingWindow), the slots before and after them each one elided
+    // piece, { elided: slots, words: the words among them }.
+    function listingOf(i, shortened) {
       const M = session.M;
+      const taken = [];
+      for (const slot of session.takenSlots) if (session.filledAt.get(slot) <= i) taken.push(slot);
+      let [from, to] = [0, taken.length];
+      if (shortened) {
+        const focus = i < 1 ? 0 : isAbort(i) ? homeOf(i) : slotOf(i);
+        let rank = 0;
+        while (rank < taken.length && taken[rank] < focus) ++rank;
+        [from, to] = shortening.listingWindow(taken.length, rank);
+      }
       const pieces = [];
       let text = '';
-      if (M <= FULL_LISTING) {
-        for (let slot = 0; slot < M; ++slot) {
-          const w = wordAt(slot, i);
-          if (w >= 0) { pieces.push(text, w); text = ''; }
-          text += T.separator;
-        }
-        pieces.push(text);
-        return pieces;
-      }
-      const freeRun = (free) => {
-        const { kept, elided } = shortening.freeRunOf(free);
-        if (!elided) { text += T.separator.repeat(free); return; }
+      // Free slots from..to-1 of the line, written out or elided.
+      const free = (count) => {
+        if (count <= 0) return;
+        if (M <= FULL_LISTING) { text += T.separator.repeat(count); return; }
+        const { kept, elided } = shortening.freeRunOf(count);
+        if (!elided) { text += T.separator.repeat(count); return; }
         text += T.separator.repeat(kept);
         pieces.push(text, { elided });
         text = T.separator.repeat(kept);
       };
       let next = 0;
-      for (const slot of session.takenSlots) {
-        if (session.filledAt.get(slot) > i) continue;
-        freeRun(slot - next);
+      if (from > 0) {
+        next = taken[from];
+        pieces.push(text, { elided: next, words: from });
+        text = '';
+      }
+      for (let k = from; k < to; ++k) {
+        const slot = taken[k];
+        free(slot - next);
         pieces.push(text, session.occupant.get(slot));
         text = T.separator;
         next = slot + 1;
       }
-      freeRun(M - next);
+      if (to < taken.length) {
+        pieces.push(text, { elided: M - next, words: taken.length - to });
+        pieces.push('');
+        return pieces;
+      }
+      free(M - next);
       pieces.push(text);
       return pieces;
     }

@@ -11,6 +11,11 @@ const hashprobeShortening = (function () {
   // A run of more free slots than this is elided, keeping this many of its
   // separators at each end.
   const FREE_RUN = 8, FREE_KEPT = 2;
+  // A listing shown on the page holds at most this many words: those
+  // around the step's slot, the slots before and after them elided with
+  // their count of words. So a step of a table holding thousands of words
+  // costs what one of a few dozen does.
+  const LISTING_WORDS = 64;
 
   const isHigh = (code) => code >= 0xd800 && code <= 0xdbff;
   // The bytes of a word as the page carries it: each lone U+DC80..U+DCFF is
@@ -39,6 +44,14 @@ const hashprobeShortening = (function () {
   // at each end around the count elided.
   const freeRunOf = (free) => (free > FREE_RUN ? { kept: FREE_KEPT, elided: free - 2 * FREE_KEPT } : { kept: free, elided: 0 });
 
-  return Object.freeze({ LONG_WORD, FREE_RUN, FREE_KEPT, utf8Length, wordView, freeRunOf });
+  // The ranks of the taken slots a listing of taken slots shows: all of
+  // them, or LISTING_WORDS around rank, the focus's, as [from, to).
+  function listingWindow(taken, rank) {
+    if (taken <= LISTING_WORDS) return [0, taken];
+    const from = Math.max(0, Math.min(taken - LISTING_WORDS, rank - LISTING_WORDS / 2));
+    return [from, from + LISTING_WORDS];
+  }
+
+  return Object.freeze({ LONG_WORD, FREE_RUN, FREE_KEPT, LISTING_WORDS, utf8Length, wordView, freeRunOf, listingWindow });
 })();
 if (typeof module === 'object' && module.exports) module.exports = hashprobeShortening;

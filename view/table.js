@@ -25,9 +25,14 @@ hashprobeView.region('table', (page) => {
 
   // The page's colours, as [r, g, b], from the style sheet: the map paints
   // with the legend's own colours.
+  // Read once: reading the style makes the browser work out the page's.
+  const colours = new Map();
   function colourOf(name) {
-    const hex = getComputedStyle(doc.documentElement).getPropertyValue(name).trim();
-    return [1, 3, 5].map((k) => parseInt(hex.slice(k, k + 2), 16));
+    if (!colours.has(name)) {
+      const hex = getComputedStyle(doc.documentElement).getPropertyValue(name).trim();
+      colours.set(name, [1, 3, 5].map((k) => parseInt(hex.slice(k, k + 2), 16)));
+    }
+    return colours.get(name);
   }
   const rgbaWord = ([r, g, b]) => (0xff000000 | (b << 16) | (g << 8) | r) >>> 0;  // little-endian RGBA
 

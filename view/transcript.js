@@ -4,7 +4,7 @@
 // the word went, is in sight.
 hashprobeView.region('transcript', (page) => {
   const { $, session, doc } = page;
-  const { number } = hashprobeFormat;
+  const { number, plural } = hashprobeFormat;
   const dom = hashprobeDom;
   const box = $('transcript');
   let end = null, scrollPending = false, drawn = '';
@@ -13,14 +13,17 @@ hashprobeView.region('transcript', (page) => {
     box.textContent = '';
     end = null;  // the store line, or the abort's first line
     const fragment = doc.createDocumentFragment();
-    for (const [text, kind] of session.transcriptOf(i)) {
+    for (const [text, kind] of session.transcriptOf(i, true)) {
       const line = doc.createElement('div');
       if (kind) line.className = kind;
       if (kind === 'l-store' || (kind === 'l-abort' && !end)) end = line;
       for (const piece of Array.isArray(text) ? text : [text]) {
         if (typeof piece === 'string') dom.appendText(line, piece);
         else if (typeof piece === 'number') line.appendChild(dom.wordElement(doc, session, piece));
-        else line.appendChild(dom.element(doc, 'span', 'elided', '[\u2026 ' + number(piece.elided) + ' free slots, each ", " \u2026]'));
+        else line.appendChild(dom.element(doc, 'span', 'elided', piece.words === undefined
+          ? '[\u2026 ' + number(piece.elided) + ' free slots, each ", " \u2026]'
+          : '[\u2026 ' + plural(piece.elided, 'slot', 'slots') + ': ' + plural(piece.words, 'word', 'words') + ' and ' +
+            number(piece.elided - piece.words) + ' free \u2026]'));
       }
       if (!line.firstChild) line.appendChild(doc.createTextNode('\u200b'));
       fragment.appendChild(line);
