@@ -1,0 +1,49 @@
+'use strict';
+// How this program's pages shorten what is too long to show whole, stated
+// once for the viewer's page, the browser page's pane and its worker: a long
+// run of free slots in a listing, and a long word. No document is needed
+// here; each page makes its own elements of what this finds.
+const hashprobeShortening = (function () {
+  // A run of more than FREE_RUN free slots shows FREE_KEPT of them at each
+  // end and one mark for the rest, so that where the run starts and ends
+  // still reads as a listing does.
+  const FREE_RUN = 8, FREE_KEPT = 2;
+  // How a run of n free slots shows: the slots shown before the mark, the
+  // slots the mark stands for (0: no mark) and the slots shown after it.
+  function freeRun(n) {
+    if (n > FREE_RUN) return { before: FREE_KEPT, elided: n - 2 * FREE_KEPT, after: FREE_KEPT };
+    return { before: n, elided: 0, after: 0 };
+  }
+
+  // A word longer than LONG_WORD UTF-16 units shows as its first HEAD and
+  // last TAIL units and its length in bytes, the whole of it only when asked
+  // for: so a word of megabytes costs a step no more than a short one.
+  const LONG_WORD = 48, HEAD = 20, TAIL = 8;
+  const isHigh = (code) => code >= 0xd800 && code <= 0xdbff;
+  // The length in bytes of a word carried as text (a byte that is not part
+  // of valid UTF-8 as U+DC80..U+DCFF, see escapes.js).
+  function utf8Length(text) {
+    let bytes = 0;
+    for (let k = 0; k < text.length; ++k) {
+      const code = text.charCodeAt(k);
+      if (code < 0x80 || (code >= 0xdc80 && code <= 0xdcff)) bytes += 1;  // ASCII, or a byte carried alone
+      else if (code < 0x800) bytes += 2;
+      else if (isHigh(code)) { bytes += 4; ++k; }
+      else bytes += 3;
+    }
+    return bytes;
+  }
+  // How a word shows: { head, tail, bytes }, its whole text as head (and
+  // bytes -1) when it is short. Never cut between the two halves of one
+  // character.
+  function wordView(text) {
+    if (text.length <= LONG_WORD) return { head: text, tail: '', bytes: -1 };
+    let head = HEAD, tail = text.length - TAIL;
+    if (isHigh(text.charCodeAt(head - 1))) --head;
+    if (isHigh(text.charCodeAt(tail - 1))) --tail;
+    return { head: text.slice(0, head), tail: text.slice(tail), bytes: utf8Length(text) };
+  }
+
+  return { FREE_RUN, FREE_KEPT, freeRun, LONG_WORD, HEAD, TAIL, utf8Length, wordView };
+})();
+if (typeof module === 'object' && module.exports) module.exports = hashprobeShortening;
