@@ -10,8 +10,9 @@ list of the transcripts, each in base64, in the same order.
                                the transcript of that input from its size
                                prompt on
   {"steps": [M, [B64, ...]]}   no transcript but the walk: each step as
-                               [word, home, probes, stored] (word in base64,
-                               stored false for the abort)
+                               [word, home, probes, stored] (the word as the
+                               page carries it, a byte that is not UTF-8 as
+                               U+DC80 + the byte; stored false for the abort)
 """
 import base64
 import collections
@@ -36,7 +37,7 @@ def answer(request):
     elif "steps" in request:
         M, words = request["steps"]
         keys = [b""] * M if M <= 1 << 20 else collections.defaultdict(bytes)
-        return [[base64.b64encode(step.word).decode(), step.home, len(step.probes), step.slot is not None]
+        return [[step.word.decode("utf-8", "surrogateescape"), step.home, len(step.probes), step.slot is not None]
                 for step in dialogue_model.steps(M, [decode(word) for word in words], keys)]
     elif "noMemory" in request:
         M = request["noMemory"]
