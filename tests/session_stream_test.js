@@ -134,9 +134,18 @@ function differences(got, want) {
   return out;
 }
 
-function feedings(length, seed) {
+function feedings(transcript, seed) {
+  const length = transcript.length;
   const r = random(seed);
   const all = [['whole', () => length, () => false]];
+  // Cuts a few bytes before or after each line break, where a line's end is
+  // looked for at the end of a piece.
+  const sizes = [];
+  for (let at = 0, last = 0; (at = transcript.indexOf(10, at) + 1) > 0;) {
+    const cut = Math.max(last + 1, Math.min(length, at + Math.floor(r() * 19) - 9));
+    if (cut > last) { sizes.push(cut - last); last = cut; }
+  }
+  all.push(['cut near each line break', () => sizes.shift() || length, () => r() < 0.5]);
   if (length <= 1 << 18) all.push(['a byte at a time', () => 1, () => true]);
   // Small cuts for the texts, and pieces up to a listing's length.
   all.push(['random cuts', () => 1 + Math.floor(r() * r() * Math.min(length, 1 << 16)), () => r() < 0.3]);
@@ -169,7 +178,8 @@ const generated = [
   ['a word of a megabyte and more, not all UTF-8', input(Buffer.concat([enc('7\n'), longWord, enc(' q '), longWord,
                                                                       enc('\n')]))],
   ['many steps in 97 slots', input('97\n' + words97.join(' ') + '\n')],
-  ['a large table', { stores: [12000000, [b64(enc('cat')), b64(enc('dog')), b64(enc('zebra'))]] }],
+  // Listings of 24 MB, with words of commas among their runs of separators.
+  ['a large table', { stores: [12000000, ['cat', 'dog', ',,,,,,,,,,,', 'a,', ',', 'zebra'].map((w) => b64(enc(w)))] }],
 ];
 
 async function main() {
@@ -269,7 +279,7 @@ async function main() {
     const want = viewerSession(transcript);
     check(name + ': the viewer reads it', !want.error, want.error);
     if (want.error) continue;
-    for (const [how, size, takeEvery] of feedings(transcript.length, seed++)) {
+    for (const [how, size, takeEvery] of feedings(transcript, seed++)) {
       const got = readInPieces(meta, transcript, size, takeEvery);
       const diff = differences(got, want);
       check(name + ', ' + how + ' (seed ' + (seed - 1) + ')', !diff.length, diff.join('; '));

@@ -58,6 +58,33 @@ const hashprobeSessionStream = (function () {
     return length;
   }
 
+  // Eight free slots' separators as one float64, in either phase: a
+  // listing's runs are compared eight bytes at a time. (Neither is NaN or
+  // zero, so comparing the numbers compares the bytes.)
+  const asNumber = (bytes) => new Float64Array(new Uint8Array(bytes).buffer)[0];
+  const FREE = asNumber([44, 32, 44, 32, 44, 32, 44, 32]), FREE_SHIFTED = asNumber([32, 44, 32, 44, 32, 44, 32, 44]);
+
+  // The offset of the first line break in bytes from `from` on, or -1: a
+  // listing is mostly runs of ", ", passed over eight bytes at a time, which
+  // is twice as fast as indexOf; the bytes of words are looked at one by one.
+  function lineBreak(bytes, from) {
+    const n = bytes.length;
+    let i = from;
+    if (n - i >= 256) {
+      for (; (bytes.byteOffset + i) & 7; ++i) if (bytes[i] === NEWLINE) return i;
+      const eights = new Float64Array(bytes.buffer, bytes.byteOffset + i, (n - i) >> 3);
+      const count = eights.length;
+      for (let k = 0; k < count; ++k) {
+        const eight = eights[k];
+        if (eight === FREE || eight === FREE_SHIFTED) continue;
+        for (let j = i + 8 * k, end = j + 8; j < end; ++j) if (bytes[j] === NEWLINE) return j;
+      }
+      i += 8 * count;
+    }
+    for (; i < n; ++i) if (bytes[i] === NEWLINE) return i;
+    return -1;
+  }
+
   // A word's bytes as the page's text.
   function textOf(bytes) {
     try {
@@ -228,7 +255,7 @@ const hashprobeSessionStream = (function () {
     // The rest of a line, passed over: the listing or the load factor's figure.
     function* restOfLine() {
       for (;;) {
-        const end = chunk.indexOf(NEWLINE, at);
+        const end = lineBreak(chunk, at);
         if (end >= 0) {
           at = end + 1;
           ++lines;
