@@ -124,7 +124,6 @@ const hashprobeSessionStream = (function () {
       throw new Error('hashprobeSessionStream: no probe step or collision limit');
     }
     const LINE_END = new Uint8Array([NEWLINE]);
-    const digitsOf = (n) => encoder.encode(String(n));
 
     // What is being read: chunk[at] is the next byte, at offset `bytes -
     // chunk.length + at` of the output. A pushed chunk is read through
@@ -198,11 +197,106 @@ const hashprobeSessionStream = (function () {
       return value;
     }
 
+    // n in decimal (ASCII digits, so compared as the string's own codes).
+    function* decimal(n) {
+      const digits = String(n);
+      for (let i = 0; i < digits.length;) {
+        if (at === chunk.length) { yield; continue; }
+        if (chunk[at] !== digits.charCodeAt(i)) fail(JSON.stringify(digits.slice(i)));
+        ++at;
+        ++i;
+      }
+    }
+
     // Text, then n in decimal, then end.
     function* line(text, n, end = LINE_END) {
-      yield* expect(text);
-      yield* expect(digitsOf(n));
-      yield* expect(end);
+      if (!quick(text)) yield* expect(text);
+      if (!quickDecimal(n)) yield* decimal(n);
+      if (!quick(end)) yield* expect(end);
+    }
+
+    // The same as plain functions, for the common case of a text all in the
+    // chunk (the program writes a line at a time), where making a generator
+    // would cost more than the matching: each consumes the whole and says
+    // true, or consumes nothing and says false, for the generator to go on.
+    function quick(text, from = 0) {
+      const n = text.length - from;
+      if (chunk.length - at < n) return false;
+      let breaks = 0;
+      for (let i = 0; i < n; ++i) {
+        const b = chunk[at + i];
+        if (b !== text[from + i]) return false;  // the generator names the fault
+        if (b === NEWLINE) ++breaks;
+      }
+      at += n;
+      lines += breaks;
+      return true;
+    }
+    function quickDecimal(n) {
+      const digits = String(n);
+      // With the byte after it, which must not be a digit.
+      if (chunk.length - at <= digits.length) return false;
+      for (let i = 0; i < digits.length; ++i) if (chunk[at + i] !== digits.charCodeAt(i)) return false;
+      at += digits.length;
+      return true;
+    }
+    // number()'s value when the number and the byte after it are here and
+    // it is one, else -1.
+    function quickNumber(max) {
+      let value = 0, i = at;
+      const n = chunk.length;
+      for (; i < n; ++i) {
+        const b = chunk[i];
+        if (b < ZERO || b > NINE) break;
+        value = value * 10 + (b - ZERO);
+      }
+      const digits = i - at;
+      if (i === n || digits === 0 || digits > 10 || value > max || (digits > 1 && chunk[at] === ZERO)) return -1;
+      at = i;
+      return value;
+    }
+    // word()'s answer when the word and the blank after it are here, else null.
+    function quickWord() {
+      const n = chunk.length;
+      let end = at;
+      while (end < n && !WHITE_SPACE[chunk[end]]) ++end;
+      if (end === n || end === at || chunk[end] !== BLANK) return null;
+      const bytes = chunk.subarray(at, end);
+      at = end;
+      return bytes;
+    }
+    // wordAgain(length)'s when the word and the byte after it are here.
+    function quickWordAgain(length) {
+      const n = chunk.length;
+      let end = at;
+      while (end < n && !WHITE_SPACE[chunk[end]]) ++end;
+      if (end === n || end === at || (length >= 0 && end - at !== length)) return false;
+      at = end;
+      return true;
+    }
+    // restOfLine()'s when the line break is here.
+    function quickRestOfLine() {
+      const end = at < chunk.length ? lineBreak(chunk, at) : -1;
+      if (end < 0) return false;
+      at = end + 1;
+      ++lines;
+      return true;
+    }
+    // choose()'s answer when the next byte is here and begins just one of
+    // texts, else null.
+    function quickChoice(texts) {
+      if (at === chunk.length) return null;
+      const b = chunk[at];
+      let found = -1;
+      for (let k = 0; k < texts.length; ++k) {
+        if (texts[k][0] !== b) continue;
+        if (found >= 0) return null;
+        found = k;
+      }
+      if (found < 0) return null;
+      ++at;
+      if (b === NEWLINE) ++lines;
+      return [found, 1];
     }
 
     // A key word up to the blank after it, not consumed: its bytes, copied
@@ -335,13 +429,16 @@ const hashprobeSessionStream = (function () {
 
     // One step from its hash line, `read` bytes of which are consumed; false
     // for the abort.
+    const FORMS = [T.storing, T.collision], WALK_GOES_ON = [T.succeeded, T.probe];
     function* step(read) {
-      yield* expect(T.hashed, read);
-      const home = yield* number(M - 1, 'a slot number from 0 to ' + (M - 1));
-      yield* expect(LINE_END);
-      const [collided, begun] = yield* choose([T.storing, T.collision]);
-      yield* expect(collided ? T.collision : T.storing, begun);
-      const bytesOfWord = yield* word();
+      if (!quick(T.hashed, read)) yield* expect(T.hashed, read);
+      let home = quickNumber(M - 1);
+      if (home < 0) home = yield* number(M - 1, 'a slot number from 0 to ' + (M - 1));
+      if (!quick(LINE_END)) yield* expect(LINE_END);
+      const [collided, begun] = quickChoice(FORMS) || (yield* choose(FORMS));
+      const form = collided ? T.collision : T.storing;
+      if (!quick(form, begun)) yield* expect(form, begun);
+      const bytesOfWord = quickWord() || (yield* word());
       const length = bytesOfWord.length;
       const text = textOf(bytesOfWord);
       let index = wordIndex.get(text);
@@ -352,23 +449,27 @@ const hashprobeSessionStream = (function () {
       }
       let probes = 0, slot = home;
       if (!collided) {
-        yield* line(T.atLocation, home);
+        if (!quick(T.atLocation)) yield* expect(T.atLocation);
+        if (!quickDecimal(home)) yield* decimal(home);
+        if (!quick(LINE_END)) yield* expect(LINE_END);
       } else {
-        yield* expect(T.collidesWith);
-        yield* wordAgain();
-        yield* expect(LINE_END);
-        yield* expect(T.startProbing);
+        if (!quick(T.collidesWith)) yield* expect(T.collidesWith);
+        if (!quickWordAgain(-1)) yield* wordAgain();
+        if (!quick(LINE_END)) yield* expect(LINE_END);
+        if (!quick(T.startProbing)) yield* expect(T.startProbing);
         for (let collisions = 1;; ++collisions) {
-          const [probed, begun] = yield* choose([T.succeeded, T.probe]);
+          const [probed, begun] = quickChoice(WALK_GOES_ON) || (yield* choose(WALK_GOES_ON));
           if (!probed) {
-            yield* expect(T.succeeded, begun);
+            if (!quick(T.succeeded, begun)) yield* expect(T.succeeded, begun);
             break;
           }
-          yield* expect(T.probe, begun);
-          yield* expect(digitsOf(collisions));
-          yield* expect(T.probeEnd);
+          if (!quick(T.probe, begun)) yield* expect(T.probe, begun);
+          if (!quickDecimal(collisions)) yield* decimal(collisions);
+          if (!quick(T.probeEnd)) yield* expect(T.probeEnd);
           slot = (home + STEP * collisions % M) % M;
-          yield* line(T.location, slot);
+          if (!quick(T.location)) yield* expect(T.location);
+          if (!quickDecimal(slot)) yield* decimal(slot);
+          if (!quick(LINE_END)) yield* expect(LINE_END);
           probes = collisions;
           // The limit is met before the location just written is looked at.
           if (collisions + 1 === LIMIT) {
@@ -379,12 +480,12 @@ const hashprobeSessionStream = (function () {
             return false;
           }
         }
-        yield* wordAgain(length);
+        if (!quickWordAgain(length)) yield* wordAgain(length);
         yield* line(T.atLocation, slot);
       }
-      yield* restOfLine();  // the listing
-      yield* expect(T.loadFactor);
-      yield* restOfLine();
+      if (!quickRestOfLine()) yield* restOfLine();  // the listing
+      if (!quick(T.loadFactor)) yield* expect(T.loadFactor);
+      if (!quickRestOfLine()) yield* restOfLine();
       newSteps.push(index, home, probes);
       return true;
     }
