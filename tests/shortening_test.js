@@ -2,11 +2,13 @@
 // written from the rules: a run of more than 8 free slots keeps 2 at each
 // end and one mark for the rest; a word longer than 48 UTF-16 units shows
 // its first 20 and last 8, never half a character, and its length in bytes,
-// a byte that is not UTF-8 (carried as U+DC80..U+DCFF) counting one.
+// a byte that is not UTF-8 (carried as U+DC80..U+DCFF) counting one. And
+// where a run of separators ends, found eight bytes at a time, against the
+// plain loop, wherever the run lies against an eight-byte boundary.
 //
 //   node shortening_test.js PATH/TO/view/shortening.js
 'use strict';
-const { freeRun, wordView, utf8Length } = require(require('path').resolve(process.argv[2]));
+const { freeRun, wordView, utf8Length, separatorsEnd } = require(require('path').resolve(process.argv[2]));
 
 let checks = 0, failures = 0;
 function same(what, got, want) {
@@ -43,6 +45,40 @@ for (const [text, bytes] of [['', 0], ['cat', 3], ['\u00e9', 2], ['\u20ac', 3], 
                              ['a\udc80\u00e9\u{10FFFF}', 1 + 1 + 2 + 4], ['\u07ff\u0800\uffff', 2 + 3 + 3]]) {
   same('the bytes of ' + JSON.stringify(text), utf8Length(text), bytes);
 }
+
+// [a listing's bytes, where the run from byte 0 ends]
+const pairs = (n) => ', '.repeat(n);
+const bytesOf = (text) => Uint8Array.from(Buffer.from(text, 'latin1'));
+for (const [text, end] of [
+  ['', 0], [',', 0], [', ', 2], [',,', 0], [pairs(3) + 'cat, ', 6], [pairs(40), 80], [pairs(40) + ',', 80],
+  [pairs(40) + ',x', 80], [pairs(41) + 'a,' + pairs(50), 82], [pairs(100) + '\n', 200], [pairs(31) + ' ,' + pairs(60), 62],
+]) same('the run in ' + JSON.stringify(text.length > 40 ? text.slice(0, 40) + '...' : text), separatorsEnd(bytesOf(text), 0, text.length), end);
+// Runs that begin at every offset from a boundary, end at every offset
+// before one, and are broken by a word, a lone comma or a line break.
+const plainEnd = (bytes, from, to) => {
+  let j = from;
+  while (j + 1 < to && bytes[j] === 44 && bytes[j + 1] === 32) j += 2;
+  return j;
+};
+let wrong = 0, tried = 0;
+for (let lead = 0; lead < 16; ++lead) {
+  for (const run of [0, 1, 31, 32, 33, 64, 1000]) {
+    for (const tail of ['', ',', 'x', 'cat, , ', ',\n', ' ,', '\n']) {
+      for (let trim = 0; trim < 3; ++trim) {
+        const text = 'w'.repeat(lead) + pairs(run) + tail + pairs(20);
+        const buffer = bytesOf('.' + text);  // the view begins one past its buffer's start
+        const bytes = buffer.subarray(1);
+        const to = bytes.length - trim;
+        ++tried;
+        if (separatorsEnd(bytes, lead, to) !== plainEnd(bytes, lead, to) && wrong++ < 5) {
+          same('the run after ' + lead + ' bytes, ' + run + ' pairs, ' + JSON.stringify(tail) + ', ' + trim + ' cut',
+               separatorsEnd(bytes, lead, to), plainEnd(bytes, lead, to));
+        }
+      }
+    }
+  }
+}
+same('runs ending where the plain loop ends them, of ' + tried, wrong, 0);
 
 console.log((checks - failures) + ' passed, ' + failures + ' failed');
 process.exit(failures ? 1 : 0);

@@ -15,6 +15,36 @@ const hashprobeShortening = (function () {
     return { before: n, elided: 0, after: 0 };
   }
 
+  // Where a run of separators (", " after each free slot) that begins at
+  // bytes[from] ends, before `to`: the first offset from + 2k that does not
+  // begin a whole ", ". A table of 2147483647 slots lists 4 GiB of them, so
+  // long runs are compared eight bytes at a time, as float64s (neither
+  // pattern is NaN or zero, so the numbers are equal when the bytes are):
+  // ", , , , " when the run's pairs begin at a multiple of two from an
+  // eight-byte boundary, " , , , ," when they begin one past it.
+  const asNumber = (bytes) => new Float64Array(new Uint8Array(bytes).buffer)[0];
+  const EVEN = asNumber([44, 32, 44, 32, 44, 32, 44, 32]), ODD = asNumber([32, 44, 32, 44, 32, 44, 32, 44]);
+  function separatorsEnd(bytes, from, to) {
+    let j = from;
+    const pair = () => j + 1 < to && bytes[j] === 44 && bytes[j + 1] === 32;
+    if (to - j >= 64) {
+      const odd = (bytes.byteOffset + j) & 1;
+      // To the pair whose comma ends just before a boundary (odd) or that
+      // begins on one.
+      while (((bytes.byteOffset + j + odd) & 7) !== 0 && pair()) j += 2;
+      if (((bytes.byteOffset + j + odd) & 7) === 0 && bytes[j] === 44) {
+        const start = j + odd;
+        const eights = new Float64Array(bytes.buffer, bytes.byteOffset + start, (to - start) >> 3);
+        const pattern = odd ? ODD : EVEN;
+        let k = 0;
+        while (k < eights.length && eights[k] === pattern) ++k;
+        j = start + 8 * k - odd;
+      }
+    }
+    while (pair()) j += 2;
+    return j;
+  }
+
   // A word longer than LONG_WORD UTF-16 units shows as its first HEAD and
   // last TAIL units and its length in bytes, the whole of it only when asked
   // for: so a word of megabytes costs a step no more than a short one.
@@ -44,6 +74,6 @@ const hashprobeShortening = (function () {
     return { head: text.slice(0, head), tail: text.slice(tail), bytes: utf8Length(text) };
   }
 
-  return { FREE_RUN, FREE_KEPT, freeRun, LONG_WORD, HEAD, TAIL, utf8Length, wordView };
+  return { FREE_RUN, FREE_KEPT, freeRun, separatorsEnd, LONG_WORD, HEAD, TAIL, utf8Length, wordView };
 })();
 if (typeof module === 'object' && module.exports) module.exports = hashprobeShortening;

@@ -55,7 +55,7 @@
   // slots and long stretches of other bytes are elided.
   const LINE_LIMIT = 16384;
   // Runs of free slots are elided as the pages elide them (shortening.js).
-  const { freeRun: freeRunShown } = hashprobeShortening;
+  const { freeRun: freeRunShown, separatorsEnd } = hashprobeShortening;
   const TEXT_KEPT = 2048;    // in a long line, bytes kept at each end of a stretch without separators
   const PANE_LINES = 3000;   // lines the page is sent at most per batch, as many as the pane keeps
   const TRANSCRIPT_CAP = 64 * 1024 * 1024;  // bytes kept for "Save transcript"
@@ -194,8 +194,7 @@
       // A run of ", " pairs, counted without copying.
       if (bytes[i] === 44 && i + 1 < to && bytes[i + 1] === 32) {
         separator();
-        let j = i + 2;
-        while (j + 1 < to && bytes[j] === 44 && bytes[j + 1] === 32) j += 2;
+        const j = separatorsEnd(bytes, i + 2, to);
         freeRun += (j - i - 2) / 2;
         i = j;
         continue;
