@@ -438,9 +438,10 @@ const hashprobeSessionStream = (function () {
       const [collided, begun] = quickChoice(FORMS) || (yield* choose(FORMS));
       const form = collided ? T.collision : T.storing;
       if (!quick(form, begun)) yield* expect(form, begun);
-      const bytesOfWord = quickWord() || (yield* word());
+      let bytesOfWord = quickWord() || (yield* word());
       const length = bytesOfWord.length;
       const text = textOf(bytesOfWord);
+      bytesOfWord = null;  // a long word's copy let go: the word is kept as its text alone
       let index = wordIndex.get(text);
       if (index === undefined) {
         index = wordCount++;
