@@ -39,6 +39,18 @@ function modelSteps(M, words) {
   return JSON.parse(result.stdout)[0];
 }
 
+// The length and line breaks of the transcript the model writes for input.
+function modelTranscript(input) {
+  const request = [{ input: Buffer.from(input).toString('base64') }];
+  const result = spawnSync(python, ['-B', path.join(testsDir, 'model_transcripts.py')],
+                           { input: JSON.stringify(request), maxBuffer: 1 << 30 });
+  if (result.status !== 0) throw new Error('model_transcripts.py: ' + result.stderr);
+  const transcript = Buffer.from(JSON.parse(result.stdout)[0], 'base64');
+  let lines = 0;
+  for (let at = transcript.indexOf(10); at >= 0; at = transcript.indexOf(10, at + 1)) ++lines;
+  return { bytes: transcript.length, lines };
+}
+
 // A worker of its own in a context of its own, as a browser gives it.
 function startWorker() {
   const messages = [];
@@ -99,8 +111,9 @@ function sessionOf(messages) {
   return session;
 }
 
-// What the session must be after M and words, by the model.
-function expected(M, words) {
+// What the session must be after M and words, by the model; with its
+// bytes and lines when typed is the input that gives it.
+function expected(M, words, typed) {
   const steps = modelSteps(M, words);
   const index = new Map(), wordList = [], triples = [];
   for (const [word, home, probes] of steps) {
@@ -108,7 +121,9 @@ function expected(M, words) {
     triples.push(index.get(word), home, probes);
   }
   const aborted = steps.length && !steps[steps.length - 1][3];
-  return { M, words: wordList, steps: triples, ending: aborted ? 'aborted' : 'inputEnded' };
+  const want = { M, words: wordList, steps: triples, ending: aborted ? 'aborted' : 'inputEnded' };
+  return typed ? Object.assign(want, modelTranscript(Buffer.concat(typed.map((line) =>
+    typeof line === 'string' ? Buffer.from(line + '\n') : Buffer.from(line))))) : want;
 }
 
 function compare(name, messages, want) {
@@ -128,6 +143,10 @@ function compare(name, messages, want) {
   const written = outputs.length ? outputs[outputs.length - 1].written : 0;
   check(name + ': every byte written read', got.bytes === written, got.bytes + ', want ' + written);
   check(name + ': not waiting at the exit', got.waitingFor === '');
+  if (want.bytes !== undefined) {
+    check(name + ': the bytes and lines of the transcript', got.bytes === want.bytes && got.lines === want.lines,
+          got.bytes + ' bytes, ' + got.lines + ' lines, want ' + want.bytes + ', ' + want.lines);
+  }
   // Before each wait, the session says what the program waits for.
   let prompts = 0, wrong = 0;
   messages.forEach((m, k) => {
@@ -143,7 +162,7 @@ function compare(name, messages, want) {
 {
   const words = ['cat', 'act', 'cat', 'dog', 'god'];
   const messages = await run(['10', ...words]);
-  compare('a few words', messages, expected(10, words));
+  compare('a few words', messages, expected(10, words, ['10', ...words]));
   check('a few words: no view pages when the page draws the session', !messages.some((m) => m.type === 'view'));
 }
 // Both kinds of message for the page of today, which shows the viewer's page.
@@ -156,14 +175,15 @@ function compare(name, messages, want) {
 {
   const words = ['a', 'f'];
   const messages = await run(['5', ...words]);
-  const { got } = compare('the abort', messages, expected(5, words));
+  const { got } = compare('the abort', messages, expected(5, words, ['5', ...words]));
   check('the abort: 999 probe locations', got.steps[got.steps.length - 1] === 999);
 }
 // Words that are not all UTF-8, typed as bytes.
 {
   const words = [Buffer.from([0xff, 0x61]), Buffer.from('caf\u00e9'), Buffer.from([0xef, 0xbb, 0xbf, 0x62])];
-  const messages = await run(['9', ...words.map((w) => Buffer.concat([w, Buffer.from('\n')]))]);
-  compare('words not all UTF-8', messages, expected(9, words));
+  const typed = ['9', ...words.map((w) => Buffer.concat([w, Buffer.from('\n')]))];
+  const messages = await run(typed);
+  compare('words not all UTF-8', messages, expected(9, words, typed));
 }
 // The largest table: three listings of 4 GiB each, every store seen.
 {
@@ -180,7 +200,7 @@ function compare(name, messages, want) {
   const lines = ['97'];
   for (let k = 0; k < words.length; k += 10) lines.push(words.slice(k, k + 10).join(' '));
   const messages = await run(lines);
-  const { outputs } = compare('past 64 MiB', messages, expected(97, words));
+  const { outputs } = compare('past 64 MiB', messages, expected(97, words, lines));
   const last = outputs[outputs.length - 1];
   check('past 64 MiB: more written than kept', last.written > 64 * 1024 * 1024 && !last.complete,
         'written ' + last.written + ', complete ' + last.complete);
