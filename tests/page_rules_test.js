@@ -138,9 +138,9 @@ for (const [text, want] of VIEW_CASES) expect('wordView of ' + text.length + ' u
   }
   expect('long words never cut between the halves of a character', split, 0);
 }
-for (const [free, want] of [[0, { kept: 0, elided: 0 }], [8, { kept: 8, elided: 0 }], [9, { kept: 2, elided: 5 }],
-                            [1000, { kept: 2, elided: 996 }]]) {
-  expect('freeRunOf(' + free + ')', shortening.freeRunOf(free), want);
+for (const [free, want] of [[0, { before: 0, elided: 0, after: 0 }], [8, { before: 8, elided: 0, after: 0 }],
+                            [9, { before: 2, elided: 5, after: 2 }], [1000, { before: 2, elided: 996, after: 2 }]]) {
+  expect('freeRun(' + free + ')', shortening.freeRun(free), want);
 }
 
 // ---- Sessions made by the rules --------------------------------------------

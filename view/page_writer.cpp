@@ -130,7 +130,8 @@ const char* endingName(Ending ending) {
   return "cut";
 }
 
-// The fixed texts, so the page writes its transcript lines from the same
+// The fixed texts as a JSON object, so the page writes its transcript lines,
+// and the browser page's worker reads the program's output, by the same
 // source as the reader matches them.
 void appendTexts(std::string& out) {
   const std::pair<const char*, std::string_view> named[] = {
@@ -138,13 +139,14 @@ void appendTexts(std::string& out) {
       {"range", texts::kRange},           {"badSize", texts::kBadSize},
       {"noMemory", texts::kNoMemory},     {"noMemoryEnd", texts::kNoMemoryEnd},
       {"noSize", texts::kNoSize},         {"keyPrompt", texts::kKeyPrompt},
-      {"hashed", texts::kHashed},         {"storing", texts::kStoring},
-      {"atLocation", texts::kAtLocation}, {"collision", texts::kCollision},
-      {"collidesWith", texts::kCollidesWith}, {"startProbing", texts::kStartProbing},
-      {"probe", texts::kProbe},           {"probeEnd", texts::kProbeEnd},
-      {"location", texts::kLocation},     {"succeeded", texts::kSucceeded},
-      {"abort", texts::kAbort},           {"abortEnd", texts::kAbortEnd},
-      {"separator", texts::kSeparator},   {"loadFactor", texts::kLoadFactor},
+      {"inputEnded", texts::kInputEnded}, {"hashed", texts::kHashed},
+      {"storing", texts::kStoring},       {"atLocation", texts::kAtLocation},
+      {"collision", texts::kCollision},   {"collidesWith", texts::kCollidesWith},
+      {"startProbing", texts::kStartProbing}, {"probe", texts::kProbe},
+      {"probeEnd", texts::kProbeEnd},     {"location", texts::kLocation},
+      {"succeeded", texts::kSucceeded},   {"abort", texts::kAbort},
+      {"abortEnd", texts::kAbortEnd},     {"separator", texts::kSeparator},
+      {"loadFactor", texts::kLoadFactor},
   };
   out += "{";
   bool first = true;
@@ -157,6 +159,14 @@ void appendTexts(std::string& out) {
     appendQuoted(out, text);
   }
   out += "}";
+}
+
+// The rules' two numbers as members of a JSON object.
+void appendRules(std::string& out) {
+  out += "\"collisionLimit\":";
+  appendNumber(out, kCollisionLimit);
+  out += ",\"probeStep\":";
+  appendNumber(out, kProbeStep);
 }
 
 // What a session on a page of two is told of the page: its name, the steps
@@ -196,10 +206,8 @@ void writeData(const Session& session, PageOutput& page, const PageShare* share 
   appendNumber(out, static_cast<std::int64_t>(session.bytes));
   out += ",\"lines\":";
   appendNumber(out, static_cast<std::int64_t>(session.lines));
-  out += ",\"collisionLimit\":";
-  appendNumber(out, kCollisionLimit);
-  out += ",\"probeStep\":";
-  appendNumber(out, kProbeStep);
+  out += ',';
+  appendRules(out);
   out += ",\"retryCount\":";
   appendNumber(out, static_cast<std::int64_t>(session.retryCount));
   out += ",\"retries\":[";
@@ -300,6 +308,14 @@ void appendJsonString(std::string& out, std::string_view bytes) {
     }
     bytes.remove_prefix(length);
   }
+}
+
+void appendDialogue(std::string& out) {
+  out += "{\"texts\":";
+  appendTexts(out);
+  out += ',';
+  appendRules(out);
+  out += '}';
 }
 
 void writePage(const Session& session, std::FILE* output, const std::string& name) {

@@ -15,6 +15,11 @@
 // characters < > & are escaped, so the text can sit inside a <script> block.
 void appendJsonString(std::string& out, std::string_view bytes);
 
+// Appends the dialogue as the page data states it, for a reader of the
+// program's output that is not given a session: a JSON object of the
+// texts, collisionLimit and probeStep, written as writePage writes them.
+void appendDialogue(std::string& out);
+
 // Writes the page for session to output, which `name` names in a
 // SystemError, and flushes it. Throws SystemError when writing fails.
 // REQUIRES: output is open for writing in binary mode.

@@ -318,11 +318,11 @@ const hashprobeReplay = (function (format, escapes, shortening) {
       const free = (count) => {
         if (count <= 0) return;
         if (M <= FULL_LISTING) { text += T.separator.repeat(count); return; }
-        const { kept, elided } = shortening.freeRunOf(count);
+        const { before, elided, after } = shortening.freeRun(count);
         if (!elided) { text += T.separator.repeat(count); return; }
-        text += T.separator.repeat(kept);
+        text += T.separator.repeat(before);
         pieces.push(text, { elided });
-        text = T.separator.repeat(kept);
+        text = T.separator.repeat(after);
       };
       let next = 0;
       if (from > 0) {

@@ -3,10 +3,14 @@ wasm-opt, embedded as base64, and a Content-Security-Policy that lets exactly
 this style and this script run, WebAssembly be compiled, and a worker start
 from the page's own blob: address; nothing is ever fetched.
 
-  make_page.py PAGE.html PAGE.css ESCAPES.js TERMINAL.js WORKER.js MODULE.wasm VIEW-MODULE.wasm VIEW.css VIEW.js OUTPUT
+  make_page.py PAGE.html PAGE.css ESCAPES.js TERMINAL.js SHORTENING.js SESSION-STREAM.js WORKER.js MODULE.wasm
+               VIEW-MODULE.wasm VIEW.css VIEW.js OUTPUT
 
 The page's script is the viewer's escapes.js, then terminal.js: the pane
-shows words by the same escapes as the view.
+shows words by the same escapes as the view. The worker's script, one
+script from a blob: address, is the viewer's shortening.js and
+session_stream.js, then worker.js: the pane's lines are shortened as the
+viewer shortens them, and the session is read from the output as it comes.
 
 The view beside the pane is hashprobe-view's page, with its own style and
 script, in a frame made from the page's text (srcdoc), which is held to this
@@ -31,12 +35,13 @@ def encoded(data):
 
 
 def main():
-    (html_file, css_file, escapes_file, script_file, worker_file, module_file, view_module_file, view_css_file,
-     view_script_file, output) = sys.argv[1:]
+    (html_file, css_file, escapes_file, script_file, shortening_file, stream_file, worker_file, module_file,
+     view_module_file, view_css_file, view_script_file, output) = sys.argv[1:]
     read = lambda name: open(name, encoding="utf-8").read()
-    html, css, worker = read(html_file), read(css_file), read(worker_file)
-    escapes = read(escapes_file)
-    script = escapes + ("" if escapes.endswith("\n") else "\n") + read(script_file)
+    joined = lambda *names: "".join(text + ("" if text.endswith("\n") else "\n") for text in map(read, names))
+    html, css = read(html_file), read(css_file)
+    script = joined(escapes_file, script_file)
+    worker = joined(shortening_file, stream_file, worker_file)
     # The page states the cap on a saved transcript that the worker keeps to.
     cap = re.search(r"const TRANSCRIPT_CAP = (\d+) \* 1024 \* 1024;", worker)
     if not cap:

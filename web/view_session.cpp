@@ -1,6 +1,8 @@
 // hashprobe-view's reader and page writer, built for the browser page's
 // worker: a transcript in, the viewer's page for it out, made by the very
-// code that makes hashprobe-view's pages.
+// code that makes hashprobe-view's pages; and the dialogue's texts and rules
+// as the page data states them, by which the worker reads the program's
+// output as it comes (view/session_stream.js).
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -55,7 +57,14 @@ __attribute__((export_name("view_page"))) int viewPage(char* bytes, std::size_t 
   return status;
 }
 
-// The last page or message, and its length.
+// Puts the dialogue's texts and rules in the result as JSON: {texts,
+// collisionLimit, probeStep}, as a page's data has them.
+__attribute__((export_name("view_dialogue"))) void viewDialogue() {
+  result.clear();
+  appendDialogue(result);
+}
+
+// The last page, message or dialogue, and its length.
 __attribute__((export_name("view_result"))) const char* viewResult() { return result.data(); }
 __attribute__((export_name("view_result_size"))) std::size_t viewResultSize() { return result.size(); }
 

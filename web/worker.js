@@ -14,19 +14,33 @@
 // every so often fd_read unwinds though input is there, so that the output
 // so far and the view reach the page while the program goes on.
 //
-// The view beside the pane is hashprobe-view's page for the transcript so
-// far, made here by the viewer's reader and page writer built for
-// WebAssembly (a second module, view_session.cpp): after every stretch of
-// output, as often as its cost allows.
+// The session beside the pane is read here from the output as it is written
+// (session_stream.js, which with shortening.js comes before this script in
+// the worker's source), by the dialogue's texts and rules as the viewer's
+// own page writer states them (view_dialogue of the second module,
+// view_session.cpp): the page is sent what is new with every batch of
+// output. Its memory grows with the words and the steps, never with the
+// output, so the view follows a session of any length.
 //
-// Messages from the page: {type: 'start', module, viewModule: bytes},
+// The view can also be hashprobe-view's whole page for the transcript so
+// far, made here by the viewer's reader and page writer built for
+// WebAssembly (that second module): after every stretch of output, as often
+// as its cost allows, for the first TRANSCRIPT_CAP bytes. A page that draws
+// the session itself starts the worker with views: false.
+//
+// Messages from the page: {type: 'start', module, viewModule: bytes, views},
 // {type: 'input', bytes}, {type: 'end'} (the end of input), {type: 'save'}
 // (send the kept transcript). To the page: {type: 'output', items, dropped,
 // written, kept, keptLines, complete, cap} where items are Uint8Arrays of bytes as written or
 // {elided, kind}, for the parts of a long line that are not sent;
 // {type: 'error', bytes} for standard error; {type: 'waiting'}, {type:
-// 'exit', status}, {type: 'transcript', chunks, complete, written, cap}, {type:
-// 'view', page, status, bytes, complete, cap} with the viewer's page for the
+// 'exit', status}, {type: 'transcript', chunks, complete, written, cap},
+// {type: 'session', meta, M, retries, retryCount, words, steps, ending,
+// cutInStep, waitingFor, bytes, lines, error} with what is new of the session
+// (see session_stream.js; meta, the dialogue's {texts, probeStep,
+// collisionLimit}, in the first only; error only when the output could not
+// be read), after each batch of output, when the program waits and at its
+// exit; {type: 'view', page, status, bytes, complete, cap} with the viewer's page for the
 // first bytes of the transcript (status 0), or the reader's message (status 1
 // or 2). Output also says how much of the transcript is kept: kept bytes,
 // keptLines (its line breaks), complete (whether it is all that was
@@ -40,7 +54,8 @@
   // Lines up to this long reach the page whole; in a longer one, runs of free
   // slots and long stretches of other bytes are elided.
   const LINE_LIMIT = 16384;
-  const FREE_RUN = 8;        // runs of more separators than this are elided, keeping 2 each side
+  // Runs of free slots are elided as the pages elide them (shortening.js).
+  const { freeRun: freeRunShown, separatorsEnd } = hashprobeShortening;
   const TEXT_KEPT = 2048;    // in a long line, bytes kept at each end of a stretch without separators
   const PANE_LINES = 3000;   // lines the page is sent at most per batch, as many as the pane keeps
   const TRANSCRIPT_CAP = 64 * 1024 * 1024;  // bytes kept for "Save transcript"
@@ -54,7 +69,10 @@
   let instance = null, memory = null;
   let inputChunks = [], inputEnded = false;
   let waiting = false, exited = false, yielding = false, sliceStart = 0;
-  let view = null, viewMemory = null, viewAt = -1e9, viewCost = 0, viewedBytes = -1;
+  let view = null, viewMemory = null, viewAt = -1e9, viewCost = 0, viewedBytes = -1, viewPages = true;
+  // The session read from standard output as it is written, and the bytes
+  // of it read when the page was last sent what is new.
+  let session = null, sessionMeta = null, sessionSent = -1, sessionFailure = '';
   let written = 0;            // bytes written to standard output
   // The transcript, up to TRANSCRIPT_CAP: kept[0, keptBytes), in a buffer
   // that doubles as it fills.
@@ -103,11 +121,12 @@
   }
   function flushRun() {
     if (freeRun === 0) return;
-    if (freeRun > FREE_RUN) {
-      push(SEPARATORS(2));
-      push({ elided: freeRun - 4, kind: 'free' });
-      push(SEPARATORS(2));
-    } else push(SEPARATORS(freeRun));
+    const shown = freeRunShown(freeRun);
+    push(SEPARATORS(shown.before));
+    if (shown.elided) {
+      push({ elided: shown.elided, kind: 'free' });
+      push(SEPARATORS(shown.after));
+    }
     freeRun = 0;
   }
   const separatorCache = new Map();
@@ -175,8 +194,7 @@
       // A run of ", " pairs, counted without copying.
       if (bytes[i] === 44 && i + 1 < to && bytes[i + 1] === 32) {
         separator();
-        let j = i + 2;
-        while (j + 1 < to && bytes[j] === 44 && bytes[j + 1] === 32) j += 2;
+        const j = separatorsEnd(bytes, i + 2, to);
         freeRun += (j - i - 2) / 2;
         i = j;
         continue;
@@ -240,13 +258,43 @@
   }
   function sendBatch() {
     batchAt = performance.now();
-    if (!items.length && !dropped) return;
+    if (!items.length && !dropped) {
+      sendSession(false);
+      return;
+    }
     trimBatch();
     postMessage({ type: 'output', items, dropped, written, kept: keptBytes, keptLines, complete: keptAll,
                   cap: TRANSCRIPT_CAP });
     items = [];
     lineEnds = [];
     dropped = 0;
+    sendSession(false);
+  }
+
+  // ---- The session -------------------------------------------------------------------
+
+  // Standard output's bytes to the session as they are written. A fault of
+  // the reader's own stops the session, not the program.
+  function readOutput(bytes) {
+    if (!session || sessionFailure) return;
+    try {
+      session.push(bytes);
+    } catch (error) {
+      sessionFailure = 'the session could not be read: ' + String(error && error.message || error);
+    }
+  }
+  // What is new of the session to the page: when output has come since it
+  // was last sent, or always (waiting, exit).
+  function sendSession(always) {
+    if (!session || (!always && written === sessionSent)) return;
+    sessionSent = written;
+    const message = Object.assign({ type: 'session' }, session.take());
+    if (sessionMeta) {
+      message.meta = sessionMeta;
+      sessionMeta = null;
+    }
+    if (sessionFailure && !message.error) message.error = sessionFailure;
+    postMessage(message);
   }
 
   // ---- The WASI calls ----------------------------------------------------------
@@ -286,6 +334,7 @@
           keptBytes += length;
           for (let at = bytes.indexOf(10); at >= 0; at = bytes.indexOf(10, at + 1)) ++keptLines;
         } else keptAll = false;  // from here on nothing is kept: the saved transcript is cut
+        readOutput(bytes);
         output(bytes);
       } else {
         sendBatch();
@@ -375,6 +424,7 @@
         setTimeout(resume, 0);
         return;
       }
+      sendSession(true);
       postMessage({ type: 'waiting' });
       updateView();  // after the prompt: the learner may type while the view is made
       return;
@@ -385,6 +435,8 @@
     exited = true;
     if (!longLine) sendPartialLine(); else finishLongLine();
     sendBatch();
+    if (session) session.end();
+    sendSession(true);
     updateView();
     postMessage({ type: 'exit', status });
   }
@@ -394,7 +446,7 @@
   // The viewer's page for the transcript kept so far, to the page. A view
   // that fails says why, and the program runs on without it.
   function updateView() {
-    if (!view) return;
+    if (!view || !viewPages) return;
     try {
       makeView();
     } catch (error) {
@@ -436,6 +488,12 @@
     viewMemory = made.exports.memory;
     made.exports._initialize();
     view = made;
+    // The texts and rules the session is read by, from the page writer.
+    const e = made.exports;
+    e.view_dialogue();
+    const text = new TextDecoder().decode(new Uint8Array(viewMemory.buffer, e.view_result(), e.view_result_size()));
+    sessionMeta = JSON.parse(text);
+    session = hashprobeSessionStream.create(sessionMeta);
   }
   function resume() {
     if (!waiting || exited) return;
@@ -455,6 +513,7 @@
         // The address's bytes go first, before any line typed while the
         // modules compile: those messages are handled during the waits below.
         if (message.input && message.input.length) inputChunks.push(message.input);
+        if (message.views === false) viewPages = false;
         await startView(message.viewModule);
         const module = await WebAssembly.compile(message.module);
         instance = await WebAssembly.instantiate(module, imports);

@@ -1,0 +1,210 @@
+// The browser page's worker as the page runs it: the worker's script taken
+// from hashprobe.html, with the asyncified module and the viewer's module,
+// run under node with a postMessage of its own. Sessions are typed line by
+// line, and the session messages, put together, must give the steps the
+// dialogue model walks: a few words, the abort, a table of 2147483647 slots
+// with listings of 4 GiB, and a session of more than the 64 MiB the worker
+// keeps of the transcript, whose steps must all arrive all the same.
+//
+//   node worker_session_test.mjs HASHPROBE.html PAGE-MODULE.wasm VIEW-MODULE.wasm PYTHON TESTS-DIR
+import { readFileSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
+import path from 'node:path';
+import vm from 'node:vm';
+
+const [pagePath, modulePath, viewModulePath, python, testsDir] = process.argv.slice(2);
+if (!testsDir) {
+  console.log('usage: worker_session_test.mjs HASHPROBE.html PAGE-MODULE.wasm VIEW-MODULE.wasm PYTHON TESTS-DIR');
+  process.exit(2);
+}
+const page = readFileSync(pagePath, 'utf8');
+const source = /<script type="text\/plain" id="worker-source">([\s\S]*?)<\/script>/.exec(page)[1];
+const moduleBytes = readFileSync(modulePath), viewModuleBytes = readFileSync(viewModulePath);
+
+let checks = 0, failures = 0;
+function check(what, ok, detail) {
+  ++checks;
+  if (!ok) {
+    ++failures;
+    console.log('FAIL ' + what + (detail ? ': ' + detail : ''));
+  }
+}
+
+// The walk the model takes: [word as text, home, probes, stored] for each step.
+function modelSteps(M, words) {
+  const request = [{ steps: [M, words.map((word) => Buffer.from(word).toString('base64'))] }];
+  const result = spawnSync(python, ['-B', path.join(testsDir, 'model_transcripts.py')],
+                           { input: JSON.stringify(request), maxBuffer: 1 << 28 });
+  if (result.status !== 0) throw new Error('model_transcripts.py: ' + result.stderr);
+  return JSON.parse(result.stdout)[0];
+}
+
+// The length and line breaks of the transcript the model writes for input.
+function modelTranscript(input) {
+  const request = [{ input: Buffer.from(input).toString('base64') }];
+  const result = spawnSync(python, ['-B', path.join(testsDir, 'model_transcripts.py')],
+                           { input: JSON.stringify(request), maxBuffer: 1 << 30 });
+  if (result.status !== 0) throw new Error('model_transcripts.py: ' + result.stderr);
+  const transcript = Buffer.from(JSON.parse(result.stdout)[0], 'base64');
+  let lines = 0;
+  for (let at = transcript.indexOf(10); at >= 0; at = transcript.indexOf(10, at + 1)) ++lines;
+  return { bytes: transcript.length, lines };
+}
+
+// A worker of its own in a context of its own, as a browser gives it.
+function startWorker() {
+  const messages = [];
+  const context = vm.createContext({
+    postMessage: (message) => messages.push(message),
+    onmessage: null,
+    performance, setTimeout, TextDecoder, TextEncoder, WebAssembly, console,
+  });
+  vm.runInContext(source, context, { filename: 'worker.js' });
+  return {
+    messages,
+    send: (data) => context.onmessage({ data }),
+  };
+}
+const turn = () => new Promise((resolve) => setTimeout(resolve, 0));
+// Waits until a message after `from` is one of types; its index.
+async function until(worker, from, ...types) {
+  for (;;) {
+    for (let k = from; k < worker.messages.length; ++k) if (types.includes(worker.messages[k].type)) return k;
+    await turn();
+  }
+}
+
+// Runs the lines through a worker, each sent when the program waits, then
+// ends the input: the messages.
+async function run(lines, options = {}) {
+  const worker = startWorker();
+  worker.send({ type: 'start', module: moduleBytes, viewModule: viewModuleBytes, views: !!options.views });
+  let at = await until(worker, 0, 'waiting', 'exit');
+  const encoder = new TextEncoder();
+  for (const line of lines) {
+    if (worker.messages[at].type === 'exit') break;
+    const bytes = typeof line === 'string' ? encoder.encode(line + '\n') : line;
+    worker.send({ type: 'input', bytes });
+    at = await until(worker, at + 1, 'waiting', 'exit');
+  }
+  if (worker.messages[at].type !== 'exit') {
+    worker.send({ type: 'end' });
+    at = await until(worker, at + 1, 'exit');
+  }
+  return worker.messages;
+}
+
+// The session put together from the session messages.
+function sessionOf(messages) {
+  const sessions = messages.filter((m) => m.type === 'session');
+  const session = { M: 0, words: [], steps: [], retries: [], metas: 0, errors: [] };
+  for (const m of sessions) {
+    if (m.meta) ++session.metas;
+    if (m.error) session.errors.push(m.error);
+    session.words.push(...m.words);
+    session.steps.push(...m.steps);
+    session.retries.push(...m.retries);
+    Object.assign(session, { M: m.M, ending: m.ending, cutInStep: m.cutInStep, waitingFor: m.waitingFor,
+                             bytes: m.bytes, lines: m.lines, retryCount: m.retryCount });
+  }
+  session.first = sessions[0];
+  return session;
+}
+
+// What the session must be after M and words, by the model; with its
+// bytes and lines when typed is the input that gives it.
+function expected(M, words, typed) {
+  const steps = modelSteps(M, words);
+  const index = new Map(), wordList = [], triples = [];
+  for (const [word, home, probes] of steps) {
+    if (!index.has(word)) { index.set(word, wordList.length); wordList.push(word); }
+    triples.push(index.get(word), home, probes);
+  }
+  const aborted = steps.length && !steps[steps.length - 1][3];
+  const want = { M, words: wordList, steps: triples, ending: aborted ? 'aborted' : 'inputEnded' };
+  return typed ? Object.assign(want, modelTranscript(Buffer.concat(typed.map((line) =>
+    typeof line === 'string' ? Buffer.from(line + '\n') : Buffer.from(line))))) : want;
+}
+
+function compare(name, messages, want) {
+  const status = want.ending === 'aborted' ? 1 : 0;
+  const got = sessionOf(messages);
+  const exit = messages.find((m) => m.type === 'exit');
+  check(name + ': exit status', exit && exit.status === status, JSON.stringify(exit));
+  for (const key of ['M', 'ending']) check(name + ': ' + key, got[key] === want[key], got[key] + ', want ' + want[key]);
+  check(name + ': words', JSON.stringify(got.words) === JSON.stringify(want.words),
+        got.words.length + ' words, want ' + want.words.length);
+  check(name + ': steps', JSON.stringify(got.steps) === JSON.stringify(want.steps),
+        JSON.stringify(got.steps.slice(0, 30)) + '..., want ' + JSON.stringify(want.steps.slice(0, 30)));
+  check(name + ': no error', !got.errors.length, got.errors.join('; '));
+  check(name + ': the dialogue in the first message only', got.metas === 1 && !!got.first.meta &&
+        typeof got.first.meta.texts.keyPrompt === 'string' && got.first.meta.probeStep === 5);
+  const outputs = messages.filter((m) => m.type === 'output');
+  const written = outputs.length ? outputs[outputs.length - 1].written : 0;
+  check(name + ': every byte written read', got.bytes === written, got.bytes + ', want ' + written);
+  check(name + ': not waiting at the exit', got.waitingFor === '');
+  if (want.bytes !== undefined) {
+    check(name + ': the bytes and lines of the transcript', got.bytes === want.bytes && got.lines === want.lines,
+          got.bytes + ' bytes, ' + got.lines + ' lines, want ' + want.bytes + ', ' + want.lines);
+  }
+  // Before each wait, the session says what the program waits for.
+  let prompts = 0, wrong = 0;
+  messages.forEach((m, k) => {
+    if (m.type !== 'waiting') return;
+    const last = messages.slice(0, k).reverse().find((x) => x.type === 'session');
+    if (!last || last.waitingFor !== (prompts++ === 0 ? 'size' : 'word')) ++wrong;
+  });
+  check(name + ': waiting for the size, then for words', prompts > 0 && wrong === 0, wrong + ' of ' + prompts);
+  return { got, outputs };
+}
+
+// A few words, with collisions and a word again.
+{
+  const words = ['cat', 'act', 'cat', 'dog', 'god'];
+  const messages = await run(['10', ...words]);
+  compare('a few words', messages, expected(10, words, ['10', ...words]));
+  check('a few words: no view pages when the page draws the session', !messages.some((m) => m.type === 'view'));
+}
+// Both kinds of message for the page of today, which shows the viewer's page.
+{
+  const messages = await run(['7', 'one two'], { views: true });
+  compare('with view pages', messages, expected(7, ['one', 'two']));
+  check('with view pages: a view page', messages.some((m) => m.type === 'view' && m.status === 0));
+}
+// The abort: every step, the last after 999 probe locations.
+{
+  const words = ['a', 'f'];
+  const messages = await run(['5', ...words]);
+  const { got } = compare('the abort', messages, expected(5, words, ['5', ...words]));
+  check('the abort: 999 probe locations', got.steps[got.steps.length - 1] === 999);
+}
+// Words that are not all UTF-8, typed as bytes.
+{
+  const words = [Buffer.from([0xff, 0x61]), Buffer.from('caf\u00e9'), Buffer.from([0xef, 0xbb, 0xbf, 0x62])];
+  const typed = ['9', ...words.map((w) => Buffer.concat([w, Buffer.from('\n')]))];
+  const messages = await run(typed);
+  compare('words not all UTF-8', messages, expected(9, words, typed));
+}
+// The largest table: three listings of 4 GiB each, every store seen.
+{
+  const words = ['cat', 'dog', 'zebra'];
+  const messages = await run(['2147483647', ...words]);
+  compare('2147483647 slots', messages, expected(2147483647, words));
+}
+// Past the transcript the worker keeps: long words in 97 slots, then the
+// same words again, each walking to itself, until more than 64 MiB are written.
+{
+  const distinct = [];
+  for (let k = 0; k < 90; ++k) distinct.push(String(k).padStart(3, '0') + 'x'.repeat(4000 + k));
+  const words = distinct.concat(...Array.from({ length: 3 }, () => distinct));
+  const lines = ['97'];
+  for (let k = 0; k < words.length; k += 10) lines.push(words.slice(k, k + 10).join(' '));
+  const messages = await run(lines);
+  const { outputs } = compare('past 64 MiB', messages, expected(97, words, lines));
+  const last = outputs[outputs.length - 1];
+  check('past 64 MiB: more written than kept', last.written > 64 * 1024 * 1024 && !last.complete,
+        'written ' + last.written + ', complete ' + last.complete);
+}
+
+console.log((checks - failures) + ' passed, ' + failures + ' failed');
+process.exit(failures ? 1 : 0);
