@@ -10,7 +10,7 @@
            offsetHeight read), steps 1 to 200 in turn and then at random,
            in tables of 17, 101 and 1000 slots: the median, the slowest
            tenth and the script's part alone, against a target of 5 ms
-  update   a live page (window.name "hashprobe-live"), fed a session
+  update   a live page (its body marked data-live, as hashprobe.html's frame), fed a session
            through hashprobeApp.update: one step more, with its layout,
            when the page holds 10 steps and when it holds 20000, in tables
            of 30011 and 97 slots: the median of each, and the two against
@@ -44,7 +44,7 @@ from workloads import words, workloads  # noqa: E402
 
 STEP_TARGET_MS = 5
 UPDATE_RATIO_TARGET = 1.5
-LIVE_NAME = "hashprobe-live"
+LIVE_MARK = '<body data-live="on">'
 
 
 def make_page(hashprobe, view, data, page):
@@ -187,45 +187,45 @@ def measure_updates(browser, hashprobe, view, work, rounds):
                 b"Enter an INTEGER SIZE for your hash table (ex M=10): ")
     live = os.path.join(work, "live.html")
     subprocess.run([view, "-o", live, empty], check=True)
+    # Marked live on its body, as hashprobe.html marks its frame's page.
+    with open(live, encoding="utf-8") as f:
+        text = f.read().replace("<body>", LIVE_MARK, 1)
+    with open(live, "w", encoding="utf-8") as f:
+        f.write(text)
     rng = random.Random(2026)
     vocabulary = list(dict.fromkeys(words(rng, 200, 2, 9)))[:90]
     sessions = {
         30011: b"30011\n" + b"\n".join(scattered(rng, 20600)[:20000 + count + 1]) + b"\n",
         97: b"97\n" + b" ".join(rng.choice(vocabulary) for _ in range(20000 + count + 1)) + b"\n",
     }
-    marker = browser.call("Page.addScriptToEvaluateOnNewDocument",
-                          source="window.name = %s;" % json.dumps(LIVE_NAME))["identifier"]
     missed = 0
-    try:
-        for M, data in sessions.items():
-            page = os.path.join(work, "session-%d.html" % M)
-            make_page(hashprobe, view, data, page)
-            session = page_data(page)
-            medians = {}
-            for held in (10, 20000):
-                navigate(browser, "file://" + live)
-                if browser.evaluate("window.hashprobeApp.page.live") is not True:
-                    sys.exit("the page did not open as a live page")
-                browser.evaluate("window.benchData = %s; 0" % json.dumps(
-                    {"M": session["M"], "words": session["words"], "steps": session["steps"]}))
-                if browser.evaluate(FEED % held, wait=True) != held:
-                    sys.exit("the live page did not take the steps")
-                times, scripts = [], []
-                for k in range(count):
-                    result = browser.evaluate(ONE_MORE, wait=True)
-                    if result["steps"] != held + k + 1 or result["step"] != str(held + k + 1):
-                        sys.exit("the live page did not follow: %r" % result)
-                    times.append(result["time"])
-                    scripts.append(result["script"])
-                medians[held] = statistics.median(times)
-                print("  M = %5d, %5d steps held: %s" % (M, held, spread(times, scripts)))
-            ratio = medians[20000] / medians[10]
-            mark = "" if ratio <= UPDATE_RATIO_TARGET else "  MISSED"
-            missed += bool(mark)
-            print("  M = %5d: 20000 steps against 10: %.2f times (target <= %.1f)%s" %
-                  (M, ratio, UPDATE_RATIO_TARGET, mark))
-    finally:
-        browser.call("Page.removeScriptToEvaluateOnNewDocument", identifier=marker)
+    for M, data in sessions.items():
+        page = os.path.join(work, "session-%d.html" % M)
+        make_page(hashprobe, view, data, page)
+        session = page_data(page)
+        medians = {}
+        for held in (10, 20000):
+            navigate(browser, "file://" + live)
+            if browser.evaluate("window.hashprobeApp.page.live") is not True:
+                sys.exit("the page did not open as a live page")
+            browser.evaluate("window.benchData = %s; 0" % json.dumps(
+                {"M": session["M"], "words": session["words"], "steps": session["steps"]}))
+            if browser.evaluate(FEED % held, wait=True) != held:
+                sys.exit("the live page did not take the steps")
+            times, scripts = [], []
+            for k in range(count):
+                result = browser.evaluate(ONE_MORE, wait=True)
+                if result["steps"] != held + k + 1 or result["step"] != str(held + k + 1):
+                    sys.exit("the live page did not follow: %r" % result)
+                times.append(result["time"])
+                scripts.append(result["script"])
+            medians[held] = statistics.median(times)
+            print("  M = %5d, %5d steps held: %s" % (M, held, spread(times, scripts)))
+        ratio = medians[20000] / medians[10]
+        mark = "" if ratio <= UPDATE_RATIO_TARGET else "  MISSED"
+        missed += bool(mark)
+        print("  M = %5d: 20000 steps against 10: %.2f times (target <= %.1f)%s" %
+              (M, ratio, UPDATE_RATIO_TARGET, mark))
     print()
     return missed
 
@@ -263,7 +263,7 @@ class FrameReader:
 def measure_typed(browser, wasm_page, rounds):
     print("typed: hashprobe.html, Enter on a word until the pane has its lines and until the view shows it")
     with open(wasm_page, encoding="utf-8") as f:
-        live = LIVE_NAME in f.read()
+        live = "data-live" in f.read()
     print("  the view's frame is %s" % ("live, fed each step" if live else "made again from hashprobe-view's page at each store"))
     rng = random.Random(2026)
     vocabulary = list(dict.fromkeys(words(rng, 200, 2, 9)))[:90]

@@ -792,11 +792,12 @@ def check_predict_typed(check, page):
     start = m.BANNER + m.SIZE_PROMPT + m.size_accepted(11) + m.KEY_PROMPT
     check.expect("predict: the lines held back", page.pane(), start)
     check.expect("predict: the echo shown", page.value("[...document.querySelectorAll('#pane .echo, #prompt-tail .echo')]"
-                                                        ".map(e => e.textContent).join('')"), "11\ncat\n")
+                                                        ".map(e => e.textContent).join('')"), "cat\n")
     check.expect("predict: the view asks", page.view_value("document.body.classList.contains('predicting')"), True)
     home = m.my_hash(b"cat", 11)
+    # As a learner answers: the slot typed, then the Answer button.
     answer = ("(a) => { const f = document.getElementById('practice-answer'); f.value = a;"
-              " document.getElementById('practice-form').requestSubmit(); return document.body.classList.contains('predicting'); }")
+              " document.getElementById('practice-submit').click(); return document.body.classList.contains('predicting'); }")
     page.view_value("(%s)(%s)" % (answer, json.dumps(str((home + 1) % 11))))  # a wrong home slot
     check.expect("predict: still held after one answer", page.pane(), start)
     page.view_value("(%s)(%s)" % (answer, json.dumps(str(home))))

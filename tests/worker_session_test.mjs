@@ -78,7 +78,7 @@ async function until(worker, from, ...types) {
 // ends the input: the messages.
 async function run(lines, options = {}) {
   const worker = startWorker();
-  worker.send({ type: 'start', module: moduleBytes, viewModule: viewModuleBytes, views: !!options.views });
+  worker.send({ type: 'start', module: moduleBytes, viewModule: viewModuleBytes });
   let at = await until(worker, 0, 'waiting', 'exit');
   const encoder = new TextEncoder();
   for (const line of lines) {
@@ -163,13 +163,29 @@ function compare(name, messages, want) {
   const words = ['cat', 'act', 'cat', 'dog', 'god'];
   const messages = await run(['10', ...words]);
   compare('a few words', messages, expected(10, words, ['10', ...words]));
-  check('a few words: no view pages when the page draws the session', !messages.some((m) => m.type === 'view'));
-}
-// Both kinds of message for the page of today, which shows the viewer's page.
-{
-  const messages = await run(['7', 'one two'], { views: true });
-  compare('with view pages', messages, expected(7, ['one', 'two']));
-  check('with view pages: a view page', messages.some((m) => m.type === 'view' && m.status === 0));
+  // The viewer's page once, for the frame, which is then fed the steps.
+  const views = messages.filter((m) => m.type === 'view');
+  check('a few words: one view page, before any output', views.length === 1 && views[0].status === 0 &&
+        messages.indexOf(views[0]) < messages.findIndex((m) => m.type === 'output'));
+  // Each step's lines begin just past its key prompt, and the session that
+  // says so comes before the output that holds them.
+  const output = [], starts = [];
+  let told = 0, early = 0;
+  for (const m of messages) {
+    if (m.type === 'session') { starts.push(...(m.stepStarts || [])); told = starts.length; }
+    if (m.type === 'output') {
+      for (const item of m.items) if (item instanceof Uint8Array) output.push(Buffer.from(item));
+      // A step whose lines are all in the output so far was told of already.
+      const complete = Buffer.concat(output).toString('latin1').split('Table load factor').length - 1;
+      if (complete > told) ++early;
+    }
+  }
+  const text = Buffer.concat(output).toString('latin1');
+  const prompt = '\nEnter a key word to insert: ';
+  check('a few words: a step start for each step', starts.length === words.length);
+  check('a few words: each step starts just past its prompt', starts.every((at) =>
+    text.slice(at - prompt.length, at) === prompt && text.startsWith('Your key word hashed to ', at)));
+  check('a few words: steps told before their lines', early === 0);
 }
 // The abort: every step, the last after 999 probe locations.
 {

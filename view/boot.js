@@ -2,8 +2,9 @@
 // Starts the page: the session in the page's data, and on a page of two the
 // second beside it. A page opened on its own (hashprobe-view's) shows the
 // step its address names (#step=N), or the last, and keeps the address at
-// the step shown. A page in the browser edition's frame (named
-// "hashprobe-live") is live: it starts empty and is fed the new steps as
+// the step shown. A page in the browser edition's frame (its body marked
+// data-live, "predict" to open in predict mode) is live: it starts empty
+// and is fed the new steps as
 // the program writes them, by messages from the page around it, to which
 // it says which step predict mode asks about, so that the program's lines
 // for that word can wait until the learner has answered.
@@ -13,7 +14,8 @@
   const data = JSON.parse(source.textContent);
   const secondSource = document.getElementById('session-2');
   const second = secondSource ? JSON.parse(secondSource.textContent) : null;
-  const live = /^hashprobe-live( predict)?$/.exec(window.name);
+  const mark = document.body.dataset.live;
+  const live = mark === 'on' || mark === 'predict' ? [mark, mark === 'predict' ? 'predict' : ''] : null;
   const fromAddress = () => {
     const match = /^#step=(\d+)$/.exec(location.hash);
     return match ? Number(match[1]) : -1;

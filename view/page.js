@@ -140,7 +140,9 @@ const hashprobeView = (function (format, replayRules, questions) {
     }
     const start = options.step === undefined ? page.lastStep() : Math.min(options.step, page.lastStep());
     state.step = start;
-    if (options.predict) state.predict = session.M > 0;
+    // Predict mode from the start: on a live page even before the table is
+    // made, to ask about each word as it is typed.
+    if (options.predict) state.predict = page.live || session.M > 0;
     draw({ steps: true, step: true, predict: true, layout: true });
 
     return {

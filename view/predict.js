@@ -54,13 +54,21 @@ hashprobeView.region('predict', (page) => {
     $('practice-switch').after(why);
     $('practice-switch').setAttribute('aria-describedby', 'practice-why');
   }
-  $('practice-form').addEventListener('submit', (event) => {
+  // The answer typed: from Enter in the field, the Answer button, or the
+  // form's submission. Each is handled itself, for a form in a sandboxed
+  // frame (the browser page's view) is never submitted.
+  function submitted(event) {
     event.preventDefault();
     const field = $('practice-answer');
     const parsed = Q.parseAnswer(field.value, session.M);
     field.value = '';
     if (parsed.error) { $('practice-said').textContent = parsed.error; return; }
     answer(parsed.answer);
+  }
+  $('practice-form').addEventListener('submit', submitted);
+  $('practice-submit').addEventListener('click', submitted);
+  $('practice-answer').addEventListener('keydown', (event) => {
+    if (event.key === 'Enter' && !event.isComposing) submitted(event);
   });
   $('practice-aborts').addEventListener('click', () => answer('aborts'));
   $('practice-copy').addEventListener('click', () => {

@@ -133,6 +133,9 @@ const hashprobeSessionStream = (function () {
     // The session so far, and what take() has not handed out yet.
     let M = 0, retryCount = 0, ending = 'cut', cutInStep = false, error = '';
     let newRetries = [], newWords = [], newSteps = [];
+    // Where each new step's lines begin in the output: just past its key
+    // prompt, where the program's answer to a typed word starts.
+    let newStepStarts = [];
     const wordIndex = new Map();  // a word's text -> its index
     let wordCount = 0;
     // The last prompt written and the offset just past it.
@@ -478,6 +481,7 @@ const hashprobeSessionStream = (function () {
             yield* wordAgain(length);
             yield* expect(T.abortEnd);
             newSteps.push(index, home, probes);
+            newStepStarts.push(promptEnd);
             return false;
           }
         }
@@ -488,6 +492,7 @@ const hashprobeSessionStream = (function () {
       if (!quick(T.loadFactor)) yield* expect(T.loadFactor);
       if (!quickRestOfLine()) yield* restOfLine();
       newSteps.push(index, home, probes);
+      newStepStarts.push(promptEnd);
       return true;
     }
 
@@ -529,16 +534,20 @@ const hashprobeSessionStream = (function () {
       end() {
         ended = true;
       },
-      // What is new since the last take: the new replies, words and steps;
-      // the rest as they stand.
+      // What is new since the last take: the new replies, words and steps,
+      // with where each step's lines begin in the output (stepStarts) and
+      // where the step being written began (openStepStart, -1 when none
+      // is); the rest as they stand.
       take() {
         const waitingFor = !ended && !error && !finished && promptEnd === bytes ? prompt : '';
+        const openStepStart = prompt === 'word' && cutInStep && !finished && !error ? promptEnd : -1;
         const delta = { M, retries: newRetries, retryCount, words: newWords, steps: newSteps, ending, cutInStep,
-                        waitingFor, bytes, lines };
+                        waitingFor, bytes, lines, stepStarts: newStepStarts, openStepStart };
         if (error) delta.error = error;
         newRetries = [];
         newWords = [];
         newSteps = [];
+        newStepStarts = [];
         return delta;
       },
     };

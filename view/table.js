@@ -92,7 +92,9 @@ hashprobeView.region('table', (page) => {
       event.stopPropagation();
     });
     // Or by a slot's number.
-    $('map-go').addEventListener('submit', (event) => {
+    // As a form, and as its button and Enter, for a form in a sandboxed
+    // frame is never submitted.
+    const go = (event) => {
       event.preventDefault();
       const text = $('map-slot').value.trim().replace(/,/g, '');
       if (!/^\d+$/.test(text) || Number(text) >= M) {
@@ -101,7 +103,10 @@ hashprobeView.region('table', (page) => {
       }
       pick(slotsOfPixel(pixelOfSlot(Number(text))));
       describe(state.picked, '');
-    });
+    };
+    $('map-go').addEventListener('submit', go);
+    $('map-go').querySelector('button').addEventListener('click', go);
+    $('map-slot').addEventListener('keydown', (event) => { if (event.key === 'Enter' && !event.isComposing) go(event); });
     $('follow').addEventListener('click', () => page.set({ picked: null }, { picked: true }));
   }
 

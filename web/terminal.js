@@ -424,7 +424,7 @@
   // ---- The view: hashprobe-view's own page, live, in a frame of its own -------------
   //
   // The frame is made once, from the viewer's page for an empty session,
-  // named "hashprobe-live" so that it runs as a live page; then each batch's
+  // marked to run as a live page; then each batch's
   // new steps go to it as messages, and it draws them without reloading,
   // keeping the learner's place. It says back which step predict mode asks
   // about: the program's lines from that step's start on wait in the pane
@@ -450,8 +450,9 @@
       return;
     }
     frameReady = false;
-    frame.name = predictFromAddress ? 'hashprobe-live predict' : 'hashprobe-live';
-    frame.srcdoc = message.page;
+    // Marked live on its body, which no policy hash covers: the page then
+    // waits for its steps from here rather than reading them from its data.
+    frame.srcdoc = message.page.replace('<body>', '<body data-live="' + (predictFromAddress ? 'predict' : 'on') + '">');
     noteLine.textContent = 'As hashprobe-view shows it, growing with each store.';
   }
   frame.addEventListener('load', () => {

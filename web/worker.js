@@ -12,7 +12,7 @@
 //
 // A long run (many words pasted at once) is cut into slices the same way:
 // every so often fd_read unwinds though input is there, so that the output
-// so far and the view reach the page while the program goes on.
+// so far and the session reach the page while the program goes on.
 //
 // The session beside the pane is read here from the output as it is written
 // (session_stream.js, which with shortening.js comes before this script in
@@ -22,27 +22,27 @@
 // output. Its memory grows with the words and the steps, never with the
 // output, so the view follows a session of any length.
 //
-// The view can also be hashprobe-view's whole page for the transcript so
-// far, made here by the viewer's reader and page writer built for
-// WebAssembly (that second module): after every stretch of output, as often
-// as its cost allows, for the first TRANSCRIPT_CAP bytes. A page that draws
-// the session itself starts the worker with views: false.
+// The page's view is hashprobe-view's own page, made once here, for a
+// session not begun, by the viewer's page writer built for WebAssembly (that
+// second module); the page shows it in a frame and feeds it the session's
+// new steps.
 //
-// Messages from the page: {type: 'start', module, viewModule: bytes, views},
+// Messages from the page: {type: 'start', module, viewModule: bytes},
 // {type: 'input', bytes}, {type: 'end'} (the end of input), {type: 'save'}
-// (send the kept transcript). To the page: {type: 'output', items, dropped,
-// written, kept, keptLines, complete, cap} where items are Uint8Arrays of bytes as written or
-// {elided, kind}, for the parts of a long line that are not sent;
-// {type: 'error', bytes} for standard error; {type: 'waiting'}, {type:
-// 'exit', status}, {type: 'transcript', chunks, complete, written, cap},
-// {type: 'session', meta, M, retries, retryCount, words, steps, ending,
-// cutInStep, waitingFor, bytes, lines, error} with what is new of the session
-// (see session_stream.js; meta, the dialogue's {texts, probeStep,
-// collisionLimit}, in the first only; error only when the output could not
-// be read), after each batch of output, when the program waits and at its
-// exit; {type: 'view', page, status, bytes, complete, cap} with the viewer's page for the
-// first bytes of the transcript (status 0), or the reader's message (status 1
-// or 2). Output also says how much of the transcript is kept: kept bytes,
+// (send the kept transcript). To the page: {type: 'output', items, offset,
+// dropped, written, kept, keptLines, complete, cap} where items are
+// Uint8Arrays of bytes as written or {elided, kind}, for the parts of a long
+// line that are not sent, and offset is where the first of them stands in
+// the output; {type: 'error', bytes} for standard error; {type: 'waiting'},
+// {type: 'exit', status}, {type: 'transcript', chunks, complete, written,
+// cap}; {type: 'session', meta, M, retries, retryCount, words, steps,
+// stepStarts, openStepStart, ending, cutInStep, waitingFor, bytes, lines,
+// error} with what is new of the session (see session_stream.js; meta, the
+// dialogue's {texts, probeStep, collisionLimit}, in the first only; error
+// only when the output could not be read), before each batch of output, when
+// the program waits and at its exit; {type: 'view', page, status}, once, with
+// the viewer's page (status 0) or why it could not be made (status 2).
+// Output also says how much of the transcript is kept: kept bytes,
 // keptLines (its line breaks), complete (whether it is all that was
 // written) and cap, the most it keeps.
 (function () {
@@ -61,7 +61,6 @@
   const TRANSCRIPT_CAP = 64 * 1024 * 1024;  // bytes kept for "Save transcript"
   const BATCH_MS = 250;      // output goes to the page at most this often while the program runs
   const SLICE_MS = 100;      // the program runs this long at most before it lets the worker's loop in
-  const VIEW_MS = 1000;      // the view is made at most this often, and never more than a fifth of the time
   // Where asyncify keeps the unwound stack: below the module's data, which
   // the linker starts at 1024, in bytes nothing else uses.
   const UNWIND_DATA = 16, UNWIND_END = 1024;
@@ -69,7 +68,7 @@
   let instance = null, memory = null;
   let inputChunks = [], inputEnded = false;
   let waiting = false, exited = false, yielding = false, sliceStart = 0;
-  let view = null, viewMemory = null, viewAt = -1e9, viewCost = 0, viewedBytes = -1, viewPages = true;
+  let view = null, viewMemory = null;
   // The session read from standard output as it is written, and the bytes
   // of it read when the page was last sent what is new.
   let session = null, sessionMeta = null, sessionSent = -1, sessionFailure = '';
@@ -85,6 +84,11 @@
 
   // The batch: its items, and where each of its lines ends among them.
   let items = [], lineEnds = [], dropped = 0, batchAt = 0, clockTicks = 0;
+  // Where the batch's first item stands in the output, so that the page can
+  // tell which step's lines an item belongs to (as bytes written: an
+  // elided run stands for the bytes it leaves out).
+  let batchOffset = 0;
+  const itemSize = (item) => (item instanceof Uint8Array ? item.length : item.kind === 'free' ? 2 * item.elided : item.elided);
   // The line being written: its bytes while short, then its pieces.
   let lineBytes = [], lineLength = 0, longLine = false;
   // In a long line: separators pending in a run, and the stretch of other bytes.
@@ -103,6 +107,7 @@
     const excess = lineEnds.length - PANE_LINES;
     if (excess <= 0) return;
     const cut = lineEnds[excess - 1];
+    for (let k = 0; k < cut; ++k) batchOffset += itemSize(items[k]);
     items = items.slice(cut);
     lineEnds = lineEnds.slice(excess);
     for (let k = 0; k < lineEnds.length; ++k) lineEnds[k] -= cut;
@@ -263,12 +268,15 @@
       return;
     }
     trimBatch();
-    postMessage({ type: 'output', items, dropped, written, kept: keptBytes, keptLines, complete: keptAll,
-                  cap: TRANSCRIPT_CAP });
+    // The session first: the page learns where a new step's lines begin
+    // before it is sent them, so that predict mode can hold them back.
+    sendSession(false);
+    postMessage({ type: 'output', items, offset: batchOffset, dropped, written, kept: keptBytes, keptLines,
+                  complete: keptAll, cap: TRANSCRIPT_CAP });
+    for (const item of items) batchOffset += itemSize(item);
     items = [];
     lineEnds = [];
     dropped = 0;
-    sendSession(false);
   }
 
   // ---- The session -------------------------------------------------------------------
@@ -419,14 +427,12 @@
       sendPartialLine();
       sendBatch();
       if (yielding) {
-        // Input is there: go on after the page's messages and the view have had their turn.
-        if (performance.now() - viewAt >= Math.max(VIEW_MS, 4 * viewCost)) updateView();
+        // Input is there: go on after the page's messages have had their turn.
         setTimeout(resume, 0);
         return;
       }
       sendSession(true);
       postMessage({ type: 'waiting' });
-      updateView();  // after the prompt: the learner may type while the view is made
       return;
     }
     finish(0);  // _start returned: main returned 0, which WASI reports by returning
@@ -437,36 +443,23 @@
     sendBatch();
     if (session) session.end();
     sendSession(true);
-    updateView();
     postMessage({ type: 'exit', status });
   }
 
   // ---- The view ---------------------------------------------------------------------
 
-  // The viewer's page for the transcript kept so far, to the page. A view
-  // that fails says why, and the program runs on without it.
-  function updateView() {
-    if (!view || !viewPages) return;
+  // The viewer's page for a session not begun, to the page, once: the page
+  // shows it in its frame, which then draws each step as it comes. A page
+  // that cannot be made says why, and the program runs on without it.
+  function sendEmptyView() {
     try {
-      makeView();
+      const e = view.exports;
+      const status = e.view_page(e.view_buffer(0), 0);
+      const page = new TextDecoder().decode(new Uint8Array(viewMemory.buffer, e.view_result(), e.view_result_size()));
+      postMessage({ type: 'view', page, status });
     } catch (error) {
-      view = null;
-      postMessage({ type: 'view', page: String(error && error.message || error), status: 2, bytes: 0, complete: false });
+      postMessage({ type: 'view', page: String(error && error.message || error), status: 2 });
     }
-  }
-  function makeView() {
-    const size = keptBytes;
-    if (size === viewedBytes) return;
-    const started = performance.now();
-    const e = view.exports;
-    const at = e.view_buffer(size);
-    new Uint8Array(viewMemory.buffer, at, size).set(kept.subarray(0, size));
-    const status = e.view_page(at, size);
-    const page = new TextDecoder().decode(new Uint8Array(viewMemory.buffer, e.view_result(), e.view_result_size()));
-    viewedBytes = size;
-    viewAt = performance.now();
-    viewCost = viewAt - started;
-    postMessage({ type: 'view', page, status, bytes: size, complete: keptAll, cap: TRANSCRIPT_CAP });
   }
   async function startView(bytes) {
     // The viewer writes nothing but its page; standard error is all it could
@@ -494,12 +487,10 @@
     const text = new TextDecoder().decode(new Uint8Array(viewMemory.buffer, e.view_result(), e.view_result_size()));
     sessionMeta = JSON.parse(text);
     session = hashprobeSessionStream.create(sessionMeta);
+    sendEmptyView();
   }
   function resume() {
     if (!waiting || exited) return;
-    // Input after a real wait: a new run, whose first view mid-way comes a
-    // whole VIEW_MS in, so a short run makes just the one view at its end.
-    if (!yielding) viewAt = Math.max(viewAt, performance.now());
     yielding = false;
     waiting = false;
     instance.exports.asyncify_start_rewind(UNWIND_DATA);
@@ -513,7 +504,6 @@
         // The address's bytes go first, before any line typed while the
         // modules compile: those messages are handled during the waits below.
         if (message.input && message.input.length) inputChunks.push(message.input);
-        if (message.views === false) viewPages = false;
         await startView(message.viewModule);
         const module = await WebAssembly.compile(message.module);
         instance = await WebAssembly.instantiate(module, imports);
