@@ -322,7 +322,9 @@ def check_hostile_text(check, page):
     words = ["\u202eabc", "cat\u200b", "cat", "\u2066x\u2069", "\u200fr\u200e", "a\u0085b", "soft\u00adhy",
              "\ufeffbom", "two\u3000words", "no\u00a0break", "line\u2028sep", "para\u2029sep", "\u2060join",
              "\u061cmark", "tag\U000e0041", "fill\u3164er", "e\u0301"]
-    data = b"37\n" + " ".join(words).encode() + b" \\xFF back\\slash \\\\\n"
+    # A byte that is no UTF-8 before U+FEFF: the pane decodes the text after
+    # it on its own, and must keep the U+FEFF at its start.
+    data = b"37\n" + " ".join(words).encode() + b" \xff\xef\xbb\xbfafter \\xFF back\\slash \\\\\n"
     page.open(address(data))
     page.wait_for(lambda: page.waits() >= 1)
     want, _ = model(data)

@@ -174,7 +174,7 @@ function compare(name, messages, want) {
   for (const m of messages) {
     if (m.type === 'session') { starts.push(...(m.stepStarts || [])); told = starts.length; }
     if (m.type === 'output') {
-      for (const item of m.items) if (item instanceof Uint8Array) output.push(Buffer.from(item));
+      for (const item of m.items) if (ArrayBuffer.isView(item)) output.push(Buffer.from(item));
       // A step whose lines are all in the output so far was told of already.
       const complete = Buffer.concat(output).toString('latin1').split('Table load factor').length - 1;
       if (complete > told) ++early;

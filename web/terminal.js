@@ -54,7 +54,8 @@
     }
     return length;
   }
-  const decoder = new TextDecoder();
+  // A word may begin with U+FEFF, which is the word's own: never taken for a mark of the encoding.
+  const decoder = new TextDecoder('utf-8', { ignoreBOM: true });
   const { ESCAPED, escapeOf, byteOf } = hashprobeEscapes;
   // The bytes as text, each byte that is not part of valid UTF-8 carried as
   // a lone low surrogate, as the viewer's data carries it.
