@@ -814,23 +814,27 @@ def check_predict_typed(check, page):
 def check_live_layout(check, page):
     """At 1280 x 800 the table stands beside the pane, its words in sight
     without scrolling; at 390 x 844 the view comes right under the pane."""
-    for width, height in [(1280, 800), (390, 844)]:
-        page.browser.viewport(width, height)
-        page.open(address(b"17\ncat act tac walk\n"))
-        page.wait_for(lambda: page.waits() >= 1)
-        page.view_steps(4)
-        time.sleep(0.3)
+    def measure():
         frame = page.value("(() => { const r = document.getElementById('view').getBoundingClientRect();"
                            " return [r.left, r.top, r.bottom]; })()")
         pane = page.value("(() => { const r = document.getElementById('terminal').getBoundingClientRect();"
                           " return [r.right, r.bottom]; })()")
         cells = page.view_value("[...document.querySelectorAll('#cells .cell.taken')].map((c) => c.getBoundingClientRect().bottom)")
+        return frame, pane, cells or []
+    for width, height in [(1280, 800), (390, 844)]:
+        page.browser.viewport(width, height)
+        page.open(address(b"17\ncat act tac walk\n"))
+        page.wait_for(lambda: page.waits() >= 1)
+        page.view_steps(4)
+        # Once laid out: the frame's four words drawn.
+        page.wait_for(lambda: len(measure()[2]) == 4, 10)
+        frame, pane, cells = measure()
         if width == 1280:
             check.expect("layout 1280: the view beside the pane", frame[0] >= pane[0], True)
-            check.expect("layout 1280: the table's words in sight", bool(cells) and frame[1] + max(cells) <= min(height, frame[2]), True)
+            check.expect("layout 1280: the table's words in sight",
+                         len(cells) == 4 and frame[1] + max(cells) <= min(height, frame[2]), True)
         else:
-            section_gap = frame[1] - pane[1]
-            check.expect("layout 390: the view right under the pane", 0 <= section_gap < 150, True)
+            check.expect("layout 390: the view right under the pane", 0 <= frame[1] - pane[1] < 150, True)
     page.browser.viewport(1200, 900)
 
 
