@@ -94,7 +94,10 @@ def free_port():
 
 # The W3C WebDriver key values, which BiDi takes as well, for the keys the
 # tests press by name; any other key is a character that types itself.
-WEBDRIVER_KEYS = {"Backspace": "\ue003", "Tab": "\ue004", "Enter": "\ue007", "Shift": "\ue008", "Control": "\ue009",
+# Enter is the main keyboard's (U+E007 is the keypad's, which Firefox does
+# not take to press a button), and the blank is Space's key, as a character
+# it would only type itself.
+WEBDRIVER_KEYS = {" ": "\ue00d", "Backspace": "\ue003", "Tab": "\ue004", "Enter": "\ue006", "Shift": "\ue008", "Control": "\ue009",
                   "Alt": "\ue00a", "Escape": "\ue00c", "PageUp": "\ue00e", "PageDown": "\ue00f", "End": "\ue010",
                   "Home": "\ue011", "ArrowLeft": "\ue012", "ArrowUp": "\ue013", "ArrowRight": "\ue014",
                   "ArrowDown": "\ue015", "Meta": "\ue03d"}
@@ -121,8 +124,11 @@ def wheel_actions(x, y, delta_y):
                                                          "deltaX": 0, "deltaY": round(delta_y)}]}
 
 
-CENTRE_OF = """(() => { const e = document.querySelector(%s); e.scrollIntoView({ block: 'center' });
-  const r = e.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()"""
+# The middle of an element, scrolled into view, once the scroll has been
+# laid out (WebKit may scroll at the next frame).
+CENTRE_OF = """new Promise((done) => { const e = document.querySelector(%s); e.scrollIntoView({ block: 'center' });
+  requestAnimationFrame(() => requestAnimationFrame(() => {
+    const r = e.getBoundingClientRect(); done([r.left + r.width / 2, r.top + r.height / 2]); })); })"""
 
 
 class Engine:
@@ -130,6 +136,7 @@ class Engine:
     calls; what is written here once is the same in every engine."""
     engine = None
     version = ""
+    prints = False  # print_pdf works
 
     def open(self, url):
         """Goes to url and returns once the page says it is ready
@@ -159,7 +166,7 @@ class Engine:
 
     def click(self, selector):
         """A mouse click at the middle of the element selector picks, scrolled into view."""
-        x, y = self.evaluate(CENTRE_OF % json.dumps(selector))
+        x, y = self.evaluate(CENTRE_OF % json.dumps(selector), wait=True)
         self.click_at(x, y)
 
     def document_html(self):
@@ -194,6 +201,7 @@ class Engine:
 
 class Chromium(Engine, view_devtools.Browser):
     engine = "chromium"
+    prints = True
 
     # The keys' virtual key codes, as Windows numbers them, which DevTools takes.
     VIRTUAL = {"Backspace": 8, "Tab": 9, "Enter": 13, "Escape": 27, " ": 32, "PageUp": 33, "PageDown": 34, "End": 35,
@@ -205,6 +213,8 @@ class Chromium(Engine, view_devtools.Browser):
         self.version = self.call("Browser.getVersion").get("product", "")
         self.downloads = tempfile.mkdtemp()
         self.call("Page.setDownloadBehavior", behavior="allow", downloadPath=self.downloads)
+
+    print_pdf = view_devtools.Browser.print_pdf
 
     def navigate(self, url):
         self.call("Page.enable")
@@ -337,6 +347,25 @@ class WebSocketClient(view_devtools.Browser):
         self.socket = view_devtools.Browser._connect(url)
 
 
+# Enter presses a focused button at its keypress, Space at its keyup, when
+# no handler prevented the key going down; listened for on the window, after
+# the page's own handlers.
+PRESS_FOCUSED_BUTTON = """((key) => {
+  const button = document.activeElement;
+  if (!button || !button.matches('button, input[type=button], input[type=submit], input[type=reset]')) return;
+  let prevented = false;
+  const down = (event) => { if (event.key === key) prevented = event.defaultPrevented; };
+  const press = (event) => {
+    if (event.key !== key) return;
+    window.removeEventListener('keydown', down);
+    window.removeEventListener(event.type, press);
+    if (!prevented && !event.defaultPrevented && event.target === button && !button.disabled) button.click();
+  };
+  window.addEventListener('keydown', down);
+  window.addEventListener(key === 'Enter' ? 'keypress' : 'keyup', press);
+})(%s)"""
+
+
 class Firefox(Engine):
     engine = "firefox"
 
@@ -417,6 +446,12 @@ class Firefox(Engine):
         self.call("input.performActions", context=self.context, actions=list(sources))
 
     def press(self, key, modifiers=()):
+        """One key down and up. Keys that BiDi sends reach the page's
+        handlers but do not press a focused button, as Enter and Space do
+        in Firefox at a keyboard: the button is pressed here as the browser
+        would, unless a handler prevented it."""
+        if key in ("Enter", " ") and not modifiers:
+            self.evaluate(PRESS_FOCUSED_BUTTON % json.dumps(key))
         self._perform(key_actions(key, modifiers))
 
     def insert_text(self, text):
