@@ -17,6 +17,7 @@ import re
 import shutil
 import signal
 import socket
+import struct
 import subprocess
 import tempfile
 import threading
@@ -32,6 +33,30 @@ FIREFOXES = ("firefox-esr", "firefox")
 MINIBROWSERS = ("/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser", "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.0/MiniBrowser",
                 "/usr/libexec/webkit2gtk-4.1/MiniBrowser", "/usr/libexec/webkit2gtk-4.0/MiniBrowser")
 PATIENCE = 30  # seconds a browser may take to start, or a page to get ready
+
+
+def png_size(data):
+    """A PNG's width and height, from its header."""
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        return None
+    return struct.unpack(">II", data[16:24])
+
+
+def screenshot_to(browser, name):
+    """A screenshot of what browser shows, written as NAME-ENGINE.png into
+    HASHPROBE_SCREENSHOTS (the build tree's screenshots/, as CTest runs the
+    tests), for a person to look at; its width and height."""
+    folder = os.environ.get("HASHPROBE_SCREENSHOTS") or os.path.join(os.getcwd(), "screenshots")
+    os.makedirs(folder, exist_ok=True)
+    data = browser.screenshot()
+    with open(os.path.join(folder, "%s-%s.png" % (name, browser.engine)), "wb") as file:
+        file.write(data)
+    return png_size(data)
+
+
+# What a page at a width must keep: laid out to the window's width, nothing
+# wider than it, so that no scroll bar runs sideways.
+FITS = "[innerWidth, document.documentElement.scrollWidth <= innerWidth]"
 
 
 class Unsupported(Exception):
@@ -172,6 +197,20 @@ class Engine:
     def document_html(self):
         """The document as markup, as --dump-dom writes it."""
         return self.evaluate("document.documentElement.outerHTML")
+
+    def expect_download(self):
+        """Before the page is made to save a file: the downloads folder emptied."""
+        for name in os.listdir(self.downloads):
+            os.remove(os.path.join(self.downloads, name))
+
+    def downloaded(self, name, size, seconds=60):
+        """The bytes of the file name the page saved, once size bytes of it are there."""
+        path = os.path.join(self.downloads, name)
+        deadline = time.time() + seconds
+        while not (os.path.exists(path) and os.path.getsize(path) == size) and time.time() < deadline:
+            time.sleep(0.05)
+        with open(path, "rb") as file:
+            return file.read()
 
     def problems(self):
         """Uncaught errors and what the Content-Security-Policy refused since
@@ -559,6 +598,23 @@ class Display:
             cls.server = None
 
 
+CATCH_DOWNLOADS = """(() => {
+  window.hashprobeDownloads = {};
+  const blobs = new Map(), made = URL.createObjectURL, click = HTMLAnchorElement.prototype.click;
+  URL.createObjectURL = (blob) => { const url = made(blob); blobs.set(url, blob); return url; };
+  HTMLAnchorElement.prototype.click = function () {
+    if (!this.download || !blobs.has(this.href)) return click.call(this);
+    const name = this.download;
+    blobs.get(this.href).arrayBuffer().then((buffer) => {
+      const bytes = new Uint8Array(buffer);
+      let text = '';
+      for (let k = 0; k < bytes.length; k += 8192) text += String.fromCharCode(...bytes.subarray(k, k + 8192));
+      window.hashprobeDownloads[name] = btoa(text);
+    });
+  };
+})()"""
+
+
 class WebKit(Engine):
     engine = "webkit"
 
@@ -695,6 +751,20 @@ class WebKit(Engine):
         element = self.call("POST", "/element", {"using": "css selector", "value": selector})
         reference = next(iter(element.values()))
         self.call("POST", "/element/%s/value" % reference, {"text": "\n".join(paths)})
+
+    # MiniBrowser under automation saves no download. What the page offers
+    # to save is read instead: the blob of the link it clicks to download.
+    def expect_download(self):
+        self.evaluate(CATCH_DOWNLOADS)
+
+    def downloaded(self, name, size, seconds=60):
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            data = self.evaluate("(window.hashprobeDownloads || {})[%s]" % json.dumps(name))
+            if data is not None and len(base64.b64decode(data)) == size:
+                break
+            time.sleep(0.05)
+        return base64.b64decode(data or "")
 
     def close(self):
         if self.session:

@@ -1112,10 +1112,27 @@ def check_cost(check, folder, browser):
                  "3 distinct words have 2 distinct home slots of 10" in verdict, True)
 
 
+def check_screenshots(check, folder, browser):
+    """A session's page at a desktop's width and a phone's, pictured for a
+    person to look at: laid out to the window."""
+    words = b"cat act tac dog god hash probe table slot word key home walk \xff\x01 <b>x</b>".split()
+    path = page_for(folder, "screenshot", transcript_of(b"17\n" + b" ".join(words) + b"\n"))
+    try:
+        for width, height in ((1280, 900), (390, 844)):
+            browser.viewport(width, height)
+            browser.reopen("file://" + path + "#step=13")
+            time.sleep(0.3)
+            check.expect("%d px wide: laid out to the window" % width, browser.evaluate(browser_engines.FITS), [width, True])
+            size = browser_engines.screenshot_to(browser, "view-%d" % width)
+            check.expect("%d px wide: the screenshot's width" % width, size and size[0], width)
+    finally:
+        browser.reset_viewport()
+
+
 # The checks by part: those that read a page dumped by the browser, then
 # those that drive one browser through the DevTools protocol.
 PARTS = {
-    "steps": ([check_small, check_load_factors, check_endings, check_stepping, check_every_load_factor], []),
+    "steps": ([check_small, check_load_factors, check_endings, check_stepping, check_every_load_factor], [check_screenshots]),
     "words": ([], [check_words_shown_as_they_are]),
     "pages": ([check_hostile, check_large, check_map_of_many_slots_a_pixel, check_figures],
               [check_map_of_a_huge_table, check_map_walks, check_long_words, check_layout]),

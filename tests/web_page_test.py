@@ -122,16 +122,10 @@ class Page:
 
     def save(self):
         """Save transcript pressed: the bytes saved, once the download is whole."""
-        folder = self.browser.downloads
-        for name in os.listdir(folder):
-            os.remove(os.path.join(folder, name))
+        self.browser.expect_download()
         self.value("delete document.body.dataset.saved; document.getElementById('save').click()")
-        saved = os.path.join(folder, "hashprobe-transcript.txt")
         self.wait_for(lambda: self.value("document.body.dataset.saved") is not None, 60)
-        size = int(self.value("document.body.dataset.saved"))
-        self.wait_for(lambda: os.path.exists(saved) and os.path.getsize(saved) == size, 60)
-        with open(saved, "rb") as file:
-            return file.read()
+        return self.browser.downloaded("hashprobe-transcript.txt", int(self.value("document.body.dataset.saved")))
 
     def choose_file(self, path):
         """path chosen in the page's file input, as a words file."""
@@ -570,7 +564,10 @@ def check_keyboard(check, page):
             page.browser.press("Tab")
             check.expect("keyboard: Tab from the pane reaches the input line", page.value("document.activeElement.id"),
                          "line")
-        check.expect("keyboard: focus shows on %s" % where, outline(), True)
+        if page.value("document.hasFocus()"):
+            check.expect("keyboard: focus shows on %s" % where, outline(), True)
+        else:  # Firefox under automation: its window never has the focus, so :focus-visible never matches
+            print("left out in %s: whether focus shows, the window having no focus" % ENGINE)
         tops = [top()]
         for key in ["PageUp", "PageUp", "PageDown", "PageDown"]:
             page.browser.press(key)
@@ -698,13 +695,34 @@ def check_largest_table(check, page):
         check.expect("2147483647 slots, %s: the pane, listings elided" % name, page.pane(), want)
 
 
+def check_screenshots(check, page):
+    """The page in the middle of a session at a desktop's width and a
+    phone's, pictured for a person to look at: laid out to the window, the
+    input line in sight at the end of the pane."""
+    data = b"17\ncat act tac dog god hash probe table slot word key home walk \xff\x01 <b>x</b>\n"
+    try:
+        for width, height in ((1280, 900), (390, 844)):
+            page.browser.viewport(width, height)
+            page.open(address(data))
+            page.wait_for_input(0)
+            page.browser.insert_text("step")
+            page.wait_for(lambda: page.view_value("document.body && document.body.dataset.ready") == "true", 10)
+            time.sleep(0.5)  # the view's frame draws its page
+            check.expect("%d px wide: laid out to the window" % width, page.value(browser_engines.FITS), [width, True])
+            check.expect("%d px wide: the pane at its end" % width, at_end_of_pane(page), True)
+            size = browser_engines.screenshot_to(page.browser, "hashprobe-%d" % width)
+            check.expect("%d px wide: the screenshot's width" % width, size and size[0], width)
+    finally:
+        page.browser.reset_viewport()
+
+
 CHECKS = [check_typing, check_endings, check_replay, check_paste_and_save, check_hostile, check_hostile_text,
           check_largest_table, check_pane_follows, check_focus_after_end, check_address_first, check_words_end,
-          check_lines_let_go, check_keyboard, check_prompt_layout, check_long_address]
+          check_lines_let_go, check_keyboard, check_prompt_layout, check_long_address, check_screenshots]
 PARTS = {
     "typing": [check_typing, check_endings, check_replay, check_paste_and_save, check_hostile, check_hostile_text,
                check_largest_table, check_long_address],
-    "following": [check_pane_follows, check_focus_after_end, check_address_first],
+    "following": [check_pane_follows, check_focus_after_end, check_address_first, check_screenshots],
     "keeping": [check_lines_let_go, check_words_end, check_keyboard, check_prompt_layout],
 }
 assert sorted(c.__name__ for part in PARTS.values() for c in part) == sorted(c.__name__ for c in CHECKS), \
@@ -715,6 +733,13 @@ else:
     ONLY = sys.argv[2:]  # names of checks to run alone, when given
 
 
+# Checks left out in an engine, and why.
+LEFT_OUT = {
+    check_long_address: {"firefox": "Firefox takes addresses of up to 1 MB (network.standard-url.max-length)"},
+    check_address_first: {"webkit": "WebDriver runs no script before the page's own"},
+}
+
+
 def main():
     check = Checker()
     browser = browser_engines.launch(ENGINE)
@@ -722,6 +747,10 @@ def main():
         page = Page(browser)
         for run in CHECKS:
             if not ONLY or run.__name__ in ONLY:
+                why = LEFT_OUT.get(run, {}).get(ENGINE)
+                if why:
+                    print("left out in %s: %s: %s" % (ENGINE, run.__name__, why))
+                    continue
                 run(check, page)
     finally:
         browser.close()
