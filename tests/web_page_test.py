@@ -737,6 +737,7 @@ else:
 LEFT_OUT = {
     check_long_address: {"firefox": "Firefox takes addresses of up to 1 MB (network.standard-url.max-length)"},
     check_address_first: {"webkit": "WebDriver runs no script before the page's own"},
+    check_pane_follows: {"webkit": "WebKitWebDriver's wheel actions do not scroll"},
 }
 
 
