@@ -695,6 +695,56 @@ def check_largest_table(check, page):
         check.expect("2147483647 slots, %s: the pane, listings elided" % name, page.pane(), want)
 
 
+# The caret and the input line, once laid out: [shown, solid, caret's left,
+# top and bottom, the line's left, top and bottom, a character's width in the
+# line's font], measured with a span of the line's font.
+CARET = """new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => {
+  const caret = document.getElementById('caret'), line = document.getElementById('line');
+  if (!caret) return done(null);
+  const c = caret.getBoundingClientRect(), l = line.getBoundingClientRect(), style = getComputedStyle(line);
+  const probe = document.createElement('span');
+  probe.style.cssText = 'position: absolute; visibility: hidden; white-space: pre; font: ' + style.fontStyle + ' ' +
+    style.fontWeight + ' ' + style.fontSize + ' ' + style.fontFamily;
+  probe.textContent = 'MMMMMMMMMM';
+  document.body.appendChild(probe);
+  const width = probe.getBoundingClientRect().width / 10;
+  probe.remove();
+  done([!caret.hidden && c.width > 0 && getComputedStyle(caret).display !== 'none', caret.classList.contains('focused'),
+        c.left, c.top, c.bottom, l.left, l.top, l.bottom, width]);
+})))"""
+
+
+def check_caret(check, page):
+    """The input line shows a caret after what is typed, in every engine:
+    at the line's start, three characters on after "cat", back at the start
+    after Enter, beside the line; none once the input has ended."""
+    page.open(address(b"10\n"))
+    page.wait_for_input(0)
+
+    def at(name, characters):
+        got = page.browser.evaluate(CARET, wait=True)
+        if got is None:
+            check.expect("the caret, %s: shown" % name, None, True)
+            return
+        shown, solid, left, top, bottom, line_left, line_top, line_bottom, width = got
+        check.expect("the caret, %s: shown, solid in the focused line" % name, (shown, solid), (True, True))
+        check.expect("the caret, %s: after %d characters" % (name, characters),
+                     abs(left - (line_left + characters * width)) <= 2 or
+                     "at %.1f px from the line's start, not %.1f" % (left - line_left, characters * width), True)
+        check.expect("the caret, %s: beside the line" % name, top >= line_top - 2 and bottom <= line_bottom + 2, True)
+    at("a line not begun", 0)
+    page.browser.insert_text("cat")
+    at("cat typed", 3)
+    page.browser.press("Backspace")
+    at("a character taken back", 2)
+    page.browser.press("Enter")
+    page.wait_for_input(1)
+    at("after Enter", 0)
+    page.ctrl_d()
+    got = page.browser.evaluate(CARET, wait=True)
+    check.expect("the caret once the input has ended: none", got[0] if got else None, False)
+
+
 def check_screenshots(check, page):
     """The page in the middle of a session at a desktop's width and a
     phone's, pictured for a person to look at: laid out to the window, the
@@ -718,12 +768,12 @@ def check_screenshots(check, page):
 
 CHECKS = [check_typing, check_endings, check_replay, check_paste_and_save, check_hostile, check_hostile_text,
           check_largest_table, check_pane_follows, check_focus_after_end, check_address_first, check_words_end,
-          check_lines_let_go, check_keyboard, check_prompt_layout, check_long_address, check_screenshots]
+          check_lines_let_go, check_keyboard, check_prompt_layout, check_long_address, check_screenshots, check_caret]
 PARTS = {
     "typing": [check_typing, check_endings, check_replay, check_paste_and_save, check_hostile, check_hostile_text,
                check_largest_table, check_long_address],
     "following": [check_pane_follows, check_focus_after_end, check_address_first, check_screenshots],
-    "keeping": [check_lines_let_go, check_words_end, check_keyboard, check_prompt_layout],
+    "keeping": [check_lines_let_go, check_words_end, check_keyboard, check_prompt_layout, check_caret],
 }
 assert sorted(c.__name__ for part in PARTS.values() for c in part) == sorted(c.__name__ for c in CHECKS), \
     "every check is in one part"

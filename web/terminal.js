@@ -272,6 +272,52 @@
       toEnd();
     }, 50);
   }
+  // ---- The caret ----------------------------------------------------------------
+
+  // The input line's caret, drawn by the page as a terminal's block after
+  // the text: the browser's own thin caret is not drawn at all in a window
+  // without the focus (Firefox's, behind another window or under
+  // automation), and a block reads as a terminal's. Solid while the line
+  // has the focus, hollow when it has not; none once the input has ended.
+  const inputLine = $('input-line');
+  const caret = document.createElement('span');
+  caret.id = 'caret';
+  caret.setAttribute('aria-hidden', 'true');
+  inputLine.appendChild(caret);
+  const measure = document.createElement('canvas').getContext('2d');
+  let caretPending = false;
+  function placeCaret() {
+    caretPending = false;
+    caret.hidden = line.disabled;
+    if (line.disabled) return;
+    const style = getComputedStyle(line);
+    measure.font = style.fontStyle + ' ' + style.fontWeight + ' ' + style.fontSize + ' ' + style.fontFamily;
+    const width = measure.measureText('M').width;
+    const end = line.selectionEnd === null ? line.value.length : line.selectionEnd;
+    const x = Math.max(0, Math.min(measure.measureText(line.value.slice(0, end)).width - line.scrollLeft,
+                                   line.clientWidth - width));
+    caret.style.left = (line.offsetLeft + line.clientLeft + parseFloat(style.paddingLeft) + x) + 'px';
+    caret.style.top = line.offsetTop + 'px';
+    caret.style.width = width + 'px';
+    caret.style.height = line.offsetHeight + 'px';
+    caret.classList.toggle('focused', document.activeElement === line);
+  }
+  // At the next frame, once the key's own work on the line is done.
+  function caretMoved() {
+    if (caretPending) return;
+    caretPending = true;
+    requestAnimationFrame(placeCaret);
+  }
+  for (const type of ['input', 'keydown', 'keyup', 'mouseup', 'select', 'scroll', 'focus', 'blur']) {
+    line.addEventListener(type, caretMoved);
+  }
+  document.addEventListener('selectionchange', caretMoved);
+  // The line moves as what stands beside it changes, and as the window's
+  // width wraps it; it closes when the input ends.
+  new MutationObserver(caretMoved).observe(promptTail, { childList: true, characterData: true, subtree: true });
+  new ResizeObserver(caretMoved).observe(inputLine);
+  new MutationObserver(caretMoved).observe(line, { attributes: true, attributeFilter: ['disabled'] });
+
   // A line of the page's own, below what the program wrote.
   function note(text, kind) {
     settle(0);
