@@ -322,8 +322,10 @@ def check_hostile_text(check, page):
         page.wait_for(lambda: page.waits() >= 1)
         want, _ = model(data)
         check.expect("right to left, slots %d and %d: the pane's bytes" % (first_slot, first_slot + 1), page.pane(), want[:-1])
-        # Where each of the words and of "cat" stands in the last listing, left to right.
-        lefts = page.value(r"""((words) => {
+        # Where each of the words and of "cat" stands in the last listing,
+        # left to right, once drawn: WebKit gives a block of the pane that
+        # has not yet been drawn (content-visibility) no boxes.
+        lefts = page.browser.evaluate(r"""((words) => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done((() => {
           const nodes = [], walker = document.createTreeWalker(document.getElementById('pane'), NodeFilter.SHOW_TEXT);
           for (let n = walker.nextNode(); n; n = walker.nextNode()) nodes.push(n);
           return words.map((word) => {
@@ -337,7 +339,7 @@ def check_hostile_text(check, page):
             }
             return null;
           });
-        })(%s)""" % json.dumps(pair + ["cat, "]))
+        })())))))(%s)""" % json.dumps(pair + ["cat, "]), wait=True)
         listing = [line for line in want.split(b"\n") if line.count(b", ") == M][-1]
         order = sorted(pair + ["cat"], key=lambda word: listing.index(word.encode()))
         check.expect("right to left, slots %d and %d: the listing in the order of its slots" % (first_slot, first_slot + 1),
