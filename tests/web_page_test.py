@@ -790,6 +790,10 @@ LEFT_OUT = {
     check_long_address: {"firefox": "Firefox takes addresses of up to 1 MB (network.standard-url.max-length)"},
     check_address_first: {"webkit": "WebDriver runs no script before the page's own"},
     check_pane_follows: {"webkit": "WebKitWebDriver's wheel actions do not scroll"},
+    # Under Xvfb, drawing in software, WebKitGTK takes a minute alone, and
+    # more than five beside the other engines' tests, over the 64 MiB of
+    # output; its driver's scripts wait the while.
+    check_lines_let_go: {"webkit": "64 MiB of output take WebKitGTK minutes here"},
 }
 
 
