@@ -254,7 +254,24 @@
   const learnerScrolls = () => { scrolledByLearner = performance.now(); };
   for (const type of ['wheel', 'touchmove', 'pointerdown']) box.addEventListener(type, learnerScrolls, { passive: true });
   const SCROLL_KEYS = ['PageUp', 'PageDown', 'ArrowUp', 'ArrowDown', 'Home', 'End', ' '];
-  box.addEventListener('keydown', (event) => { if (event.target === box && SCROLL_KEYS.includes(event.key)) learnerScrolls(); });
+  // PageUp and PageDown scroll the pane by its height less two lines, from
+  // the input line as a terminal's do, and from the pane itself the same
+  // way in every engine, rather than as each browser would scroll it.
+  const pageKey = (event) => (event.key === 'PageUp' || event.key === 'PageDown') && !event.altKey && !event.metaKey;
+  function scrollPage(up) {
+    learnerScrolls();
+    const page = Math.max(box.clientHeight - 2 * parseFloat(getComputedStyle(box).fontSize), 1);
+    box.scrollBy({ top: up ? -page : page });
+    // Decided here, not at the scroll event: WebKit may lay out a block
+    // scrolled into sight, and so resize the pane, before that event, and
+    // the pane, still following, would go back to its end.
+    following = box.scrollTop + box.clientHeight >= box.scrollHeight - 4;
+  }
+  box.addEventListener('keydown', (event) => {
+    if (event.target !== box) return;
+    if (pageKey(event)) { event.preventDefault(); scrollPage(event.key === 'PageUp'); }
+    else if (SCROLL_KEYS.includes(event.key)) learnerScrolls();
+  });
   box.addEventListener('scroll', () => {
     if (performance.now() - scrolledByLearner < 1000) following = box.scrollTop + box.clientHeight >= box.scrollHeight - 4;
   });
@@ -501,12 +518,9 @@
       following = true;
       scrolledByLearner = -1e9;
       scrollDown();
-    } else if ((event.key === 'PageUp' || event.key === 'PageDown') && !event.altKey && !event.metaKey) {
-      // The pane scrolls from the input line, as a terminal's does.
+    } else if (pageKey(event)) {
       event.preventDefault();
-      learnerScrolls();
-      const page = Math.max(box.clientHeight - 2 * parseFloat(getComputedStyle(box).fontSize), 1);
-      box.scrollBy({ top: event.key === 'PageUp' ? -page : page });
+      scrollPage(event.key === 'PageUp');
     } else if (event.key === 'd' && event.ctrlKey && !event.altKey && !event.metaKey) {
       event.preventDefault();
       endInput();
