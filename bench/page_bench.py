@@ -1,9 +1,13 @@
 #!/usr/bin/env python3
-"""Measures hashprobe.html, the browser page of the WebAssembly build, in
-headless Chromium against the native program:
+"""Measures hashprobe.html, the browser page of the WebAssembly build, in a
+browser (HASHPROBE_ENGINE's: chromium when unset, firefox, webkit; see
+tests/browser_engines.py) against the native program:
 
   first prompt  milliseconds from the start of navigation until the pane
                 shows the size prompt (median of the rounds)
+  typed word    milliseconds in the page from a word's Enter in the input
+                line until the pane shows what the program wrote for it and
+                the program waits again (median of 10 words into 97 slots)
   dictionary    97 slots, 20000 words from a vocabulary of 90, pasted at
                 once: milliseconds until the program waits again with the
                 view made, against the native program's CPU time
@@ -27,7 +31,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
-import view_devtools  # noqa: E402
+import browser_engines  # noqa: E402
 from workloads import words  # noqa: E402
 
 
@@ -50,8 +54,7 @@ class Page:
         return self.browser.evaluate(expression)
 
     def open(self, fragment=""):
-        self.browser.call("Page.navigate", url="about:blank")
-        self.browser.open(self.url + fragment)
+        self.browser.reopen(self.url + fragment)
         self.until(lambda: self.waits() >= 1)
 
     def waits(self):
@@ -80,6 +83,20 @@ class Page:
         return self.value("performance.now()") - start
 
 
+# Stamps, in the page, each Enter in the input line and the next time the
+# program waits: window.typedMs, the milliseconds between them.
+TYPED_STAMPS = """(() => {
+  window.typedMs = [];
+  let entered = null;
+  document.getElementById('line').addEventListener('keydown', (event) => {
+    if (event.key === 'Enter') entered = performance.now();
+  }, true);
+  new MutationObserver(() => {
+    if (entered !== null) { window.typedMs.push(performance.now() - entered); entered = null; }
+  }).observe(document.body, { attributes: true, attributeFilter: ['data-waits'] });
+})()"""
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("page")
@@ -91,7 +108,8 @@ def main():
     dictionary = " ".join(rng.choice(vocabulary).decode() for _ in range(20000))
 
     print("page size: %d bytes" % os.path.getsize(options.page))
-    browser = view_devtools.Browser()
+    browser = browser_engines.launch()
+    print("browser: %s" % browser.version)
     try:
         page = Page(browser, options.page)
         firsts = []
@@ -99,6 +117,21 @@ def main():
             page.open()
             firsts.append(int(page.value("document.body.dataset.firstPromptMs")))
         print("first prompt: %d ms (median of %d)" % (statistics.median(firsts), len(firsts)))
+
+        page.open()
+        page.browser.insert_text("97")
+        before = page.waits()
+        page.browser.press("Enter")
+        page.until(lambda: page.waits() > before)
+        page.value(TYPED_STAMPS)
+        for word in words(rng, 10, 3, 10):
+            before = page.waits()
+            page.browser.insert_text(word.decode())
+            page.browser.press("Enter")
+            page.until(lambda: page.waits() > before)
+        typed = page.value("window.typedMs")
+        print("typed word: in the pane %.0f ms after its Enter (median of %d), at most %.0f ms" %
+              (statistics.median(typed), len(typed), max(typed)))
 
         runs = []
         for _ in range(options.rounds):

@@ -1,14 +1,15 @@
-"""Opens pages made by hashprobe-view in headless Chromium and reads the
-document back after the page's script has run (--dump-dom): the cells and
-their words, the lit path at #step=N, each step's transcript lines against
-the dialogue's rules, the abort, hostile words shown as text only, and a
-large table's map drawn.
+"""Opens pages made by hashprobe-view in a browser and reads the document
+back after the page's script has run (in Chromium with --dump-dom): the
+cells and their words, the lit path at #step=N, each step's transcript
+lines against the dialogue's rules, the abort, hostile words shown as text
+only, and a large table's map drawn.
 
   view_page_test.py PATH/TO/hashprobe-view PATH/TO/hashprobe [--part NAME]
 
-The checks come in parts of about equal length, which CTest runs side by
-side (see PARTS); without --part, all of them run. Without a browser the
-test is skipped (status 77), except in CI.
+The browser is HASHPROBE_ENGINE's: chromium (when unset), firefox or webkit
+(browser_engines.py). The checks come in parts of about equal length, which
+CTest runs side by side (see PARTS); without --part, all of them run.
+Without the engine's browser the test is skipped (status 77), except in CI.
 """
 import concurrent.futures
 import html.parser
@@ -20,9 +21,11 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unicodedata
 
+import browser_engines
 import dialogue_model
 import view_devtools
 from checker import Checker
@@ -80,7 +83,8 @@ class Builder(html.parser.HTMLParser):
         self.at.children.append(data)
 
 
-BROWSER = view_devtools.require_browser()
+ENGINE = browser_engines.require()
+BROWSER = view_devtools.find_browser()
 
 
 def page_for(folder, name, transcript):
@@ -91,8 +95,50 @@ def page_for(folder, name, transcript):
     return path
 
 
+class Lender:
+    """Browsers lent to the checks that read a page's document back, where
+    the engine has no --dump-dom: made as they are asked for, one a thread
+    at most, and closed at the end."""
+
+    def __init__(self):
+        self.idle, self.every, self.lock = [], [], threading.Lock()
+
+    def borrow(self):
+        with self.lock:
+            if self.idle:
+                return self.idle.pop()
+        browser = browser_engines.launch(ENGINE)
+        with self.lock:
+            self.every.append(browser)
+        return browser
+
+    def give_back(self, browser):
+        with self.lock:
+            self.idle.append(browser)
+
+    def close(self):
+        for browser in self.every:
+            browser.close()
+
+
+LENDER = Lender()
+
+
 def open_page(path, fragment=""):
-    """The document after the page's script ran, and the browser's log."""
+    """The document after the page's script ran, and what the browser said
+    of script errors and blocked resources."""
+    if ENGINE != "chromium":
+        browser = LENDER.borrow()
+        try:
+            browser.problems()
+            browser.reopen("file://" + path + fragment)
+            markup = browser.document_html()
+            problems = browser.problems() or []
+        finally:
+            LENDER.give_back(browser)
+        builder = Builder()
+        builder.feed(markup)
+        return builder.root, problems
     profile = tempfile.mkdtemp()  # fresh each time; a helper process may still write as it goes
     try:
         command = view_devtools.browser_command(BROWSER, "--user-data-dir=" + profile, "--enable-logging=stderr", "--v=0",
@@ -255,7 +301,7 @@ def check_endings(check, folder):
 def check_stepping(check, folder):
     """The keys, the buttons and the address step the page, and the address follows."""
     path = page_for(folder, "stepping", transcript_of(b"10\ncat act cat tac\n"))
-    browser = view_devtools.Browser(BROWSER)
+    browser = browser_engines.launch(ENGINE)
     try:
         browser.open("file://" + path + "#step=1")
         state = lambda: (browser.evaluate("document.body.dataset.step"), browser.evaluate("location.hash"))
@@ -300,7 +346,7 @@ def check_every_load_factor(check, folder):
     """The load factor line the page writes, step by step, against the rules'
     32-bit quotient printed as %g: many stores of one word, so the figure
     passes 1, 10 and 100."""
-    browser = view_devtools.Browser(BROWSER)
+    browser = browser_engines.launch(ENGINE)
     try:
         # 64 slots give quotients that end in a 5 exactly at the 7th digit,
         # such as 65/64 = 1.015625, printed 1.01562: ties go to the even digit.
@@ -1066,10 +1112,27 @@ def check_cost(check, folder, browser):
                  "3 distinct words have 2 distinct home slots of 10" in verdict, True)
 
 
+def check_screenshots(check, folder, browser):
+    """A session's page at a desktop's width and a phone's, pictured for a
+    person to look at: laid out to the window."""
+    words = b"cat act tac dog god hash probe table slot word key home walk \xff\x01 <b>x</b>".split()
+    path = page_for(folder, "screenshot", transcript_of(b"17\n" + b" ".join(words) + b"\n"))
+    try:
+        for width, height in ((1280, 900), (390, 844)):
+            browser.viewport(width, height)
+            browser.reopen("file://" + path + "#step=13")
+            time.sleep(0.3)
+            check.expect("%d px wide: laid out to the window" % width, browser.evaluate(browser_engines.FITS), [width, True])
+            size = browser_engines.screenshot_to(browser, "view-%d" % width)
+            check.expect("%d px wide: the screenshot's width" % width, size and size[0], width)
+    finally:
+        browser.reset_viewport()
+
+
 # The checks by part: those that read a page dumped by the browser, then
 # those that drive one browser through the DevTools protocol.
 PARTS = {
-    "steps": ([check_small, check_load_factors, check_endings, check_stepping, check_every_load_factor], []),
+    "steps": ([check_small, check_load_factors, check_endings, check_stepping, check_every_load_factor], [check_screenshots]),
     "words": ([], [check_words_shown_as_they_are]),
     "pages": ([check_hostile, check_large, check_map_of_many_slots_a_pixel, check_figures],
               [check_map_of_a_huge_table, check_map_walks, check_long_words, check_layout]),
@@ -1077,25 +1140,49 @@ PARTS = {
 }
 
 
+# Checks left out in an engine, and why.
+LEFT_OUT = {
+    # Firefox gives an SVG text's box the font's whole ascent and descent,
+    # about 6% taller than the others' box: the histogram's two rows of
+    # labels, 31.2 units apart in letters of 26, then meet by 2 units though
+    # their letters do not, and the load chart's top label passes its frame
+    # by 1 px.
+    check_layout: {"firefox": "its SVG text boxes are taller than the letters"},
+}
+
+
+def left_out(run):
+    """Whether run is left out in this engine, saying so."""
+    why = LEFT_OUT.get(run, {}).get(ENGINE)
+    if why:
+        print("left out in %s: %s: %s" % (ENGINE, run.__name__, why))
+    return bool(why)
+
+
 def main():
     part = sys.argv[sys.argv.index("--part") + 1] if "--part" in sys.argv else None
     chosen = [PARTS[part]] if part else list(PARTS.values())
+    chosen = [([run for run in dumped if not left_out(run)], [run for run in driven if not left_out(run)])
+              for dumped, driven in chosen]
     check = Checker()
     with tempfile.TemporaryDirectory() as folder:
-        for dumped, driven in chosen:
-            # Each dumped check waits on browsers of its own, most of the
-            # time: they run side by side, beside the driven ones.
-            with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, len(dumped))) as pool:
-                running = [pool.submit(run, check, folder) for run in dumped]
-                if driven:
-                    browser = view_devtools.Browser(BROWSER)
-                    try:
-                        for run in driven:
-                            run(check, folder, browser)
-                    finally:
-                        browser.close()
-                for done in running:
-                    done.result()
+        try:
+            for dumped, driven in chosen:
+                # Each dumped check waits on browsers of its own, most of the
+                # time: they run side by side, beside the driven ones.
+                with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, len(dumped))) as pool:
+                    running = [pool.submit(run, check, folder) for run in dumped]
+                    if driven:
+                        browser = browser_engines.launch(ENGINE)
+                        try:
+                            for run in driven:
+                                run(check, folder, browser)
+                        finally:
+                            browser.close()
+                    for done in running:
+                        done.result()
+        finally:
+            LENDER.close()
     return check.finish()
 
 

@@ -1,5 +1,5 @@
-"""The page's teaching features in headless Chromium, driven through the
-DevTools protocol: axe-core's accessibility report on pages of a small
+"""The page's teaching features in a browser, driven through
+browser_engines.py (HASHPROBE_ENGINE: chromium when unset, firefox, webkit): axe-core's accessibility report on pages of a small
 session, a large one and two side by side; the sentence the live region says for a step;
 predict mode answered right and wrong with key presses and clicks, its
 score and its record; the page printed to PDF, one step and the handout;
@@ -8,7 +8,9 @@ two sessions side by side, stepped together.
   view_teaching_test.py PATH/TO/hashprobe-view AXE-FOLDER [--part NAME]
 
 The checks come in parts of about equal length, which CTest runs side by
-side (see PARTS); without --part, all of them run.
+side (see PARTS); without --part, all of them run. Printing to PDF and
+print media are Chromium's alone, and so is axe-core's report here: in the
+other engines the parts print and access are left out (CHROMIUM_PARTS).
 
 axe-core comes from $HASHPROBE_AXE/node_modules/axe-core when that is set,
 else from AXE-FOLDER/node_modules/axe-core, installed there with npm when
@@ -24,9 +26,9 @@ import subprocess
 import sys
 import tempfile
 
+import browser_engines
 import dialogue_model
 import host_tools
-import view_devtools
 from checker import Checker
 
 VIEW = sys.argv[1]
@@ -325,7 +327,7 @@ def check_predict_keeps_outcome(check, folder, browser):
                 browser.click("#handout-switch")
                 check.expect("%s, step %d answered: the handout tells the steps answered only" % (name, step),
                              len(re.findall(r"stored at \d+|aborted after", handout)), outcomes)
-            if step == 1:
+            if step == 1 and browser.prints:
                 _, _, printed, _ = pdf_facts(folder, "keeps-%d" % M, browser.print_pdf(preferCSSPageSize=True))
                 check.expect("%s, step 1 answered: the printed step tells nothing of the later steps" % name,
                              [told for told in ("stores", "collisions:", "Longest walk") if told in printed], [])
@@ -754,7 +756,7 @@ def check_badges_clear(check, folder, browser):
     for k, (name, M, words, step, width, media) in enumerate(cases):
         page = page_for(folder, "badges-%d" % k, transcript_of(b"%d\n" % M + words + b"\n"))
         browser.viewport(width, 900)
-        browser.call("Emulation.setEmulatedMedia", media=media)
+        browser.emulate_media(media)
         try:
             browser.open("file://%s?%s#step=%d" % (page, media, step))
             if media == "print":  # as the page goes to print
@@ -762,7 +764,7 @@ def check_badges_clear(check, folder, browser):
             check.expect("%s, %s at %d px: no badge over a slot's number or word" % (name, media, width),
                          browser.evaluate(OVERLAPS), [])
         finally:
-            browser.call("Emulation.setEmulatedMedia", media="")
+            browser.emulate_media("")
             browser.viewport(1200, 900)
 
 
@@ -798,11 +800,25 @@ PARTS = {
 WITH_AXE = {check_side_by_side, check_accessibility}
 
 
+# The parts that need what only Chromium's protocol does: printing to PDF
+# and print media; axe-core's report, which is run where the page was
+# first checked.
+CHROMIUM_PARTS = {"print", "access"}
+
+
 def main():
     part = sys.argv[sys.argv.index("--part") + 1] if "--part" in sys.argv else None
-    chosen = PARTS[part] if part else [run for runs in PARTS.values() for run in runs]
+    engine = browser_engines.require()
+    parts = [part] if part else list(PARTS)
+    if engine != "chromium":
+        for name in parts:
+            if name in CHROMIUM_PARTS:
+                print("left out in %s: the part %s, which needs Chromium" % (engine, name))
+        parts = [name for name in parts if name not in CHROMIUM_PARTS]
+        if not parts:
+            host_tools.unavailable("the part %s runs in Chromium only" % part)
+    chosen = [run for name in parts for run in PARTS[name]]
     host_tools.require("pdfinfo", "pdftotext", "pdftoppm", why="poppler-utils, to read the printed pages")
-    browser_path = view_devtools.require_browser()
     axe = axe_script()
     if axe is None:
         host_tools.unavailable("no axe-core in %s, and npm could not install it" % AXE_FOLDER)
@@ -810,7 +826,7 @@ def main():
 
     def lane(runs, folder):
         """Runs checks in turn in a browser of their own."""
-        browser = view_devtools.Browser(browser_path)
+        browser = browser_engines.launch(engine)
         try:
             for run in runs:
                 if run in WITH_AXE:

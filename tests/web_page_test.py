@@ -1,5 +1,6 @@
-"""Runs hashprobe.html, the browser page of the WebAssembly build, in headless
-Chromium through the DevTools protocol, as a learner would use it: typing a
+"""Runs hashprobe.html, the browser page of the WebAssembly build, in a
+browser driven through browser_engines.py (HASHPROBE_ENGINE: chromium when
+unset, firefox, webkit), as a learner would use it: typing a
 size and words, replaying an #input= address, ending the input with Ctrl-D,
 the abort, hostile words, and a table of 2147483647 slots while the page
 stays responsive; the pane at its end after long output, the keyboard and
@@ -12,7 +13,7 @@ the dialogue model's transcript.
 The checks come in parts of about equal length, which CTest runs side by
 side (see PARTS); without a part or names, all of them run.
 
-Without a browser the test is skipped (status 77), except in CI.
+Without the engine's browser the test is skipped (status 77), except in CI.
 """
 import json
 import os
@@ -23,12 +24,12 @@ import time
 import unicodedata
 import urllib.parse
 
+import browser_engines
 import dialogue_model
-import view_devtools
 from checker import Checker
 
 PAGE = os.path.abspath(sys.argv[1])
-BROWSER = view_devtools.require_browser()
+ENGINE = browser_engines.require()
 
 # The program's output as the pane shows it, as a string of byte values:
 # text as UTF-8, each escape as what it stands for (a byte or a character);
@@ -69,8 +70,7 @@ class Page:
     def open(self, url):
         # By way of a blank page, so that an address differing only after
         # its # loads the page afresh.
-        self.browser.call("Page.navigate", url="about:blank")
-        self.browser.open(url)
+        self.browser.reopen(url)
 
     def value(self, expression):
         return self.browser.evaluate(expression)
@@ -102,45 +102,34 @@ class Page:
 
     def type_line(self, text):
         before = self.waits()
-        self.browser.call("Input.insertText", text=text)
-        self.key("Enter", "Enter", 13)
+        self.browser.insert_text(text)
+        self.browser.press("Enter")
         return self.wait_for_input(before)
 
-    def key(self, key, code, virtual, modifiers=0):
-        for kind in ("keyDown", "keyUp"):
-            self.browser.call("Input.dispatchKeyEvent", type=kind, key=key, code=code,
-                              windowsVirtualKeyCode=virtual, modifiers=modifiers)
-
     def ctrl_d(self):
-        self.key("d", "KeyD", 68, modifiers=2)
+        self.browser.press("d", ("Control",))
         return self.wait_for(lambda: self.state() == "ended")
 
     def ending(self):
         return self.value("document.body.dataset.status")
 
     def view_value(self, expression):
-        """expression evaluated in the view's frame, hashprobe-view's page:
-        a sandboxed frame, which Chromium runs as a target of its own."""
-        targets = self.browser.call("Target.getTargets")["targetInfos"]
-        frame = next((t["targetId"] for t in targets if t["type"] == "iframe" and t["url"] == "about:srcdoc"), None)
-        if frame is None:
-            return None
-        session = self.browser.call("Target.attachToTarget", targetId=frame, flatten=True)["sessionId"]
-        try:
-            result = self.call_in(session, "Runtime.evaluate", expression=expression, returnByValue=True)
-            return result.get("result", {}).get("value")
-        except RuntimeError as error:
-            # The frame is between two views: its old document is gone and
-            # the new one has no context yet. Asked again, it will have.
-            if "execution context" in str(error):
-                return None
-            raise
-        finally:
-            self.browser.call("Target.detachFromTarget", sessionId=session)
+        """expression evaluated in the view, hashprobe-view's page: every
+        check reads the view through here. The view is a sandboxed frame's
+        document; None while the frame is between two views (asked again,
+        it will have one)."""
+        return self.browser.frame_evaluate("about:srcdoc", expression)
 
-    def call_in(self, session, method, **params):
-        """A DevTools call in another target's session, on the page's connection."""
-        return self.browser.call(method, in_session=session, **params)
+    def save(self):
+        """Save transcript pressed: the bytes saved, once the download is whole."""
+        self.browser.expect_download()
+        self.value("delete document.body.dataset.saved; document.getElementById('save').click()")
+        self.wait_for(lambda: self.value("document.body.dataset.saved") is not None, 60)
+        return self.browser.downloaded("hashprobe-transcript.txt", int(self.value("document.body.dataset.saved")))
+
+    def choose_file(self, path):
+        """path chosen in the page's file input, as a words file."""
+        self.browser.set_files("#file", [path])
 
     def view_of(self, size):
         """Waits until the view has read the first size bytes of the program's output; its step."""
@@ -201,7 +190,7 @@ def check_endings(check, page):
         page.open(address(address_bytes))
         page.wait_for(lambda: page.waits() >= 1)
         if typed:
-            page.browser.call("Input.insertText", text=typed)
+            page.browser.insert_text(typed)
         check.expect("%s: the program ends" % name, page.ctrl_d(), True)
         want, status = model(address_bytes + typed.encode())
         check.expect("%s: the pane" % name, page.pane(), want)
@@ -246,23 +235,15 @@ def check_paste_and_save(check, page):
     page.wait_for_input(before)
     want, _ = model(b"997\n" + words + b"\n")
     check.expect("pasted words: the pane", page.pane(), want[:-1])
+    check.expect("saved transcript", page.save(), want[:-1])
     with tempfile.TemporaryDirectory() as folder:
-        page.browser.call("Page.setDownloadBehavior", behavior="allow", downloadPath=folder)
-        page.value("document.getElementById('save').click()")
-        saved = os.path.join(folder, "hashprobe-transcript.txt")
-        page.wait_for(lambda: os.path.exists(saved) and page.value("document.body.dataset.saved") is not None)
-        page.wait_for(lambda: os.path.getsize(saved) == len(want) - 1, 10)
-        with open(saved, "rb") as file:
-            check.expect("saved transcript", file.read(), want[:-1])
         # A words file chosen (as one dropped) goes in as typed, bytes as they are.
         words_file = os.path.join(folder, "words.txt")
         more = b"w1 \xff\xfe tail\n"
         with open(words_file, "wb") as file:
             file.write(more)
         before = page.waits()
-        document = page.browser.call("DOM.getDocument")["root"]["nodeId"]
-        chooser = page.browser.call("DOM.querySelector", nodeId=document, selector="#file")["nodeId"]
-        page.browser.call("DOM.setFileInputFiles", files=[words_file], nodeId=chooser)
+        page.choose_file(words_file)
         page.wait_for_input(before)
         want, _ = model(b"997\n" + words + b"\n" + more)
         check.expect("a words file: the pane", page.pane(), want[:-1])
@@ -347,8 +328,10 @@ def check_hostile_text(check, page):
         page.wait_for(lambda: page.waits() >= 1)
         want, _ = model(data)
         check.expect("right to left, slots %d and %d: the pane's bytes" % (first_slot, first_slot + 1), page.pane(), want[:-1])
-        # Where each of the words and of "cat" stands in the last listing, left to right.
-        lefts = page.value(r"""((words) => {
+        # Where each of the words and of "cat" stands in the last listing,
+        # left to right, once drawn: WebKit gives a block of the pane that
+        # has not yet been drawn (content-visibility) no boxes.
+        lefts = page.browser.evaluate(r"""((words) => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done((() => {
           const nodes = [], walker = document.createTreeWalker(document.getElementById('pane'), NodeFilter.SHOW_TEXT);
           for (let n = walker.nextNode(); n; n = walker.nextNode()) nodes.push(n);
           return words.map((word) => {
@@ -362,7 +345,7 @@ def check_hostile_text(check, page):
             }
             return null;
           });
-        })(%s)""" % json.dumps(pair + ["cat, "]))
+        })())))))(%s)""" % json.dumps(pair + ["cat, "]), wait=True)
         listing = [line for line in want.split(b"\n") if line.count(b", ") == M][-1]
         order = sorted(pair + ["cat"], key=lambda word: listing.index(word.encode()))
         check.expect("right to left, slots %d and %d: the listing in the order of its slots" % (first_slot, first_slot + 1),
@@ -408,14 +391,14 @@ def check_pane_follows(check, page):
                 check.expect("the pane follows, %d px wide, %s: at its end" % (width, name),
                              page.wait_for(lambda: at_end_of_pane(page), 5), True)
     finally:
-        page.browser.call("Emulation.clearDeviceMetricsOverride")
+        page.browser.reset_viewport()
     # Scrolled up to read, the pane stays there while output comes.
     page.open(address(b"97\n" + " ".join("w%d" % n for n in range(40)).encode() + b"\n"))
     page.wait_for_input(0)
     page.wait_for(lambda: at_end_of_pane(page), 5)
     x, y = page.value("(() => { const r = document.getElementById('terminal').getBoundingClientRect();"
                       " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
-    page.browser.call("Input.dispatchMouseEvent", type="mouseWheel", x=x, y=y, deltaX=0, deltaY=-1500)
+    page.browser.wheel(x, y, -1500)
     top = lambda: page.value("document.getElementById('terminal').scrollTop")
     page.wait_for(lambda: not at_end_of_pane(page), 5)
     before = top()
@@ -446,7 +429,7 @@ def check_focus_after_end(check, page):
         want, status = model(data)
         waits = page.waits()
         for text in after:
-            page.browser.call("Input.insertText", text=text)
+            page.browser.insert_text(text)
             page.browser.press("Enter")  # with its text, as a key that presses a focused button
         time.sleep(1)
         check.expect("%s: the session stays, ended" % name, (page.state(), page.ending(), page.waits()),
@@ -457,14 +440,14 @@ def check_focus_after_end(check, page):
 def check_address_first(check, page):
     """A line typed while the page starts comes after the address's bytes:
     here as soon as the page's script has run, before the program has."""
-    typing = page.browser.call("Page.addScriptToEvaluateOnNewDocument", source=r"""
+    typing = page.browser.add_init_script(r"""
       document.addEventListener('DOMContentLoaded', () => {
         const typed = decodeURIComponent((/[?&]typed=([^#]*)/.exec(location.search) || [])[1] || '');
         const line = document.getElementById('line');
         if (!typed || !line) return;
         line.value = typed;
         line.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true }));
-      });""")["identifier"]
+      });""")
     for data, typed in [(b"10\ncat\n", "dog"), (b"7\n", "x y"), (b"5\nab ", "cd")]:
         page.open("file://" + PAGE + "?typed=" + urllib.parse.quote(typed) + "#input=" +
                   urllib.parse.quote_from_bytes(data, safe=""))
@@ -472,7 +455,7 @@ def check_address_first(check, page):
         want, _ = model(data + typed.encode() + b"\n")
         page.wait_for(lambda: page.pane() == want[:-1], 10)
         check.expect("#input=%r, %r typed at once: the pane" % (data, typed), page.pane(), want[:-1])
-    page.browser.call("Page.removeScriptToEvaluateOnNewDocument", identifier=typing)
+    page.browser.remove_init_script(typing)
 
 
 def check_words_end(check, page):
@@ -485,9 +468,7 @@ def check_words_end(check, page):
     def choose(data):
         with tempfile.NamedTemporaryFile(suffix=".txt", delete=False) as file:
             file.write(data)
-        document = page.browser.call("DOM.getDocument")["root"]["nodeId"]
-        chooser = page.browser.call("DOM.querySelector", nodeId=document, selector="#file")["nodeId"]
-        page.browser.call("DOM.setFileInputFiles", files=[file.name], nodeId=chooser)
+        page.choose_file(file.name)
 
     def drop(data):
         page.value("(() => { const d = new DataTransfer(); d.items.add(new File([new Uint8Array(%s)], 'words.txt'));"
@@ -541,15 +522,7 @@ def check_lines_let_go(check, page):
         lines = want.splitlines(keepends=True)
         check.expect("%s: the pane shows the lines after those let go" % name, page.pane(),
                      b"".join(pane_line(line) for line in lines[let_go:]))
-        with tempfile.TemporaryDirectory() as folder:
-            page.browser.call("Page.setDownloadBehavior", behavior="allow", downloadPath=folder)
-            page.value("document.getElementById('save').click()")
-            saved_file = os.path.join(folder, "hashprobe-transcript.txt")
-            page.wait_for(lambda: page.value("document.body.dataset.saved") is not None, 60)
-            size_saved = int(page.value("document.body.dataset.saved"))
-            page.wait_for(lambda: os.path.exists(saved_file) and os.path.getsize(saved_file) == size_saved, 60)
-            with open(saved_file, "rb") as file:
-                saved = file.read()
+        saved = page.save()
         check.expect("%s: the saved transcript is the transcript's start" % name, saved == want[:len(saved)], True)
         saved_note = page.value("document.getElementById('saved-note').textContent")
         view_note = page.value("document.getElementById('view-note').textContent")
@@ -576,7 +549,7 @@ def check_keyboard(check, page):
     page.wait_for_input(0)
     page.wait_for(lambda: at_end_of_pane(page), 5)
     # As in a window with the focus, where focus is shown.
-    page.browser.call("Emulation.setFocusEmulationEnabled", enabled=True)
+    page.browser.emulate_focus(True)
     top = lambda: page.value("document.getElementById('terminal').scrollTop")
 
     def settled_top(last):
@@ -591,22 +564,25 @@ def check_keyboard(check, page):
                                  " return s.outlineStyle !== 'none' && parseFloat(s.outlineWidth) > 0; })()")
     for where in ("the pane", "the input line"):
         if where == "the pane":
-            page.key("Tab", "Tab", 9, modifiers=8)
+            page.browser.press("Tab", ("Shift",))
             check.expect("keyboard: Shift+Tab from the input line reaches the pane", page.value("document.activeElement.id"),
                          "terminal")
         else:
-            page.key("Tab", "Tab", 9)
+            page.browser.press("Tab")
             check.expect("keyboard: Tab from the pane reaches the input line", page.value("document.activeElement.id"),
                          "line")
-        check.expect("keyboard: focus shows on %s" % where, outline(), True)
+        if page.value("document.hasFocus()"):
+            check.expect("keyboard: focus shows on %s" % where, outline(), True)
+        else:  # Firefox under automation: its window never has the focus, so :focus-visible never matches
+            print("left out in %s: whether focus shows, the window having no focus" % ENGINE)
         tops = [top()]
-        for key, code in [("PageUp", 33), ("PageUp", 33), ("PageDown", 34), ("PageDown", 34)]:
-            page.key(key, key, code)
+        for key in ["PageUp", "PageUp", "PageDown", "PageDown"]:
+            page.browser.press(key)
             tops.append(settled_top(tops[-1]))
         check.expect("keyboard, from %s: PageUp twice goes up twice, PageDown twice comes back" % where,
                      (tops[0] > tops[1] > tops[2], tops[2] < tops[3] < tops[4], abs(tops[4] - tops[0]) <= 2),
                      (True, True, True))
-    page.browser.call("Emulation.setFocusEmulationEnabled", enabled=False)
+    page.browser.emulate_focus(False)
 
 
 def check_prompt_layout(check, page):
@@ -628,10 +604,10 @@ def check_prompt_layout(check, page):
                 page.open(address(data) if data else "file://" + PAGE)
                 page.wait_for_input(0)
                 check.expect("%d px wide, %s: the input after it" % (width, name), page.value(layout), True)
-                page.browser.call("Input.insertText", text="10")
+                page.browser.insert_text("10")
                 check.expect("%d px wide, %s, 10 typed: the input after it" % (width, name), page.value(layout), True)
     finally:
-        page.browser.call("Emulation.clearDeviceMetricsOverride")
+        page.browser.reset_viewport()
 
 
 # The pane's rule for a line longer than LINE_LIMIT bytes (see worker.js): a
@@ -787,8 +763,8 @@ def check_predict_typed(check, page):
     page.wait_for(lambda: page.waits() >= 1)
     page.view_steps(0)
     before = page.waits()
-    page.browser.call("Input.insertText", text="cat")
-    page.key("Enter", "Enter", 13)
+    page.browser.insert_text("cat")
+    page.browser.press("Enter")
     page.wait_for_input(before)
     page.view_steps(1)
     start = m.BANNER + m.SIZE_PROMPT + m.size_accepted(11) + m.KEY_PROMPT
@@ -835,19 +811,90 @@ def check_live_layout(check, page):
                          len(cells) == 4 and frame[1] + max(cells) <= min(height, frame[2]), True)
         else:
             check.expect("layout 390: the view right under the pane", 0 <= frame[1] - pane[1] < 150, True)
-    page.browser.viewport(1200, 900)
+    page.browser.reset_viewport()
+
+
+# The caret and the input line, once laid out: [shown, solid, caret's left,
+# top and bottom, the line's left, top and bottom, a character's width in the
+# line's font], measured with a span of the line's font.
+CARET = """new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => {
+  const caret = document.getElementById('caret'), line = document.getElementById('line');
+  if (!caret) return done(null);
+  const c = caret.getBoundingClientRect(), l = line.getBoundingClientRect(), style = getComputedStyle(line);
+  const probe = document.createElement('span');
+  probe.style.cssText = 'position: absolute; visibility: hidden; white-space: pre; font: ' + style.fontStyle + ' ' +
+    style.fontWeight + ' ' + style.fontSize + ' ' + style.fontFamily;
+  probe.textContent = 'MMMMMMMMMM';
+  document.body.appendChild(probe);
+  const width = probe.getBoundingClientRect().width / 10;
+  probe.remove();
+  done([!caret.hidden && c.width > 0 && getComputedStyle(caret).display !== 'none', caret.classList.contains('focused'),
+        c.left, c.top, c.bottom, l.left, l.top, l.bottom, width]);
+})))"""
+
+
+def check_caret(check, page):
+    """The input line shows a caret after what is typed, in every engine:
+    at the line's start, three characters on after "cat", back at the start
+    after Enter, beside the line; none once the input has ended."""
+    page.open(address(b"10\n"))
+    page.wait_for_input(0)
+
+    def at(name, characters):
+        got = page.browser.evaluate(CARET, wait=True)
+        if got is None:
+            check.expect("the caret, %s: shown" % name, None, True)
+            return
+        shown, solid, left, top, bottom, line_left, line_top, line_bottom, width = got
+        check.expect("the caret, %s: shown, solid in the focused line" % name, (shown, solid), (True, True))
+        check.expect("the caret, %s: after %d characters" % (name, characters),
+                     abs(left - (line_left + characters * width)) <= 2 or
+                     "at %.1f px from the line's start, not %.1f" % (left - line_left, characters * width), True)
+        check.expect("the caret, %s: beside the line" % name, top >= line_top - 2 and bottom <= line_bottom + 2, True)
+    at("a line not begun", 0)
+    page.browser.insert_text("cat")
+    at("cat typed", 3)
+    page.browser.press("Backspace")
+    at("a character taken back", 2)
+    page.browser.press("Enter")
+    page.wait_for_input(1)
+    at("after Enter", 0)
+    page.ctrl_d()
+    got = page.browser.evaluate(CARET, wait=True)
+    check.expect("the caret once the input has ended: none", got[0] if got else None, False)
+
+
+def check_screenshots(check, page):
+    """The page in the middle of a session at a desktop's width and a
+    phone's, pictured for a person to look at: laid out to the window, the
+    input line in sight at the end of the pane."""
+    data = b"17\ncat act tac dog god hash probe table slot word key home walk \xff\x01 <b>x</b>\n"
+    try:
+        for width, height in ((1280, 900), (390, 844)):
+            page.browser.viewport(width, height)
+            page.open(address(data))
+            page.wait_for_input(0)
+            page.browser.insert_text("step")
+            page.wait_for(lambda: page.view_value("document.body && document.body.dataset.ready") == "true", 10)
+            time.sleep(0.5)  # the view's frame draws its page
+            check.expect("%d px wide: laid out to the window" % width, page.value(browser_engines.FITS), [width, True])
+            check.expect("%d px wide: the pane at its end" % width, at_end_of_pane(page), True)
+            size = browser_engines.screenshot_to(page.browser, "hashprobe-%d" % width)
+            check.expect("%d px wide: the screenshot's width" % width, size and size[0], width)
+    finally:
+        page.browser.reset_viewport()
 
 
 CHECKS = [check_typing, check_endings, check_replay, check_paste_and_save, check_hostile, check_hostile_text,
           check_largest_table, check_pane_follows, check_focus_after_end, check_address_first, check_words_end,
-          check_lines_let_go, check_keyboard, check_prompt_layout, check_long_address, check_live_view, check_place_kept,
-          check_predict_typed, check_live_layout]
+          check_lines_let_go, check_keyboard, check_prompt_layout, check_long_address, check_screenshots, check_caret,
+          check_live_view, check_place_kept, check_predict_typed, check_live_layout]
 PARTS = {
     "typing": [check_typing, check_endings, check_replay, check_paste_and_save, check_hostile, check_hostile_text,
                check_largest_table, check_long_address],
-    "following": [check_pane_follows, check_focus_after_end, check_address_first],
+    "following": [check_pane_follows, check_focus_after_end, check_address_first, check_screenshots],
+    "keeping": [check_lines_let_go, check_words_end, check_keyboard, check_prompt_layout, check_caret],
     "live": [check_live_view, check_place_kept, check_predict_typed, check_live_layout],
-    "keeping": [check_lines_let_go, check_words_end, check_keyboard, check_prompt_layout],
 }
 assert sorted(c.__name__ for part in PARTS.values() for c in part) == sorted(c.__name__ for c in CHECKS), \
     "every check is in one part"
@@ -857,13 +904,29 @@ else:
     ONLY = sys.argv[2:]  # names of checks to run alone, when given
 
 
+# Checks left out in an engine, and why.
+LEFT_OUT = {
+    check_long_address: {"firefox": "Firefox takes addresses of up to 1 MB (network.standard-url.max-length)"},
+    check_address_first: {"webkit": "WebDriver runs no script before the page's own"},
+    check_pane_follows: {"webkit": "WebKitWebDriver's wheel actions do not scroll"},
+    # Under Xvfb, drawing in software, WebKitGTK takes a minute alone, and
+    # more than five beside the other engines' tests, over the 64 MiB of
+    # output; its driver's scripts wait the while.
+    check_lines_let_go: {"webkit": "64 MiB of output take WebKitGTK minutes here"},
+}
+
+
 def main():
     check = Checker()
-    browser = view_devtools.Browser(BROWSER)
+    browser = browser_engines.launch(ENGINE)
     try:
         page = Page(browser)
         for run in CHECKS:
             if not ONLY or run.__name__ in ONLY:
+                why = LEFT_OUT.get(run, {}).get(ENGINE)
+                if why:
+                    print("left out in %s: %s: %s" % (ENGINE, run.__name__, why))
+                    continue
                 run(check, page)
     finally:
         browser.close()

@@ -255,7 +255,24 @@
   const learnerScrolls = () => { scrolledByLearner = performance.now(); };
   for (const type of ['wheel', 'touchmove', 'pointerdown']) box.addEventListener(type, learnerScrolls, { passive: true });
   const SCROLL_KEYS = ['PageUp', 'PageDown', 'ArrowUp', 'ArrowDown', 'Home', 'End', ' '];
-  box.addEventListener('keydown', (event) => { if (event.target === box && SCROLL_KEYS.includes(event.key)) learnerScrolls(); });
+  // PageUp and PageDown scroll the pane by its height less two lines, from
+  // the input line as a terminal's do, and from the pane itself the same
+  // way in every engine, rather than as each browser would scroll it.
+  const pageKey = (event) => (event.key === 'PageUp' || event.key === 'PageDown') && !event.altKey && !event.metaKey;
+  function scrollPage(up) {
+    learnerScrolls();
+    const page = Math.max(box.clientHeight - 2 * parseFloat(getComputedStyle(box).fontSize), 1);
+    box.scrollBy({ top: up ? -page : page });
+    // Decided here, not at the scroll event: WebKit may lay out a block
+    // scrolled into sight, and so resize the pane, before that event, and
+    // the pane, still following, would go back to its end.
+    following = box.scrollTop + box.clientHeight >= box.scrollHeight - 4;
+  }
+  box.addEventListener('keydown', (event) => {
+    if (event.target !== box) return;
+    if (pageKey(event)) { event.preventDefault(); scrollPage(event.key === 'PageUp'); }
+    else if (SCROLL_KEYS.includes(event.key)) learnerScrolls();
+  });
   box.addEventListener('scroll', () => {
     if (performance.now() - scrolledByLearner < 1000) following = box.scrollTop + box.clientHeight >= box.scrollHeight - 4;
   });
@@ -273,6 +290,52 @@
       toEnd();
     }, 50);
   }
+  // ---- The caret ----------------------------------------------------------------
+
+  // The input line's caret, drawn by the page as a terminal's block after
+  // the text: the browser's own thin caret is not drawn at all in a window
+  // without the focus (Firefox's, behind another window or under
+  // automation), and a block reads as a terminal's. Solid while the line
+  // has the focus, hollow when it has not; none once the input has ended.
+  const inputLine = $('input-line');
+  const caret = document.createElement('span');
+  caret.id = 'caret';
+  caret.setAttribute('aria-hidden', 'true');
+  inputLine.appendChild(caret);
+  const measure = document.createElement('canvas').getContext('2d');
+  let caretPending = false;
+  function placeCaret() {
+    caretPending = false;
+    caret.hidden = line.disabled;
+    if (line.disabled) return;
+    const style = getComputedStyle(line);
+    measure.font = style.fontStyle + ' ' + style.fontWeight + ' ' + style.fontSize + ' ' + style.fontFamily;
+    const width = measure.measureText('M').width;
+    const end = line.selectionEnd === null ? line.value.length : line.selectionEnd;
+    const x = Math.max(0, Math.min(measure.measureText(line.value.slice(0, end)).width - line.scrollLeft,
+                                   line.clientWidth - width));
+    caret.style.left = (line.offsetLeft + line.clientLeft + parseFloat(style.paddingLeft) + x) + 'px';
+    caret.style.top = line.offsetTop + 'px';
+    caret.style.width = width + 'px';
+    caret.style.height = line.offsetHeight + 'px';
+    caret.classList.toggle('focused', document.activeElement === line);
+  }
+  // At the next frame, once the key's own work on the line is done.
+  function caretMoved() {
+    if (caretPending) return;
+    caretPending = true;
+    requestAnimationFrame(placeCaret);
+  }
+  for (const type of ['input', 'keydown', 'keyup', 'mouseup', 'select', 'scroll', 'focus', 'blur']) {
+    line.addEventListener(type, caretMoved);
+  }
+  document.addEventListener('selectionchange', caretMoved);
+  // The line moves as what stands beside it changes, and as the window's
+  // width wraps it; it closes when the input ends.
+  new MutationObserver(caretMoved).observe(promptTail, { childList: true, characterData: true, subtree: true });
+  new ResizeObserver(caretMoved).observe(inputLine);
+  new MutationObserver(caretMoved).observe(line, { attributes: true, attributeFilter: ['disabled'] });
+
   // A line of the page's own, below what the program wrote.
   function note(text, kind) {
     settle(0);
@@ -549,12 +612,9 @@
       following = true;
       scrolledByLearner = -1e9;
       scrollDown();
-    } else if ((event.key === 'PageUp' || event.key === 'PageDown') && !event.altKey && !event.metaKey) {
-      // The pane scrolls from the input line, as a terminal's does.
+    } else if (pageKey(event)) {
       event.preventDefault();
-      learnerScrolls();
-      const page = Math.max(box.clientHeight - 2 * parseFloat(getComputedStyle(box).fontSize), 1);
-      box.scrollBy({ top: event.key === 'PageUp' ? -page : page });
+      scrollPage(event.key === 'PageUp');
     } else if (event.key === 'd' && event.ctrlKey && !event.altKey && !event.metaKey) {
       event.preventDefault();
       endInput();
