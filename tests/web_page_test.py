@@ -579,8 +579,11 @@ def check_keyboard(check, page):
         for key in ["PageUp", "PageUp", "PageDown", "PageDown"]:
             page.browser.press(key)
             tops.append(settled_top(tops[-1]))
-        check.expect("keyboard, from %s: PageUp twice goes up twice, PageDown twice comes back" % where,
-                     (tops[0] > tops[1] > tops[2], tops[2] < tops[3] < tops[4], abs(tops[4] - tops[0]) <= 2),
+        # Back at the end, the input line in sight: where it stood. (Not
+        # by the same scrollTop: lines out of sight are laid out, their
+        # height known, only once scrolled to.)
+        check.expect("keyboard, from %s: PageUp twice goes up twice, PageDown twice comes back (%s)" % (where, tops),
+                     (tops[0] > tops[1] > tops[2], tops[2] < tops[3] < tops[4], at_end_of_pane(page)),
                      (True, True, True))
     page.browser.emulate_focus(False)
 

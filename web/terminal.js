@@ -149,10 +149,17 @@
   }
   // Moves what stands beside the input into the pane, as lines lines, of
   // which outputLines are lines of the program's output.
-  function settle(lines, outputLines) {
+  function settle(lines, outputLines, characters) {
     const block = lastBlock();
     while (promptTail.firstChild) block.element.appendChild(promptTail.firstChild);
     block.lines += lines;
+    // A block out of sight is not laid out: its height is guessed from its
+    // lines and their length, as they wrap in the pane's width, so that the
+    // pane's length, and how far PageUp goes, are near the truth before it
+    // has been seen.
+    block.characters = (block.characters || 0) + (characters || 0);
+    const rows = block.lines + Math.floor(block.characters / rowCharacters);
+    block.element.style.containIntrinsicSize = 'auto ' + (1.4 * Math.max(1, rows)).toFixed(1) + 'em';
     block.outputLines += outputLines || 0;
     paneLines += lines;
     while (blocks.length > 1 && paneLines - blocks[0].lines >= PANE_LINES) {
@@ -209,7 +216,7 @@
       }
       if (lines === 0) break;
       appendBytes(promptTail, bytes.subarray(from, to));
-      settle(lines, lines);
+      settle(lines, lines, to - from);
       from = to;
     }
     // A character whose bytes go on in the next write waits for them.
@@ -262,11 +269,17 @@
   function scrollPage(up) {
     learnerScrolls();
     const page = Math.max(box.clientHeight - 2 * parseFloat(getComputedStyle(box).fontSize), 1);
-    box.scrollBy({ top: up ? -page : page });
-    // Decided here, not at the scroll event: WebKit may lay out a block
-    // scrolled into sight, and so resize the pane, before that event, and
-    // the pane, still following, would go back to its end.
-    following = box.scrollTop + box.clientHeight >= box.scrollHeight - 4;
+    // Decided here, by where the scroll goes, not at the scroll event nor
+    // by where the pane stands now: a smooth scroll has not moved yet, and
+    // WebKit may lay out a block scrolled into sight, and so resize the
+    // pane, before that event, and the pane, still following, would go back
+    // to its end.
+    const end = box.scrollHeight - box.clientHeight;
+    const target = Math.max(0, Math.min(end, box.scrollTop + (up ? -page : page)));
+    following = target >= end - 4;
+    // To the very end when it gets there: the pane follows the output again.
+    if (following) box.scrollTop = box.scrollHeight;
+    else box.scrollBy({ top: up ? -page : page });
   }
   box.addEventListener('keydown', (event) => {
     if (event.target !== box) return;
@@ -277,6 +290,12 @@
     if (performance.now() - scrolledByLearner < 1000) following = box.scrollTop + box.clientHeight >= box.scrollHeight - 4;
   });
   new ResizeObserver(toEnd).observe(pane);
+  // Characters to a row of the pane, for the height of blocks not yet seen:
+  // a monospaced character is about 0.6 of its font's size wide.
+  let rowCharacters = 80;
+  new ResizeObserver(() => {
+    rowCharacters = Math.max(20, Math.floor(box.clientWidth / (0.6 * parseFloat(getComputedStyle(box).fontSize))));
+  }).observe(box);
   new ResizeObserver(toEnd).observe($('input-line'));
   // And once in a while at most: reading the pane's height lays it out,
   // which a flood of output would otherwise pay for at every batch. (A
