@@ -43,11 +43,12 @@ hashprobeView.region('charts', (page) => {
   };
 
   // The chart with margins wide and tall enough for its labels at the font
-  // size of the moment: drawn, its labels measured, and drawn again when
-  // they would stick out of it.
+  // size of the moment: its labels drawn and measured first, then the whole
+  // of it, its lines once.
   function drawChart() {
     Object.assign(chart, CHART);
-    drawChartOnce();
+    chart.chartTop = undefined;
+    drawChartOnce(true);
     const labels = [...$('chart').querySelectorAll('text.axis')];
     const font = chart.font = fontOf(labels[0]);
     const widest = Math.max(...labels.filter((l) => l.classList.contains('value')).map((l) => textWidth(font, l.textContent)));
@@ -60,13 +61,15 @@ hashprobeView.region('charts', (page) => {
       chart.top += top;
       chart.labels -= below;
       chart.bottom = Math.min(CHART.bottom, chart.labels - 0.8 * font.size - 6);
-      drawChartOnce();
     }
+    drawChartOnce(false);
   }
-  function drawChartOnce() {
+  // The chart drawn at the margins of the moment; with labelsOnly, just its
+  // labels, to be measured.
+  function drawChartOnce(labelsOnly) {
     const svg = $('chart');
     svg.textContent = '';
-    const chartTop = topOf();
+    const chartTop = labelsOnly || chart.chartTop === undefined ? (chart.chartTop = topOf()) : chart.chartTop;
     const lastStep = page.lastStep();
     const x = (i) => chart.left + (lastStep ? i / lastStep : 0) * (chart.right - chart.left);
     const y = (v) => chart.bottom - v / chartTop * (chart.bottom - chart.top);
@@ -79,6 +82,7 @@ hashprobeView.region('charts', (page) => {
     if (chartTop > 1) add('line', { class: 'grid', x1: chart.left, x2: chart.right, y1: y(1), y2: y(1), 'stroke-dasharray': '4 4' });
     add('text', { class: 'axis', x: chart.left, y: chart.labels }, 'step 0');
     add('text', { class: 'axis', x: chart.right, y: chart.labels, 'text-anchor': 'end' }, 'step ' + number(lastStep));
+    if (labelsOnly) return;
     // At most a couple of thousand points: the lines only rise, so a sample keeps their shape.
     const points = (s, values) => {
       const every = Math.max(1, Math.ceil(s.stepCount / 2000));
@@ -185,11 +189,15 @@ hashprobeView.region('charts', (page) => {
     draw(view, change) {
       // The lines change only with new steps; the marks with the step.
       if (change.layout) fonts.clear();
-      if (change.steps || change.layout || drawnSteps < 0) {
+      const redraw = () => {
         drawnSteps = session.stepCount;
         drawChart();
         drawHistogram();
-      }
+        markChart(page.view.at);
+        markHistogram(page.view.i);
+      };
+      if (change.layout || drawnSteps < 0) redraw();
+      else if (change.steps) page.later('charts', redraw);
       markChart(view.at);
       markHistogram(view.i);
     },

@@ -117,7 +117,7 @@
     }
 
     return {
-      draw(view) {
+      draw(view, change) {
         if (!(session.M > 0)) {
           section.hidden = true;
           return;
@@ -134,11 +134,20 @@
           return;
         }
         const costs = costsOf();
-        const chartKey = [session.stepCount, session.ending, second ? second.stepCount : -1].join('|');
-        if (chartKey !== charted) {
-          charted = chartKey;
-          marked = '';
-          drawChart(costs);
+        const keyNow = () => [session.stepCount, session.ending, second ? second.stepCount : -1].join('|');
+        if (keyNow() !== charted) {
+          const redraw = () => {
+            const fresh = costsOf();
+            charted = keyNow();
+            drawChart(fresh);
+            mark(fresh.own, page.view.tableStep);
+            marked = String(page.view.tableStep);
+          };
+          // Fed a step at a time, the chart of every store is drawn again a
+          // moment later, once for a run of steps.
+          if (change && change.update && charted !== '' && charted !== 'hidden') {
+            page.later('cost chart', () => { if (charted !== keyNow() && !page.view.sessionHidden) redraw(); });
+          } else redraw();
         }
         const markKey = String(view.tableStep);
         if (markKey !== marked) {

@@ -75,6 +75,14 @@ const hashprobeView = (function (format, replayRules, questions) {
     };
     const regions = [];
     const listeners = [];
+    // What a live page's update changes in a drawing of every step (the
+    // charts' lines), drawn a moment later, once for a run of updates: so
+    // an update costs the same at step 20000 as at step 10.
+    const pending = new Map();
+    page.later = (key, draw) => {
+      if (pending.has(key)) return;
+      pending.set(key, setTimeout(() => { pending.delete(key); draw(); }, LATER_MS));
+    };
 
     // Changes the state by change (its fields) and draws what that touches.
     function set(change, why = {}) {
@@ -175,6 +183,8 @@ const hashprobeView = (function (format, replayRules, questions) {
     }
   }
 
+  // How long after a live page's update its charts' lines are drawn again.
+  const LATER_MS = 250;
   // Tables up to this size get one cell per slot; a larger one a map, and
   // the cells of a window of WINDOW_SLOTS slots.
   const CELL_LIMIT = 1024, WINDOW_SLOTS = 40;

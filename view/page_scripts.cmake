@@ -4,7 +4,10 @@
 # questions, the expectation of a walk's cost, the walk order, the fold and
 # the costs; then the element helpers and the page itself (page.js:
 # createPage, its one state and the view every region draws); then the
-# regions, each drawing its own part of the page; last, the start. Included
+# regions, each drawing its own part of the page (the charts last of those
+# that open with the page: measuring their labels' font makes the browser
+# work out the page's style, best done once the rest is drawn); last, the
+# start. Included
 # by view/ and by web/, whose page shows the view and whose terminal shows
 # words by the same escapes.
 set(page_scripts ${CMAKE_CURRENT_LIST_DIR}/escapes.js
@@ -26,10 +29,10 @@ set(page_scripts ${CMAKE_CURRENT_LIST_DIR}/escapes.js
                  ${CMAKE_CURRENT_LIST_DIR}/second.js
                  ${CMAKE_CURRENT_LIST_DIR}/walk.js
                  ${CMAKE_CURRENT_LIST_DIR}/transcript.js
-                 ${CMAKE_CURRENT_LIST_DIR}/charts.js
                  ${CMAKE_CURRENT_LIST_DIR}/figures.js
                  ${CMAKE_CURRENT_LIST_DIR}/fold.js
                  ${CMAKE_CURRENT_LIST_DIR}/cost_chart.js
                  ${CMAKE_CURRENT_LIST_DIR}/print.js
+                 ${CMAKE_CURRENT_LIST_DIR}/charts.js
                  ${CMAKE_CURRENT_LIST_DIR}/whole_word.js
                  ${CMAKE_CURRENT_LIST_DIR}/boot.js)
