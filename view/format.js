@@ -4,7 +4,10 @@
 // load factor exactly as the program's stream prints a float. No document
 // is needed here; node loads this file to test it.
 const hashprobeFormat = (function () {
-  const number = (n) => n.toLocaleString('en');
+  // One formatter for every count: toLocaleString makes one at each call,
+  // which a step, naming a hundred numbers, would pay for a hundred times.
+  const grouped = new Intl.NumberFormat('en');
+  const number = (n) => grouped.format(n);
   const plural = (n, one, many) => number(n) + ' ' + (n === 1 ? one : many);
 
   // The stream's default format for a float: %g with 6 significant digits,
