@@ -469,6 +469,8 @@
     written = kept = 0;
     $('saved-note').textContent = '';
     frame.srcdoc = '';
+    delete document.body.dataset.viewSteps;
+    delete document.body.dataset.viewBytes;
     frameReady = false;
     pendingDelta = null;
     // A link that opens in predict mode holds from the first step, before
@@ -553,7 +555,9 @@
     for (const start of message.stepStarts || []) stepStarts.push(start);
     if (message.openStepStart !== undefined) openStepStart = message.openStepStart;
     pendingDelta = mergeDelta(pendingDelta, message);
+    // For scripts and the benchmark: the steps and the output's bytes the view has been sent.
     document.body.dataset.viewSteps = String(stepStarts.length);
+    document.body.dataset.viewBytes = String(message.bytes);
     flushToFrame();
     holdChanged();
   }
