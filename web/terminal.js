@@ -133,7 +133,7 @@
   // block a few text nodes and spans whatever its number of lines; the line
   // in progress stands beside the input. The oldest blocks go first when the
   // pane holds more than PANE_LINES lines.
-  const BLOCK_LINES = 250;
+  const BLOCK_LINES = 250, NEAR_BLOCKS = 4;
   let blocks = [];  // {element, lines, outputLines}: lines in all, and those of the program's output
 
   function lastBlock() {
@@ -144,6 +144,10 @@
       pane.appendChild(element);
       block = { element, lines: 0, outputLines: 0 };
       blocks.push(block);
+      // The last NEAR_BLOCKS blocks are always laid out, so that paging
+      // back through them moves by their real height; older ones are laid
+      // out only when scrolled to.
+      if (blocks.length > NEAR_BLOCKS) blocks[blocks.length - 1 - NEAR_BLOCKS].element.classList.add('far');
     }
     return block;
   }
