@@ -82,7 +82,10 @@ class Browser:
     @staticmethod
     def _connect(url):
         host, port, path = re.match(r"ws://([^:/]+):(\d+)(/.*)", url).groups()
+        # A reply may take long on a slow machine (a script that steps a page
+        # through every step, on two cores beside other work): minutes, not seconds.
         sock = socket.create_connection((host, int(port)), timeout=30)
+        sock.settimeout(300)
         key = base64.b64encode(os.urandom(16)).decode()
         sock.sendall(("GET %s HTTP/1.1\r\nHost: %s:%s\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
                       "Sec-WebSocket-Key: %s\r\nSec-WebSocket-Version: 13\r\n\r\n" % (path, host, port, key)).encode())
