@@ -316,7 +316,7 @@ class Chromium(Engine, view_devtools.Browser):
             return result.get("result", {}).get("value")
         except RuntimeError as error:
             # Between two documents: the old one is gone, the new one has no context yet.
-            if "execution context" in str(error):
+            if "execution context" in str(error) or "navigated or closed" in str(error):
                 return None
             raise
         finally:

@@ -735,6 +735,32 @@ def check_live_view(check, page):
                  "The input ended at the prompt for word 5.")
 
 
+def check_late_frame_load(check, page):
+    """The view gets every step even when the frame's load event comes late:
+    a load of the empty document that the frame held before, arriving just
+    after the view's page was set, as it may on a busy machine. The view
+    must not take it as its own and be sent steps before it listens."""
+    late_load = page.browser.add_init_script(r"""
+      const srcdoc = Object.getOwnPropertyDescriptor(HTMLIFrameElement.prototype, 'srcdoc');
+      Object.defineProperty(HTMLIFrameElement.prototype, 'srcdoc', {
+        configurable: true,
+        get() { return srcdoc.get.call(this); },
+        set(value) { srcdoc.set.call(this, value); if (value) this.dispatchEvent(new Event('load')); },
+      });""")
+    try:
+        for data, steps in [(b"17\ncat act tac walk\n", 4), (b"5\nab\n", 1)]:
+            page.open(address(data))
+            page.wait_for(lambda: page.waits() >= 1)
+            check.expect("a late load event: %r in the view" % data, page.view_steps(steps, 20), True)
+        page.value("document.getElementById('new-session').click()")
+        page.wait_for_input(0)
+        page.type_line("7")
+        page.type_line("emu")
+        check.expect("a late load event: a new session in the view", page.view_steps(1, 20), True)
+    finally:
+        page.browser.remove_init_script(late_load)
+
+
 def check_place_kept(check, page):
     """A learner who steps back stays there while words are stored, the
     switch to follow the latest step turned off; turned on, it goes there."""
@@ -891,13 +917,13 @@ def check_screenshots(check, page):
 CHECKS = [check_typing, check_endings, check_replay, check_paste_and_save, check_hostile, check_hostile_text,
           check_largest_table, check_pane_follows, check_focus_after_end, check_address_first, check_words_end,
           check_lines_let_go, check_keyboard, check_prompt_layout, check_long_address, check_screenshots, check_caret,
-          check_live_view, check_place_kept, check_predict_typed, check_live_layout]
+          check_live_view, check_late_frame_load, check_place_kept, check_predict_typed, check_live_layout]
 PARTS = {
     "typing": [check_typing, check_endings, check_replay, check_paste_and_save, check_hostile, check_hostile_text,
                check_largest_table, check_long_address],
     "following": [check_pane_follows, check_focus_after_end, check_address_first, check_screenshots],
     "keeping": [check_lines_let_go, check_words_end, check_keyboard, check_prompt_layout, check_caret],
-    "live": [check_live_view, check_place_kept, check_predict_typed, check_live_layout],
+    "live": [check_live_view, check_late_frame_load, check_place_kept, check_predict_typed, check_live_layout],
 }
 assert sorted(c.__name__ for part in PARTS.values() for c in part) == sorted(c.__name__ for c in CHECKS), \
     "every check is in one part"
@@ -911,6 +937,7 @@ else:
 LEFT_OUT = {
     check_long_address: {"firefox": "Firefox takes addresses of up to 1 MB (network.standard-url.max-length)"},
     check_address_first: {"webkit": "WebDriver runs no script before the page's own"},
+    check_late_frame_load: {"webkit": "WebDriver runs no script before the page's own"},
     check_pane_follows: {"webkit": "WebKitWebDriver's wheel actions do not scroll"},
     # Under Xvfb, drawing in software, WebKitGTK takes a minute alone, and
     # more than five beside the other engines' tests, over the 64 MiB of

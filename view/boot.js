@@ -4,10 +4,12 @@
 // step its address names (#step=N), or the last, and keeps the address at
 // the step shown. A page in the browser edition's frame (its body marked
 // data-live, "predict" to open in predict mode) is live: it starts empty
-// and is fed the new steps as
-// the program writes them, by messages from the page around it, to which
-// it says which step predict mode asks about, so that the program's lines
-// for that word can wait until the learner has answered.
+// and is fed the new steps as the program writes them, by messages from the
+// page around it. It tells that page, at once and after each drawing, which
+// step predict mode asks about, so that the program's lines for that word
+// can wait until the learner has answered; its messages carry the body's
+// data-run, which the page around it gave, so that it knows them from an
+// older page's.
 (function () {
   const source = document.getElementById('session');
   if (!source) return;
@@ -26,7 +28,8 @@
   });
   if (live) {
     const parent = window.parent;
-    const tell = () => parent.postMessage({ type: 'asked', predict: app.page.state.predict, first: app.firstAsked(),
+    const run = document.body.dataset.run;
+    const tell = () => parent.postMessage({ type: 'asked', run, predict: app.page.state.predict, first: app.firstAsked(),
                                             steps: app.page.session.stepCount }, '*');
     app.onDraw(tell);
     window.addEventListener('message', (event) => {

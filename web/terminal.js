@@ -473,6 +473,7 @@
     written = kept = 0;
     $('saved-note').textContent = '';
     frame.srcdoc = '';
+    ++frameRun;
     delete document.body.dataset.viewSteps;
     delete document.body.dataset.viewBytes;
     frameReady = false;
@@ -519,6 +520,11 @@
   // about: the program's lines from that step's start on wait in the pane
   // until the learner has answered, so that no answer shows early.
   const frame = $('view');
+  // Which view the frame is to show, one for each session started: the
+  // frame's page says it is ready, and which step predict mode asks about,
+  // in messages marked with it, so that a message from a page the frame no
+  // longer shows is known for what it is.
+  let frameRun = 0;
   let frameReady = false;
   let pendingDelta = null;     // what the frame has not been sent yet, merged
   let predictAsked = { on: false, first: 1 };  // from the frame
@@ -541,14 +547,13 @@
     frameReady = false;
     // Marked live on its body, which no policy hash covers: the page then
     // waits for its steps from here rather than reading them from its data.
-    frame.srcdoc = message.page.replace('<body>', '<body data-live="' + (predictFromAddress ? 'predict' : 'on') + '">');
+    // Its first message says it listens. The frame's load event would not
+    // do: the load of the empty document that start() put there can come
+    // after this page is set, and what was sent then went to that document.
+    frame.srcdoc = message.page.replace('<body>', '<body data-live="' + (predictFromAddress ? 'predict' : 'on') +
+                                        '" data-run="' + frameRun + '">');
     noteLine.textContent = 'As hashprobe-view shows it, growing with each store.';
   }
-  frame.addEventListener('load', () => {
-    if (!frame.srcdoc) return;
-    frameReady = true;
-    flushToFrame();
-  });
   function flushToFrame(ended) {
     if (!frameReady || !frame.contentWindow) return;
     if (!pendingDelta && !ended) return;
@@ -567,7 +572,12 @@
   }
   window.addEventListener('message', (event) => {
     if (event.source !== frame.contentWindow || !event.data || event.data.type !== 'asked') return;
+    if (event.data.run !== String(frameRun)) return;
     predictAsked = { on: Boolean(event.data.predict), first: event.data.first };
+    if (!frameReady) {
+      frameReady = true;
+      flushToFrame(state === 'ended');
+    }
     holdChanged();
   });
 
