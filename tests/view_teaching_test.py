@@ -88,6 +88,14 @@ def check_accessibility(check, folder, browser, axe):
             check.expect("no serious or critical axe violations, %s session %s" % (name, step or "at its end"),
                          serious_violations(browser, axe), [])
 
+    # At a phone's width, where the fold's table scrolls sideways in its box.
+    browser.viewport(390, 844)
+    try:
+        browser.open("file://" + small + "?narrow#step=2")
+        check.expect("no serious or critical axe violations at 390 px", serious_violations(browser, axe), [])
+    finally:
+        browser.reset_viewport()
+
     browser.open("file://" + small + "#step=0")
     browser.click("#practice-switch")
     browser.type("7")

@@ -761,6 +761,48 @@ def check_late_frame_load(check, page):
         page.browser.remove_init_script(late_load)
 
 
+AXE_REPORT = """(() => { window.axeReport = null;
+  axe.run(document, { resultTypes: ['violations'], iframes: false }).then((r) => {
+    window.axeReport = JSON.stringify(r.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical')
+      .map((v) => [v.id, v.impact, v.nodes.slice(0, 5).map((n) => n.target.join(' '))]));
+  }); return 1; })()"""
+
+
+def check_accessibility(check, page):
+    """axe-core finds nothing serious in the page or in its view, typing or
+    in predict mode, at a desk's width and a phone's. axe-core comes from
+    HASHPROBE_AXE (CI installs it); without it, this check says so and is
+    left out."""
+    folder = os.environ.get("HASHPROBE_AXE")
+    path = os.path.join(folder or "", "node_modules", "axe-core", "axe.min.js")
+    if not folder or not os.path.exists(path):
+        if os.environ.get("CI") == "true":
+            check.expect("axe-core at HASHPROBE_AXE, in CI", path, "there")
+        print("left out: check_accessibility: no axe-core (HASHPROBE_AXE)")
+        return
+    with open(path, encoding="utf-8") as file:
+        axe = file.read()
+
+    def report(evaluate):
+        evaluate(axe)
+        evaluate(AXE_REPORT)
+        found = []
+        page.wait_for(lambda: found.append(evaluate("window.axeReport")) or found[-1], 30)
+        return json.loads(found[-1]) if found[-1] else "no report"
+
+    try:
+        for width in (1280, 390):
+            page.browser.viewport(width, 844)
+            for name, mark in [("typing", "#input="), ("predict mode", "#predict&input=")]:
+                page.open("file://" + PAGE + mark + urllib.parse.quote_from_bytes(b"17\ncat act tac\n", safe=""))
+                page.wait_for(lambda: page.waits() >= 1)
+                page.view_steps(3)
+                check.expect("axe, %s at %d px: the page" % (name, width), report(page.value), [])
+                check.expect("axe, %s at %d px: the view" % (name, width), report(page.view_value), [])
+    finally:
+        page.browser.reset_viewport()
+
+
 def check_place_kept(check, page):
     """A learner who steps back stays there while words are stored, the
     switch to follow the latest step turned off; turned on, it goes there."""
@@ -917,13 +959,15 @@ def check_screenshots(check, page):
 CHECKS = [check_typing, check_endings, check_replay, check_paste_and_save, check_hostile, check_hostile_text,
           check_largest_table, check_pane_follows, check_focus_after_end, check_address_first, check_words_end,
           check_lines_let_go, check_keyboard, check_prompt_layout, check_long_address, check_screenshots, check_caret,
-          check_live_view, check_late_frame_load, check_place_kept, check_predict_typed, check_live_layout]
+          check_live_view, check_late_frame_load, check_place_kept, check_predict_typed, check_live_layout,
+          check_accessibility]
 PARTS = {
     "typing": [check_typing, check_endings, check_replay, check_paste_and_save, check_hostile, check_hostile_text,
                check_largest_table, check_long_address],
     "following": [check_pane_follows, check_focus_after_end, check_address_first, check_screenshots],
     "keeping": [check_lines_let_go, check_words_end, check_keyboard, check_prompt_layout, check_caret],
-    "live": [check_live_view, check_late_frame_load, check_place_kept, check_predict_typed, check_live_layout],
+    "live": [check_live_view, check_late_frame_load, check_place_kept, check_predict_typed, check_live_layout,
+             check_accessibility],
 }
 assert sorted(c.__name__ for part in PARTS.values() for c in part) == sorted(c.__name__ for c in CHECKS), \
     "every check is in one part"
@@ -938,6 +982,7 @@ LEFT_OUT = {
     check_long_address: {"firefox": "Firefox takes addresses of up to 1 MB (network.standard-url.max-length)"},
     check_address_first: {"webkit": "WebDriver runs no script before the page's own"},
     check_late_frame_load: {"webkit": "WebDriver runs no script before the page's own"},
+    check_accessibility: {"firefox": "axe-core's report is Chromium's alone here", "webkit": "axe-core's report is Chromium's alone here"},
     check_pane_follows: {"webkit": "WebKitWebDriver's wheel actions do not scroll"},
     # Under Xvfb, drawing in software, WebKitGTK takes a minute alone, and
     # more than five beside the other engines' tests, over the 64 MiB of
