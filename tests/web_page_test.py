@@ -858,6 +858,35 @@ def check_predict_typed(check, page):
                                           "stored at: %d - right" % home in record), (True, True))
 
 
+def check_predict_abort(check, page):
+    """Predict mode on words whose last aborts: while a step is asked, the
+    pane tells neither that the program ended nor how; each step's answers,
+    the model's, release its lines, and the last releases the ending too."""
+    data = b"10\ncat act tac\n"
+    page.open("file://" + PAGE + "#predict&input=" + urllib.parse.quote_from_bytes(data, safe=""))
+    page.view_steps(3)
+    words = data.split(b"\n")[1].split()
+    answer = ("(a) => { const f = document.getElementById('practice-answer'); f.value = a;"
+              " document.getElementById('practice-submit').click(); }")
+    told = "[document.body.innerText.includes('ended with status'), document.body.innerText.includes('Ended')]"
+    want, status = model(data)
+    for n, step in enumerate(dialogue_model.steps(10, words), 1):
+        check.expect("predict, abort: step %d asked, nothing of the end told" % n, page.value(told), [False, False])
+        # What the pane shows ends before the step's lines: at its word's prompt.
+        check.expect("predict, abort: step %d asked, its lines held" % n,
+                     page.pane().endswith(dialogue_model.KEY_PROMPT) and want.startswith(page.pane()), True)
+        answers = [step.home] + step.probes[:5] + ["It aborts" if step.slot is None else step.slot]
+        for given in answers:
+            page.view_value("(%s)(%s)" % (answer, json.dumps(str(given))))
+        # The step's outcome shown, the learner goes on to the next.
+        page.view_value("document.getElementById('next').click()")
+    check.expect("predict, abort: the end told once answered", page.wait_for(lambda: page.state() == "ended", 10), True)
+    check.expect("predict, abort: the pane", page.pane(), want)
+    check.expect("predict, abort: status 1", (page.ending(), status), ("1", 1))
+    check.expect("predict, abort: every answer right", "Score: " in (page.view_value(
+        "document.getElementById('practice-record').textContent") or ""), True)
+
+
 def check_live_layout(check, page):
     """At 1280 x 800 the table stands beside the pane, its words in sight
     without scrolling; at 390 x 844 the view comes right under the pane."""
@@ -959,15 +988,15 @@ def check_screenshots(check, page):
 CHECKS = [check_typing, check_endings, check_replay, check_paste_and_save, check_hostile, check_hostile_text,
           check_largest_table, check_pane_follows, check_focus_after_end, check_address_first, check_words_end,
           check_lines_let_go, check_keyboard, check_prompt_layout, check_long_address, check_screenshots, check_caret,
-          check_live_view, check_late_frame_load, check_place_kept, check_predict_typed, check_live_layout,
-          check_accessibility]
+          check_live_view, check_late_frame_load, check_place_kept, check_predict_typed, check_predict_abort,
+          check_live_layout, check_accessibility]
 PARTS = {
     "typing": [check_typing, check_endings, check_replay, check_paste_and_save, check_hostile, check_hostile_text,
                check_largest_table, check_long_address],
     "following": [check_pane_follows, check_focus_after_end, check_address_first, check_screenshots],
     "keeping": [check_lines_let_go, check_words_end, check_keyboard, check_prompt_layout, check_caret],
-    "live": [check_live_view, check_late_frame_load, check_place_kept, check_predict_typed, check_live_layout,
-             check_accessibility],
+    "live": [check_live_view, check_late_frame_load, check_place_kept, check_predict_typed, check_predict_abort,
+             check_live_layout, check_accessibility],
 }
 assert sorted(c.__name__ for part in PARTS.values() for c in part) == sorted(c.__name__ for c in CHECKS), \
     "every check is in one part"

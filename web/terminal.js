@@ -18,6 +18,7 @@
 
   let worker = null, workerUrl = '';
   let state = 'starting';   // running, waiting, ended
+  let exited = null;        // the program's exit { status }, told in the pane once no line is held before it
   let inputEnded = false;
   // Lines in the pane; lines of the program's output let go from it (echoed
   // input and standard error are not its output).
@@ -373,15 +374,25 @@
   function setState(next, status) {
     state = next;
     document.body.dataset.state = next;
-    const label = $('status');
-    label.className = next;
-    if (next === 'ended') {
-      document.body.dataset.status = String(status);
-      label.textContent = 'Ended, status ' + status;
-    } else label.textContent = next === 'waiting' ? 'Waiting for input' : 'Running';
+    if (next === 'ended') document.body.dataset.status = String(status);
+    showState();
     line.disabled = next === 'ended' || inputEnded;
     $('end-input').disabled = next === 'ended' || inputEnded;
     $('send-paste').disabled = next === 'ended' || inputEnded;
+  }
+  // The state's label. While predict mode holds the program's lines back,
+  // it says that, whatever the program is doing: that it waits, or ended,
+  // would tell how the word held back went.
+  function showState() {
+    const label = $('status');
+    if (held.length) {
+      label.className = 'held';
+      label.textContent = 'The next lines wait for your answers in the view';
+      return;
+    }
+    label.className = state;
+    label.textContent = state === 'ended' ? 'Ended, status ' + document.body.dataset.status
+      : state === 'waiting' ? 'Waiting for input' : 'Running';
   }
   const MEANING = {
     0: 'the input ended at a key-word prompt',
@@ -437,17 +448,13 @@
         document.body.dataset.waits = String(Number(document.body.dataset.waits || 0) + 1);
         setState('waiting');
         break;
-      case 'exit': {
+      case 'exit':
+        exited = { status: message.status };
         flushToFrame(true);
-        note('[hashprobe ended with status ' + message.status + (MEANING[message.status] ? ': ' + MEANING[message.status] : '') + ']', 'ending');
-        // The input line closes; the focus goes to the pane, where a line
-        // typed on does nothing, rather than to a button it would press.
-        const focused = document.activeElement;
-        setState('ended', message.status);
-        scrollDown();
-        if (focused === line || focused === document.body || !focused) box.focus({ preventScroll: true });
+        // Told after the lines before it: while predict mode holds some
+        // back, it waits with them.
+        if (!held.length) tellExit();
         break;
-      }
       case 'transcript':
         saveTranscript(message);
         break;
@@ -484,6 +491,7 @@
     stepStarts = [];
     openStepStart = -1;
     held = [];
+    exited = null;
     shownOffset = 0;
     delete document.body.dataset.status;
     document.body.dataset.waits = '0';
@@ -499,12 +507,23 @@
     following = true;
     scrolledByLearner = -1e9;
   }
+  // The program's end, told in the pane: its status and what it means.
+  function tellExit() {
+    const status = exited.status;
+    note('[hashprobe ended with status ' + status + (MEANING[status] ? ': ' + MEANING[status] : '') + ']', 'ending');
+    // The input line closes; the focus goes to the pane, where a line
+    // typed on does nothing, rather than to a button it would press.
+    const focused = document.activeElement;
+    setState('ended', status);
+    scrollDown();
+    if (focused === line || focused === document.body || !focused) box.focus({ preventScroll: true });
+  }
   function send(bytes) {
-    if (state === 'ended' || inputEnded) return;
+    if (state === 'ended' || exited || inputEnded) return;
     worker.postMessage({ type: 'input', bytes });
   }
   function endInput() {
-    if (state === 'ended' || inputEnded) return;
+    if (state === 'ended' || exited || inputEnded) return;
     if (line.value) { echo(line.value, false); send(encoder.encode(line.value)); line.value = ''; }
     inputEnded = true;
     worker.postMessage({ type: 'end' });
@@ -557,7 +576,7 @@
   function flushToFrame(ended) {
     if (!frameReady || !frame.contentWindow) return;
     if (!pendingDelta && !ended) return;
-    frame.contentWindow.postMessage({ type: 'update', delta: pendingDelta || {}, ended: Boolean(ended || state === 'ended') }, '*');
+    frame.contentWindow.postMessage({ type: 'update', delta: pendingDelta || {}, ended: Boolean(ended || exited) }, '*');
     pendingDelta = null;
   }
   function onSession(message) {
@@ -576,7 +595,7 @@
     predictAsked = { on: Boolean(event.data.predict), first: event.data.first };
     if (!frameReady) {
       frameReady = true;
-      flushToFrame(state === 'ended');
+      flushToFrame(Boolean(exited));
     }
     holdChanged();
   });
@@ -614,7 +633,9 @@
     held = [];
     for (const { item, offset } of waiting) offerItem(item, offset);
     document.body.dataset.held = String(held.length);
+    showState();
     scrollDown();
+    if (!held.length && exited && state !== 'ended') tellExit();
   }
 
   // ---- Saving ------------------------------------------------------------------------
@@ -641,7 +662,7 @@
   line.addEventListener('keydown', (event) => {
     if (event.key === 'Enter') {
       event.preventDefault();
-      if (state === 'ended' || inputEnded) return;
+      if (state === 'ended' || exited || inputEnded) return;
       const text = line.value;
       line.value = '';
       echo(text, true);
