@@ -870,6 +870,12 @@ def check_predict_abort(check, page):
               " document.getElementById('practice-submit').click(); }")
     told = "[document.body.innerText.includes('ended with status'), document.body.innerText.includes('Ended')]"
     want, status = model(data)
+    # A line typed now is taken as it would be were the program waiting.
+    page.browser.insert_text("emu")
+    page.browser.press("Enter")
+    check.expect("predict, abort: a line typed is echoed", page.value(
+        "[document.getElementById('line').disabled, [...document.querySelectorAll('#pane .echo, #prompt-tail .echo')]"
+        ".map(e => e.textContent).join('')]"), [False, "emu\n"])
     for n, step in enumerate(dialogue_model.steps(10, words), 1):
         check.expect("predict, abort: step %d asked, nothing of the end told" % n, page.value(told), [False, False])
         # What the pane shows ends before the step's lines: at its word's prompt.

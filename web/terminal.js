@@ -518,15 +518,18 @@
     scrollDown();
     if (focused === line || focused === document.body || !focused) box.focus({ preventScroll: true });
   }
+  // Once the program has exited, what is typed goes nowhere; but until its
+  // end is told (predict mode may hold it back) a line is taken and echoed
+  // as before, so that how the input line behaves tells nothing either.
   function send(bytes) {
     if (state === 'ended' || exited || inputEnded) return;
     worker.postMessage({ type: 'input', bytes });
   }
   function endInput() {
-    if (state === 'ended' || exited || inputEnded) return;
+    if (state === 'ended' || inputEnded) return;
     if (line.value) { echo(line.value, false); send(encoder.encode(line.value)); line.value = ''; }
     inputEnded = true;
-    worker.postMessage({ type: 'end' });
+    if (!exited) worker.postMessage({ type: 'end' });
     setState(state);
   }
 
@@ -662,7 +665,7 @@
   line.addEventListener('keydown', (event) => {
     if (event.key === 'Enter') {
       event.preventDefault();
-      if (state === 'ended' || exited || inputEnded) return;
+      if (state === 'ended' || inputEnded) return;
       const text = line.value;
       line.value = '';
       echo(text, true);
