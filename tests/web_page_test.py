@@ -862,7 +862,7 @@ def check_predict_abort(check, page):
     """Predict mode on words whose last aborts: while a step is asked, the
     pane tells neither that the program ended nor how; each step's answers,
     the model's, release its lines, and the last releases the ending too."""
-    data = b"10\ncat act tac\n"
+    data = b"10\ncat act tac dog\n"  # dog is never read: tac aborts
     page.open("file://" + PAGE + "#predict&input=" + urllib.parse.quote_from_bytes(data, safe=""))
     page.view_steps(3)
     words = data.split(b"\n")[1].split()
@@ -876,8 +876,14 @@ def check_predict_abort(check, page):
     check.expect("predict, abort: a line typed is echoed", page.value(
         "[document.getElementById('line').disabled, [...document.querySelectorAll('#pane .echo, #prompt-tail .echo')]"
         ".map(e => e.textContent).join('')]"), [False, "emu\n"])
+    counts = ("[document.getElementById('position').textContent, document.getElementById('step-title').textContent,"
+              " document.getElementById('practice-record').textContent.split('\\n').slice(1, 3)]")
     for n, step in enumerate(dialogue_model.steps(10, words), 1):
         check.expect("predict, abort: step %d asked, nothing of the end told" % n, page.value(told), [False, False])
+        # How many steps there are would tell it too, the words typed being more.
+        check.expect("predict, abort: step %d asked, the steps told of" % n, page.view_value(counts),
+                     ["Step %d of %d" % (n, n), "Step %d of %d" % (n, n),
+                      ["Session: M = 10; words: " + " ".join(w.decode() for w in words[:n]), "Steps answered: %d of %d" % (n - 1, n)]])
         # What the pane shows ends before the step's lines: at its word's prompt.
         check.expect("predict, abort: step %d asked, its lines held" % n,
                      page.pane().endswith(dialogue_model.KEY_PROMPT) and want.startswith(page.pane()), True)

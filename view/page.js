@@ -24,7 +24,8 @@ const hashprobeView = (function (format, replayRules, questions) {
   // session's end); i: this session's step there; asked: whether step i's
   // outcome is still to be said in predict mode, so that nothing may tell
   // it; tableStep: the step whose table is shown (the one before, while
-  // asked); walkShown: whether the walk of step i is marked.
+  // asked); walkShown: whether the walk of step i is marked; steps: how
+  // many of this session's steps may be told of.
   function viewOf(page) {
     const { session, state } = page;
     const lastStep = page.lastStep();
@@ -34,6 +35,7 @@ const hashprobeView = (function (format, replayRules, questions) {
     const sessionHidden = state.predict && questions.answeredSteps(state.answers) < session.stepCount;
     return {
       at, i, lastStep, asked, sessionHidden,
+      steps: page.live && state.predict ? lastStep : session.stepCount,
       tableStep: asked ? i - 1 : i,
       walkShown: !asked,
       predict: state.predict,
@@ -67,7 +69,11 @@ const hashprobeView = (function (format, replayRules, questions) {
       ended: !options.live,
       // The steps the controls go through: the session's own, or on a
       // page of two the longer one's; past its end a session stays at its end.
-      lastStep: () => Math.max(session.stepCount, second ? second.stepCount : 0),
+      // A live page in predict mode goes no further than the first step
+      // still asked: the program may have read fewer words than were typed,
+      // and how many steps there are would tell that a word aborted.
+      lastStep: () => (page.live && state.predict ? Math.min(session.stepCount, firstAsked())
+        : Math.max(session.stepCount, second ? second.stepCount : 0)),
       sessions: () => (second ? [session, second] : [session]),
       set,
       go,

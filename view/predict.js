@@ -72,7 +72,7 @@ hashprobeView.region('predict', (page) => {
   });
   $('practice-aborts').addEventListener('click', () => answer('aborts'));
   $('practice-copy').addEventListener('click', () => {
-    const text = Q.record(state.answers, session);
+    const text = recordText();
     const tell = (what) => { $('practice-said').textContent = what; };
     const bySelection = () => {
       const range = doc.createRange();
@@ -92,10 +92,12 @@ hashprobeView.region('predict', (page) => {
   });
   doc.defaultView.addEventListener('afterprint', () => doc.body.classList.remove('print-record'));
 
+  // The record of the steps the view may tell of.
+  const recordText = () => Q.record(state.answers, session, page.view ? page.view.steps : session.stepCount);
   function showScore() {
     const { right, asked } = Q.score(state.answers);
     $('practice-score').textContent = asked ? 'Score: ' + right + ' of ' + asked + ' right' : '';
-    $('practice-record').textContent = Q.record(state.answers, session);
+    $('practice-record').textContent = recordText();
   }
 
   return {

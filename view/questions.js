@@ -78,23 +78,25 @@ const hashprobeQuestions = (function (format) {
     return { answer: Number(trimmed) };
   }
 
-  // The record of every answer and the score, as plain text.
-  function record(answers, session) {
+  // The record of every answer and the score, as plain text, telling of
+  // the first `told` steps of session: all of them unless a live page in
+  // predict mode may tell of fewer.
+  function record(answers, session, told = session.stepCount) {
     const plainWord = (index) => session.shownWord(index).replace(/[\u2068\u2069]/g, '');
     const lines = ['hashprobe predict mode: a record'];
     const read = [];
     let chars = 0;
-    for (let i = 1; i <= session.stepCount && chars <= RECORD_CHARS; ++i) {
+    for (let i = 1; i <= told && chars <= RECORD_CHARS; ++i) {
       read.push(plainWord(session.wordOf(i)));
       chars += read[read.length - 1].length + 1;
     }
-    if (session.stepCount <= RECORD_WORDS && chars <= RECORD_CHARS) {
+    if (told <= RECORD_WORDS && chars <= RECORD_CHARS) {
       lines.push('Session: M = ' + session.M + '; words: ' + read.join(' '));
     } else {
-      lines.push('Session: M = ' + session.M + '; ' + format.plural(session.stepCount, 'word', 'words') + ' read, ' +
-                 format.plural(session.bytes, 'byte', 'bytes') + ' of transcript');
+      lines.push('Session: M = ' + session.M + '; ' + format.plural(told, 'word', 'words') + ' read' +
+                 (told === session.stepCount ? ', ' + format.plural(session.bytes, 'byte', 'bytes') + ' of transcript' : ''));
     }
-    lines.push('Steps answered: ' + answeredSteps(answers) + ' of ' + session.stepCount);
+    lines.push('Steps answered: ' + answeredSteps(answers) + ' of ' + told);
     const steps = [...answers.keys()].sort((a, b) => a - b);
     for (const i of steps) {
       const state = answers.get(i);

@@ -71,11 +71,11 @@ hashprobeView.region('step', (page) => {
     draw(view, change) {
       const { i } = view;
       const asked = view.asked ? hashprobeQuestions.stateOf(page.state.answers, session, i).given.length : -1;
-      const key = [view.at, i, session.M, asked, session.stepCount === i && session.ending].join('|');
+      const key = [view.at, i, view.steps, session.M, asked, session.stepCount === i && session.ending].join('|');
       if (key === drawn && !change.layout) return;
       drawn = key;
       $('step-said').textContent = sentence(view);
-      $('step-title').textContent = i > 0 ? 'Step ' + number(i) + ' of ' + number(session.stepCount)
+      $('step-title').textContent = i > 0 ? 'Step ' + number(i) + ' of ' + number(view.steps)
         : session.M > 0 ? 'Start: the table is made' : page.live ? 'Start: waiting for the table size' : 'Start: no table';
       const wordLine = $('step-word'), box = $('step-outcome'), list = $('path');
       wordLine.textContent = '';
