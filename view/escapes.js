@@ -29,6 +29,45 @@ const hashprobeEscapes = (function () {
     if (code >= 0xdc80 && code <= 0xdcff) return code - 0xdc00;
     return code < 0x20 || code === 0x7f ? code : -1;
   }
-  return { ESCAPED, escapeOf, byteOf };
+  // The length of the valid UTF-8 sequence at bytes[i], 0 if there is none,
+  // or -1 if the bytes end inside what may still become one (as the page
+  // writer's utf8Length, which has no -1: its words are whole).
+  function utf8Length(bytes, i) {
+    const lead = bytes[i];
+    let length, low = 0x80, high = 0xbf;
+    if (lead < 0x80) return 1;
+    if (lead >= 0xc2 && lead <= 0xdf) length = 2;
+    else if (lead >= 0xe0 && lead <= 0xef) { length = 3; if (lead === 0xe0) low = 0xa0; if (lead === 0xed) high = 0x9f; }
+    else if (lead >= 0xf0 && lead <= 0xf4) { length = 4; if (lead === 0xf0) low = 0x90; if (lead === 0xf4) high = 0x8f; }
+    else return 0;
+    for (let k = 1; k < length; ++k) {
+      if (i + k >= bytes.length) return -1;
+      const b = bytes[i + k];
+      if (k === 1 ? b < low || b > high : b < 0x80 || b > 0xbf) return 0;
+    }
+    return length;
+  }
+  // ignoreBOM: a word may begin with U+FEFF, which is the word's own, never
+  // taken for a mark of the encoding.
+  const strictDecoder = new TextDecoder('utf-8', { fatal: true, ignoreBOM: true });
+  const decoder = new TextDecoder('utf-8', { ignoreBOM: true });
+  // The bytes as text, each byte that is not part of valid UTF-8 carried as
+  // a lone low surrogate (a sequence cut by the end counts as not valid).
+  function carriedText(bytes) {
+    try {
+      return strictDecoder.decode(bytes);  // almost always: valid UTF-8
+    } catch (notUtf8) {
+      let text = '', run = 0;
+      for (let i = 0; i < bytes.length;) {
+        const length = utf8Length(bytes, i);
+        if (length > 0) { i += length; continue; }
+        if (i > run) text += decoder.decode(bytes.subarray(run, i));
+        text += String.fromCharCode(0xdc00 + bytes[i]);
+        run = ++i;
+      }
+      return text + decoder.decode(bytes.subarray(run));
+    }
+  }
+  return { ESCAPED, escapeOf, byteOf, utf8Length, carriedText };
 })();
 if (typeof module === 'object' && module.exports) module.exports = hashprobeEscapes;

@@ -22,7 +22,7 @@
 // The words are text as the page data carries them: valid UTF-8 as its
 // characters, each byte that is not part of valid UTF-8 as the lone low
 // surrogate U+DC80 + the byte (see escapes.js).
-const hashprobeSessionStream = (function () {
+const hashprobeSessionStream = (function (escapes) {
   const NEWLINE = 10, BLANK = 32, ZERO = 48, NINE = 57;
   // As many replies to the size prompt as the viewer's reader keeps
   // (view/session.h's kKeptRetries); the rest are only counted.
@@ -36,27 +36,6 @@ const hashprobeSessionStream = (function () {
                  'inputEnded', 'hashed', 'storing', 'atLocation', 'collision', 'collidesWith', 'startProbing',
                  'probe', 'probeEnd', 'location', 'succeeded', 'abort', 'abortEnd', 'loadFactor'];
   const encoder = new TextEncoder();
-  // ignoreBOM: a word may begin with U+FEFF, which is the word's own.
-  const strictDecoder = new TextDecoder('utf-8', { fatal: true, ignoreBOM: true });
-  const decoder = new TextDecoder('utf-8', { ignoreBOM: true });
-
-  // The length of the valid UTF-8 sequence at bytes[i], or 0 (as the page
-  // writer's utf8Length).
-  function utf8Length(bytes, i) {
-    const lead = bytes[i];
-    let length, low = 0x80, high = 0xbf;
-    if (lead < 0x80) return 1;
-    if (lead >= 0xc2 && lead <= 0xdf) length = 2;
-    else if (lead >= 0xe0 && lead <= 0xef) { length = 3; if (lead === 0xe0) low = 0xa0; if (lead === 0xed) high = 0x9f; }
-    else if (lead >= 0xf0 && lead <= 0xf4) { length = 4; if (lead === 0xf0) low = 0x90; if (lead === 0xf4) high = 0x8f; }
-    else return 0;
-    if (i + length > bytes.length) return 0;
-    for (let k = 1; k < length; ++k) {
-      const b = bytes[i + k];
-      if (k === 1 ? b < low || b > high : b < 0x80 || b > 0xbf) return 0;
-    }
-    return length;
-  }
 
   // Eight free slots' separators as one float64, in either phase: a
   // listing's runs are compared eight bytes at a time. (Neither is NaN or
@@ -86,23 +65,7 @@ const hashprobeSessionStream = (function () {
   }
 
   // A word's bytes as the page's text.
-  function textOf(bytes) {
-    try {
-      return strictDecoder.decode(bytes);  // almost every word: valid UTF-8
-    } catch (notUtf8) {
-      const parts = [];
-      let run = 0;
-      for (let i = 0; i < bytes.length;) {
-        const length = utf8Length(bytes, i);
-        if (length > 0) { i += length; continue; }
-        if (i > run) parts.push(decoder.decode(bytes.subarray(run, i)));
-        parts.push(String.fromCharCode(0xdc00 + bytes[i]));
-        run = ++i;
-      }
-      if (run < bytes.length) parts.push(decoder.decode(bytes.subarray(run)));
-      return parts.join('');
-    }
-  }
+  const textOf = escapes.carriedText;
 
   // Bytes quoted for a message: the first few, as text.
   function quote(bytes) {
@@ -554,5 +517,5 @@ const hashprobeSessionStream = (function () {
   }
 
   return { create };
-})();
+})(typeof hashprobeEscapes === 'object' ? hashprobeEscapes : require('./escapes.js'));
 if (typeof module === 'object' && module.exports) module.exports = hashprobeSessionStream;

@@ -38,39 +38,11 @@
 
   // ---- Bytes to text --------------------------------------------------------
 
-  // The length of the valid UTF-8 sequence at bytes[i], 0 if there is none,
-  // or -1 if the bytes end inside what may still become one.
-  function utf8Length(bytes, i) {
-    const lead = bytes[i];
-    let length, low = 0x80, high = 0xbf;
-    if (lead < 0x80) return 1;
-    if (lead >= 0xc2 && lead <= 0xdf) length = 2;
-    else if (lead >= 0xe0 && lead <= 0xef) { length = 3; if (lead === 0xe0) low = 0xa0; if (lead === 0xed) high = 0x9f; }
-    else if (lead >= 0xf0 && lead <= 0xf4) { length = 4; if (lead === 0xf0) low = 0x90; if (lead === 0xf4) high = 0x8f; }
-    else return 0;
-    for (let k = 1; k < length; ++k) {
-      if (i + k >= bytes.length) return -1;
-      const b = bytes[i + k];
-      if (k === 1 ? b < low || b > high : b < 0x80 || b > 0xbf) return 0;
-    }
-    return length;
-  }
   // A word may begin with U+FEFF, which is the word's own: never taken for a mark of the encoding.
   const decoder = new TextDecoder('utf-8', { ignoreBOM: true });
-  const { ESCAPED, escapeOf, byteOf } = hashprobeEscapes;
-  // The bytes as text, each byte that is not part of valid UTF-8 carried as
-  // a lone low surrogate, as the viewer's data carries it.
-  function carriedText(bytes) {
-    let text = '', runStart = 0;
-    for (let i = 0; i < bytes.length;) {
-      const length = utf8Length(bytes, i);
-      if (length > 0) { i += length; continue; }
-      if (i > runStart) text += decoder.decode(bytes.subarray(runStart, i));
-      text += String.fromCharCode(0xdc00 + bytes[i]);
-      runStart = ++i;
-    }
-    return runStart ? text + decoder.decode(bytes.subarray(runStart)) : decoder.decode(bytes);
-  }
+  // Bytes as text as the viewer's data carries them (a byte not part of
+  // valid UTF-8 as a lone low surrogate), and shown by the viewer's escapes.
+  const { ESCAPED, escapeOf, byteOf, utf8Length, carriedText } = hashprobeEscapes;
   // Appends bytes to parent: text nodes, line breaks and all, and for what
   // would not show as itself a span with the viewer's escape, which carries
   // what it stands for: data-byte a byte, data-text a character.
