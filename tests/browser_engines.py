@@ -59,6 +59,25 @@ def screenshot_to(browser, name):
 FITS = "[innerWidth, document.documentElement.scrollWidth <= innerWidth]"
 
 
+AXE_VERSION = "4.14.1"  # the same as .ci/run installs
+
+
+def axe_script(folder=None):
+    """axe-core's script: from the folder HASHPROBE_AXE names (CI installs it
+    there once), else from folder, installed there first with npm when
+    missing; None when there is none."""
+    given = os.environ.get("HASHPROBE_AXE")
+    path = os.path.join(given or folder or "", "node_modules", "axe-core", "axe.min.js")
+    if not given and folder and not os.path.exists(path) and shutil.which("npm"):
+        subprocess.run(["npm", "install", "--prefix", folder, "--no-save", "--no-audit", "--no-fund",
+                        "axe-core@" + AXE_VERSION], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       timeout=300)
+    if not (given or folder) or not os.path.exists(path):
+        return None
+    with open(path, encoding="utf-8") as file:
+        return file.read()
+
+
 class Unsupported(Exception):
     """What this engine's protocol cannot do."""
 
@@ -149,6 +168,26 @@ def wheel_actions(x, y, delta_y):
                                                          "deltaX": 0, "deltaY": round(delta_y)}]}
 
 
+class WebDriverInput:
+    """Keys, text, clicks and the wheel as WebDriver action sources, which
+    BiDi (Firefox) and W3C WebDriver (WebKitGTK) take alike; the engine's
+    _perform sends them."""
+    def press(self, key, modifiers=()):
+        self._perform(key_actions(key, modifiers))
+
+    def insert_text(self, text):
+        steps = []
+        for c in text:
+            steps += [{"type": "keyDown", "value": c}, {"type": "keyUp", "value": c}]
+        self._perform({"type": "key", "id": "keyboard", "actions": steps})
+
+    def click_at(self, x, y):
+        self._perform(click_actions(x, y))
+
+    def wheel(self, x, y, delta_y):
+        self._perform(wheel_actions(x, y, delta_y))
+
+
 # The middle of an element, scrolled into view, once the scroll has been
 # laid out (WebKit may scroll at the next frame).
 CENTRE_OF = """new Promise((done) => { const e = document.querySelector(%s); e.scrollIntoView({ block: 'center' });
@@ -167,16 +206,7 @@ class Engine:
         """Goes to url and returns once the page says it is ready
         (document.body.dataset.ready), its script having run."""
         self.navigate(url)
-        deadline = time.time() + PATIENCE
-        while time.time() < deadline:
-            try:
-                if self.evaluate("document.readyState") == "complete" and \
-                        self.evaluate("document.body && document.body.dataset.ready") == "true":
-                    return
-            except RuntimeError:
-                pass
-            time.sleep(0.05)
-        raise RuntimeError("the page did not get ready: " + url)
+        view_devtools.wait_until_ready(self.evaluate, url, PATIENCE)
 
     def reopen(self, url):
         """open, by way of a blank page: an address that differs from the
@@ -405,7 +435,7 @@ PRESS_FOCUSED_BUTTON = """((key) => {
 })(%s)"""
 
 
-class Firefox(Engine):
+class Firefox(WebDriverInput, Engine):
     engine = "firefox"
 
     def __init__(self):
@@ -491,19 +521,7 @@ class Firefox(Engine):
         would, unless a handler prevented it."""
         if key in ("Enter", " ") and not modifiers:
             self.evaluate(PRESS_FOCUSED_BUTTON % json.dumps(key))
-        self._perform(key_actions(key, modifiers))
-
-    def insert_text(self, text):
-        steps = []
-        for c in text:
-            steps += [{"type": "keyDown", "value": c}, {"type": "keyUp", "value": c}]
-        self._perform({"type": "key", "id": "keyboard", "actions": steps})
-
-    def click_at(self, x, y):
-        self._perform(click_actions(x, y))
-
-    def wheel(self, x, y, delta_y):
-        self._perform(wheel_actions(x, y, delta_y))
+        WebDriverInput.press(self, key, modifiers)
 
     def viewport(self, width, height):
         self.call("browsingContext.setViewport", context=self.context, viewport={"width": width, "height": height})
@@ -615,7 +633,7 @@ CATCH_DOWNLOADS = """(() => {
 })()"""
 
 
-class WebKit(Engine):
+class WebKit(WebDriverInput, Engine):
     engine = "webkit"
 
     def __init__(self):
@@ -716,21 +734,6 @@ class WebKit(Engine):
 
     def _perform(self, *sources):
         self.call("POST", "/actions", {"actions": list(sources)})
-
-    def press(self, key, modifiers=()):
-        self._perform(key_actions(key, modifiers))
-
-    def insert_text(self, text):
-        steps = []
-        for c in text:
-            steps += [{"type": "keyDown", "value": c}, {"type": "keyUp", "value": c}]
-        self._perform({"type": "key", "id": "keyboard", "actions": steps})
-
-    def click_at(self, x, y):
-        self._perform(click_actions(x, y))
-
-    def wheel(self, x, y, delta_y):
-        self._perform(wheel_actions(x, y, delta_y))
 
     def viewport(self, width, height):
         """The window sized so that its page is width x height: the window's

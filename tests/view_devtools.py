@@ -50,6 +50,22 @@ def browser_command(executable, *arguments):
     return command + list(arguments)
 
 
+def wait_until_ready(evaluate, url, seconds=30):
+    """Returns once the page at url, navigated to, says it is ready
+    (document.body.dataset.ready), its script having run; evaluate runs an
+    expression in it, raising RuntimeError while there is no document."""
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        try:
+            if evaluate("document.readyState") == "complete" and \
+                    evaluate("document.body && document.body.dataset.ready") == "true":
+                return
+        except RuntimeError:
+            pass
+        time.sleep(0.05)
+    raise RuntimeError("the page did not get ready: " + url)
+
+
 class Browser:
     def __init__(self, executable=None):
         """executable: the browser's path; a Chromium found on PATH if None."""
@@ -154,16 +170,7 @@ class Browser:
     def open(self, url):
         self.call("Page.enable")
         self.call("Page.navigate", url=url)
-        deadline = time.time() + 30
-        while time.time() < deadline:
-            try:
-                if self.evaluate("document.readyState") == "complete" and \
-                        self.evaluate("document.body && document.body.dataset.ready") == "true":
-                    return
-            except RuntimeError:
-                pass
-            time.sleep(0.05)
-        raise RuntimeError("the page did not get ready: " + url)
+        wait_until_ready(self.evaluate, url)
 
     def viewport(self, width, height):
         """Lays the page out as in a window of width x height CSS pixels."""

@@ -21,7 +21,6 @@ import concurrent.futures
 import json
 import os
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -33,24 +32,6 @@ from checker import Checker
 
 VIEW = sys.argv[1]
 AXE_FOLDER = sys.argv[2]
-AXE_VERSION = "4.14.1"  # the same as .ci/run installs
-
-
-def axe_script():
-    """axe-core's script: from the folder HASHPROBE_AXE names (CI installs it
-    there once), else from AXE_FOLDER, installed there first when missing."""
-    given = os.environ.get("HASHPROBE_AXE")
-    path = os.path.join(given or AXE_FOLDER, "node_modules", "axe-core", "axe.min.js")
-    if not given and not os.path.exists(path) and shutil.which("npm"):
-        subprocess.run(["npm", "install", "--prefix", AXE_FOLDER, "--no-save", "--no-audit", "--no-fund",
-                        "axe-core@" + AXE_VERSION], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                       timeout=300)
-    if not os.path.exists(path):
-        return None
-    with open(path, encoding="utf-8") as file:
-        return file.read()
-
-
 def transcript_of(data):
     chunks, _ = dialogue_model.transcript(data)
     return b"".join(chunks)
@@ -827,7 +808,7 @@ def main():
             host_tools.unavailable("the part %s runs in Chromium only" % part)
     chosen = [run for name in parts for run in PARTS[name]]
     host_tools.require("pdfinfo", "pdftotext", "pdftoppm", why="poppler-utils, to read the printed pages")
-    axe = axe_script()
+    axe = browser_engines.axe_script(AXE_FOLDER)
     if axe is None:
         host_tools.unavailable("no axe-core in %s, and npm could not install it" % AXE_FOLDER)
     check = Checker()

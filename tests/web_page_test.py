@@ -773,15 +773,12 @@ def check_accessibility(check, page):
     in predict mode, at a desk's width and a phone's. axe-core comes from
     HASHPROBE_AXE (CI installs it); without it, this check says so and is
     left out."""
-    folder = os.environ.get("HASHPROBE_AXE")
-    path = os.path.join(folder or "", "node_modules", "axe-core", "axe.min.js")
-    if not folder or not os.path.exists(path):
+    axe = browser_engines.axe_script()
+    if axe is None:
         if os.environ.get("CI") == "true":
-            check.expect("axe-core at HASHPROBE_AXE, in CI", path, "there")
+            check.expect("axe-core at HASHPROBE_AXE, in CI", os.environ.get("HASHPROBE_AXE"), "a folder with axe-core")
         print("left out: check_accessibility: no axe-core (HASHPROBE_AXE)")
         return
-    with open(path, encoding="utf-8") as file:
-        axe = file.read()
 
     def report(evaluate):
         evaluate(axe)
