@@ -552,8 +552,16 @@ def check_keyboard(check, page):
     page.browser.emulate_focus(True)
     top = lambda: page.value("document.getElementById('terminal').scrollTop")
 
+    def rendered():
+        """Once the page has been drawn twice: what a key or a focus asked
+        of the browser is done by then (WebKitGTK under Xvfb may go most of a
+        second between frames, where a window on a screen goes 16 ms)."""
+        page.browser.evaluate("new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)))",
+                              wait=True)
+
     def settled_top(last):
         """The pane's scroll position once it has moved from last and stopped (smooth scrolling)."""
+        rendered()
         page.wait_for(lambda: top() != last, 2)
         seen = [None, top()]
         while seen[-1] != seen[-2]:
@@ -575,6 +583,7 @@ def check_keyboard(check, page):
             check.expect("keyboard: focus shows on %s" % where, outline(), True)
         else:  # Firefox under automation: its window never has the focus, so :focus-visible never matches
             print("left out in %s: whether focus shows, the window having no focus" % ENGINE)
+        rendered()
         tops = [top()]
         for key in ["PageUp", "PageUp", "PageDown", "PageDown"]:
             page.browser.press(key)
@@ -585,6 +594,18 @@ def check_keyboard(check, page):
         check.expect("keyboard, from %s: PageUp twice goes up twice, PageDown twice comes back (%s)" % (where, tops),
                      (tops[0] > tops[1] > tops[2], tops[2] < tops[3] < tops[4], at_end_of_pane(page)),
                      (True, True, True))
+    # A click in the pane, paged up from the pane itself, gives the input
+    # line the focus and leaves the pane where it was read.
+    page.browser.press("Tab", ("Shift",))
+    page.browser.press("PageUp")
+    paged = settled_top(top())
+    middle = page.value("(() => { const r = document.getElementById('terminal').getBoundingClientRect();"
+                        " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+    page.browser.click_at(*middle)
+    page.wait_for(lambda: page.value("document.activeElement.id") == "line", 5)
+    time.sleep(0.3)
+    check.expect("keyboard: a click in the paged-up pane gives the input line the focus, the pane kept where it was",
+                 (page.value("document.activeElement.id"), abs(top() - paged) <= 2), ("line", True))
     page.browser.emulate_focus(False)
 
 

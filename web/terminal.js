@@ -475,7 +475,10 @@
     worker.postMessage({ type: 'start', module: moduleBytes.slice(), viewModule: viewModuleBytes.slice(),
                          input: input || new Uint8Array(0) });
     line.value = '';
-    line.focus();
+    // Not scrolled to by the focus: the pane follows the output to its
+    // end anyway, and WebKit, focusing a field before the page's first
+    // paint, scrolls to it later, even after the learner has paged up.
+    line.focus({ preventScroll: true });
     following = true;
     scrolledByLearner = -1e9;
   }
@@ -653,7 +656,9 @@
       endInput();
     }
   });
-  $('terminal').addEventListener('click', () => { if (!window.getSelection().toString()) line.focus(); });
+  // A click in the pane makes the next key go to the input line, but
+  // leaves the pane where the learner was reading.
+  $('terminal').addEventListener('click', () => { if (!window.getSelection().toString()) line.focus({ preventScroll: true }); });
   $('end-input').addEventListener('click', endInput);
   $('new-session').addEventListener('click', () => start());
   $('save').addEventListener('click', () => { if (worker) worker.postMessage({ type: 'save' }); });
