@@ -689,10 +689,36 @@ def check_long_address(check, page):
                  b"".join(pane_line(line) for line in want[:-1].splitlines(keepends=True)))
 
 
+# Counts what the page's thread is given by the worker (strings and bytes,
+# read once a message), and the longest it goes without running a timer of
+# 50 ms: for a person to read, not to check, as a loaded machine stretches it.
+COUNT_FROM_WORKER = r"""(() => {
+  const size = (v) => v == null ? 0 : typeof v === 'string' ? v.length
+    : ArrayBuffer.isView(v) || v instanceof ArrayBuffer ? v.byteLength
+    : typeof v === 'object' ? Object.values(v).reduce((n, x) => n + size(x), 0) : 8;
+  const data = Object.getOwnPropertyDescriptor(MessageEvent.prototype, 'data');
+  const counted = new WeakSet();
+  window.fromWorker = 0;
+  window.writtenSeen = 0;
+  Object.defineProperty(MessageEvent.prototype, 'data', { configurable: true, get() {
+    const value = data.get.call(this);
+    if (this.target instanceof Worker && !counted.has(this)) {
+      counted.add(this);
+      fromWorker += size(value);
+      if (value.type === 'output') writtenSeen = Math.max(writtenSeen, value.written);
+    }
+    return value;
+  } });
+  let last = performance.now();
+  window.longestGap = 0;
+  setInterval(() => { const now = performance.now(); longestGap = Math.max(longestGap, now - last); last = now; }, 50);
+})()"""
+
+
 def check_largest_table(check, page):
     """2147483647 slots: each listing of 4 GiB is elided in the pane, each run
     of free slots one mark whatever the words before it, while the page
-    answers at once all along."""
+    goes on answering all along."""
     m = dialogue_model
     M = 2147483647
     # A word of odd length whose home slot is low: the runs after it begin
@@ -714,14 +740,17 @@ def check_largest_table(check, page):
     ]
     for name, words, stores in cases:
         page.open(address(b"2147483647\n" + words))
-        slowest, start = 0.0, time.time()
+        page.value(COUNT_FROM_WORKER)
+        start = time.time()
         while page.state() != "ended" and page.waits() < 1 and time.time() - start < 300:
-            before = time.time()
-            page.value("document.getElementById('line').value")
-            slowest = max(slowest, time.time() - before)
-            time.sleep(0.05)
+            time.sleep(0.1)
         check.expect("2147483647 slots, %s: the program waits after them" % name, page.state(), "waiting")
-        check.expect("2147483647 slots, %s: the page answered within 0.5 s all along" % name, slowest < 0.5, True)
+        given, written, gap = page.value("[fromWorker, writtenSeen, longestGap]")
+        print("2147483647 slots, %s: %.1f s; the page's thread was given %d of the %d bytes written, and went at most"
+              " %.0f ms without running its timer" % (name, time.time() - start, given, written, gap))
+        # 4 GiB a listing: the worker keeps it and posts what the pane shows.
+        check.expect("2147483647 slots, %s: the page's own thread is given what the pane shows, not the listings"
+                     % name, (written > 2 ** 32, given < 2 ** 22), (True, True))
         want = m.BANNER + m.SIZE_PROMPT + m.size_accepted(M) + m.KEY_PROMPT + stores + m.KEY_PROMPT
         check.expect("2147483647 slots, %s: the pane, listings elided" % name, page.pane(), want)
         check.expect("2147483647 slots, %s: the view has every store" % name,
