@@ -138,8 +138,15 @@ class Page:
 
     def view_steps(self, steps, seconds=60):
         """Waits until the view holds this many steps; whether it does."""
-        return self.wait_for(lambda: self.view_value("window.hashprobeApp ? hashprobeApp.page.session.stepCount : -1") == steps,
-                             seconds)
+        if self.wait_for(lambda: self.view_value("window.hashprobeApp ? hashprobeApp.page.session.stepCount : -1") == steps,
+                         seconds):
+            return True
+        # Why not, for whoever reads a failed run.
+        print("the view, not at %d steps: %s; the page: %s, its view note %r" % (
+            steps, self.view_value("JSON.stringify([document.readyState, document.body && document.body.dataset,"
+                                   " window.hashprobeApp ? hashprobeApp.page.session.stepCount : 'no app'])"),
+            self.value("JSON.stringify(document.body.dataset)"), self.value("document.getElementById('view-note').textContent")))
+        return False
 
 
 def model(data):
