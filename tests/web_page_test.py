@@ -610,7 +610,7 @@ def check_keyboard(check, page):
                         " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
     page.browser.click_at(*middle)
     page.wait_for(lambda: page.value("document.activeElement.id") == "line", 5)
-    time.sleep(0.3)
+    rendered()
     check.expect("keyboard: a click in the paged-up pane gives the input line the focus, the pane kept where it was",
                  (page.value("document.activeElement.id"), abs(top() - paged) <= 2), ("line", True))
     page.browser.emulate_focus(False)
