@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string_view>
 
-// bucketsUsed / M in float arithmetic, rounded to a float: where arithmetic
-// is done on the x87 (32-bit x86), a quotient may be carried wider than a
-// float until it is stored, and its 6th digit would differ from other
-// systems'. REQUIRES: M >= 1.
+// bucketsUsed / M in float arithmetic: M rounded to a float, the quotient
+// of the two floats rounded to a float, the same on every system, the x87
+// of 32-bit x86 among them (which would otherwise carry both wider than a
+// float). REQUIRES: M >= 1.
 float loadFactor(float bucketsUsed, std::int32_t M);
 
 // x as a stream's default floating-point format writes it, %g: 6 significant

@@ -312,7 +312,12 @@ TEST(LoadFactorTest, IsAFloatQuotientWrittenInSixDigits) {
   const Case cases[] = {{1, 10, "0.1"},         {3, 10, "0.3"},     {1, 3, "0.333333"},
                         {2, 1, "2"},            {3, 2, "1.5"},      {1, 202, "0.00495049"},
                         {27, 29, "0.931035"},   {1, 20000, "5e-05"}, {16777216, 1, "1.67772e+07"},
-                        {1, 2147483647, "4.65661e-10"}};
+                        {1, 2147483647, "4.65661e-10"},
+                        // M as the float it rounds to, the quotient of the two floats:
+                        // an exact M or a quotient kept wider would give 5.96043e-08,
+                        // 1.19209e-07, 5.96036e-08 and 9.25312e-10.
+                        {1, 16777327, "5.96042e-08"}, {2, 16777327, "1.19208e-07"},
+                        {1, 16777497, "5.96037e-08"}, {1, 1080715966, "9.25313e-10"}};
   for (const Case& c : cases) {
     volatile float stores = c.stores;
     volatile std::int32_t M = c.M;

@@ -28,6 +28,13 @@ LOAD_FACTORS = [
     (b"20000 a", [b"5e-05"]),
     (b"1 a a a", [b"1", b"2", b"3"]),
     (b"2 a a a", [b"0.5", b"1", b"1.5"]),
+    # Sizes a float cannot hold: M is rounded to a float before it divides.
+    # 16777327 becomes 16777328, and 1 / 16777328 = 5.96041...e-08 where the
+    # exact 1 / 16777327 would print 5.96043e-08 (2 / M: 1.19209e-07);
+    # 16777497 becomes 16777496, 1 / 16777496 printing 5.96037e-08 against
+    # the exact quotient's 5.96036e-08.
+    (b"16777327 a b", [b"5.96042e-08", b"1.19208e-07"]),
+    (b"16777497 a", [b"5.96037e-08"]),
 ]
 
 

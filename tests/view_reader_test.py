@@ -90,6 +90,7 @@ def check_sessions(check):
         b"202 a\n", b"20000 a\n",       # load factors 0.00495049 and 5e-05
         b"29 " + b" ".join(b"w%02d" % k for k in range(27)) + b"\n",  # 0.931035
         b"2 a a a\n",
+        b"16777327\na b\n",            # M above 2^24: 5.96042e-08, then 1.19208e-07
         # Words are bytes: UTF-8, and sequences that are not (overlong, a
         # surrogate, past U+10FFFF, cut short), each byte of those kept apart.
         b"97\n\xe9 ab\xe9 \x01\x02 caf\xc3\xa9 " + hostile +
