@@ -10,7 +10,13 @@ if(TARGET hashprobe-view)
   install(FILES ${HASHPROBE_MAN_DIR}/hashprobe-view.1${HASHPROBE_MAN_SUFFIX}
     DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
+# The README with the docs it links to beside it, so that its links lead
+# somewhere once installed, and the copyright notice a Debian package must
+# carry in its doc folder.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs
+  FILES_MATCHING PATTERN "*.md" PATTERN "*.png")
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_PACKAGE_NAME hashprobe)
 set(CPACK_PACKAGE_VENDOR "hashprobe maintainers")

@@ -28,6 +28,11 @@ import urllib.request
 import host_tools
 import view_devtools
 
+try:
+    import fcntl
+except ImportError:  # Windows
+    fcntl = None
+
 ENGINES = ("chromium", "firefox", "webkit")
 FIREFOXES = ("firefox-esr", "firefox")
 MINIBROWSERS = ("/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser", "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.0/MiniBrowser",
@@ -69,9 +74,16 @@ def axe_script(folder=None):
     given = os.environ.get("HASHPROBE_AXE")
     path = os.path.join(given or folder or "", "node_modules", "axe-core", "axe.min.js")
     if not given and folder and not os.path.exists(path) and shutil.which("npm"):
-        subprocess.run(["npm", "install", "--prefix", folder, "--no-save", "--no-audit", "--no-fund",
-                        "axe-core@" + AXE_VERSION], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                       timeout=300)
+        # CTest runs the parts that want it side by side: one installs, the
+        # others wait for it rather than write the same folder at once.
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "install.lock"), "w") as lock:
+            if fcntl:  # POSIX; elsewhere the parts take their chance
+                fcntl.flock(lock, fcntl.LOCK_EX)
+            if not os.path.exists(path):
+                subprocess.run(["npm", "install", "--prefix", folder, "--no-save", "--no-audit", "--no-fund",
+                                "axe-core@" + AXE_VERSION], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               timeout=300)
     if not (given or folder) or not os.path.exists(path):
         return None
     with open(path, encoding="utf-8") as file:

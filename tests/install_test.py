@@ -1,7 +1,8 @@
 """Installs the build into a fresh prefix and checks what lands there: every
 file where it belongs and nothing else, the manual pages and README as they
 are in the source tree, and the installed program giving the transcript of
-a short session, run from outside the build tree.
+a short session, run from outside the build tree; every link of the
+installed README and docs leads to an installed file.
 
   install_test.py CMAKE BUILD_DIR SOURCE_DIR MAN_FORM HAS_VIEWER
 
@@ -10,6 +11,7 @@ HAS_VIEWER is 1 when the build has hashprobe-view.
 """
 import gzip
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -20,8 +22,21 @@ from checker import Checker
 SESSION = b"10\ncat act cat\n"
 
 
-def expected_files(man_suffix, has_viewer):
-    files = {"bin/hashprobe", "share/man/man1/hashprobe.1" + man_suffix, "share/doc/hashprobe/README.md"}
+DOC = "share/doc/hashprobe"
+# A Markdown link or image to a file: [text](path) or ![text](path), with
+# any #part of the address left off.
+LINK = re.compile(r"\]\(([^)#\s]+)(?:#[^)]*)?\)")
+
+
+def docs_files(source):
+    """The docs folder's files as installed: its pages and pictures."""
+    return {DOC + "/docs/" + name for name in os.listdir(os.path.join(source, "docs"))
+            if name.endswith((".md", ".png"))}
+
+
+def expected_files(source, man_suffix, has_viewer):
+    files = {"bin/hashprobe", "share/man/man1/hashprobe.1" + man_suffix, DOC + "/README.md", DOC + "/copyright"}
+    files |= docs_files(source)
     if has_viewer:
         files |= {"bin/hashprobe-view", "share/man/man1/hashprobe-view.1" + man_suffix}
     return files
@@ -58,7 +73,14 @@ def main():
             print("FAIL cmake --install:\n" + result.stdout.decode(errors="replace"))
             return 1
 
-        c.expect("installed files", sorted(installed_files(prefix)), sorted(expected_files(man_suffix, has_viewer)))
+        found = installed_files(prefix)
+        c.expect("installed files", sorted(found), sorted(expected_files(source, man_suffix, has_viewer)))
+        for page in sorted(name for name in found if name.startswith(DOC) and name.endswith(".md")):
+            with open(os.path.join(prefix, page), encoding="utf-8") as f:
+                targets = [t for t in LINK.findall(f.read()) if "://" not in t]
+            folder = os.path.dirname(page)
+            c.expect(page + ": links that lead to no installed file",
+                     [t for t in targets if os.path.normpath(os.path.join(folder, t)) not in found], [])
         programs = ["hashprobe"] + (["hashprobe-view"] if has_viewer else [])
         for program in programs:
             path = os.path.join(prefix, "bin", program)

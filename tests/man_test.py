@@ -3,15 +3,20 @@ warning on and mandoc's lint (where mandoc is there) find nothing to say,
 man -l renders each with a NAME line and the sections a reader looks for,
 the version in the footer is the project's, and what hashprobe(1) shows of
 the program's output (its texts and its example session) is what the
-program writes.
+program writes. Given the programs, every command of each page's EXAMPLES
+is run in order, as a reader would type them into one folder: each ends
+with status 0 and says nothing on standard error, and every transcript and
+page written holds a table.
 
-  man_test.py SOURCE_DIR VERSION
+  man_test.py SOURCE_DIR VERSION [HASHPROBE HASHPROBE-VIEW]
 """
+import json
 import os
 import re
 import shutil
 import subprocess
 import sys
+import tempfile
 
 import dialogue_model
 import host_tools
@@ -92,8 +97,52 @@ def check_example(c, rendered):
     c.expect("hashprobe(1) example session", [l.rstrip() for l in lines[start:start + len(want)]], want)
 
 
+def example_commands(rendered):
+    """The commands of EXAMPLES, in order: every line that starts with "$ ",
+    but the session typed at a terminal, which check_example reads."""
+    lines = [line.strip() for line in sections(rendered).get("EXAMPLES", [])]
+    return [line[2:] for line in lines if line.startswith("$ ") and line != "$ hashprobe"]
+
+
+SESSION_DATA = re.compile(r'<script type="application/json" id="session(?:-2)?">(.*?)</script>', re.S)
+
+
+def check_examples_run(c, programs, pages):
+    """Runs the examples of every page in turn in one new folder, with the
+    programs first on PATH, and reads the HTML pages they leave there."""
+    with tempfile.TemporaryDirectory() as folder:
+        tools, work = os.path.join(folder, "bin"), os.path.join(folder, "work")
+        os.mkdir(tools)
+        os.mkdir(work)
+        for program in programs:
+            os.symlink(os.path.abspath(program), os.path.join(tools, os.path.basename(program)))
+        environment = dict(os.environ, PATH=tools + os.pathsep + os.environ.get("PATH", ""))
+        for name, rendered in pages:
+            for command in example_commands(rendered):
+                result = subprocess.run(["sh", "-c", command], cwd=work, env=environment,
+                                        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                        timeout=120)
+                c.expect("%s.1 example %r: status and standard error" % (name, command),
+                         (result.returncode, result.stderr.decode(errors="replace")), (0, ""))
+        # A pipe's status is its last program's: a hashprobe that made no
+        # table before a viewer shows in what they wrote.
+        transcripts = sorted(f for f in os.listdir(work) if f.endswith(".txt") and
+                             open(os.path.join(work, f), "rb").read().startswith(dialogue_model.BANNER))
+        for transcript in transcripts:
+            with open(os.path.join(work, transcript), "rb") as f:
+                c.expect(transcript + ": a table was made", b"Your hash function will create values" in f.read(), True)
+        written = sorted(f for f in os.listdir(work) if f.endswith(".html"))
+        c.expect("the examples write transcripts and pages", bool(transcripts and written), True)
+        for page in written:
+            with open(os.path.join(work, page), encoding="utf-8") as f:
+                sessions = [json.loads(data) for data in SESSION_DATA.findall(f.read())]
+            c.expect(page + ": the sizes of its tables", [s.get("M", 0) > 0 for s in sessions] or ["no session"],
+                     [True] * max(1, len(sessions)))
+
+
 def main():
     source, version = sys.argv[1:3]
+    programs = sys.argv[3:5]
     host_tools.require("groff", "man")
     if host_tools.in_ci():
         host_tools.require("mandoc")
@@ -101,6 +150,7 @@ def main():
     if not use_mandoc:
         print("note: mandoc is not on PATH; its lint is left out")
     c = Checker()
+    rendered_pages = []
     for name, headings in PAGES.items():
         page = os.path.join(source, "man", name + ".1")
         status, out, err = run(["groff", "-man", "-ww", "-z", page])
@@ -111,6 +161,7 @@ def main():
 
         status, rendered, err = run(["man", "-l", page])
         c.expect(name + ".1: man -l status and standard error", (status, err), (0, ""))
+        rendered_pages.append((name, rendered))
         c.expect(name + ".1: no warning in the rendered page", "warning" in rendered.lower(), False)
         found = sections(rendered)
         c.expect(name + ".1: sections", [h for h in headings if h in found], headings)
@@ -121,6 +172,8 @@ def main():
             shown = {normal(line) for line in rendered.splitlines()}
             c.expect("hashprobe.1 shows every text of the dialogue", sorted(program_texts() - shown), [])
             check_example(c, rendered)
+    if programs:
+        check_examples_run(c, programs, rendered_pages)
     return c.finish()
 
 

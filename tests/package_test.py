@@ -22,13 +22,20 @@ from checker import Checker
 SESSION = b"10\ncat act cat\n"
 
 
-def expected_entries(man_suffix, has_viewer):
-    """Path to mode, for every file the package must hold."""
+def expected_entries(source, man_suffix, has_viewer):
+    """Path to mode, for every file the package must hold: the programs, their
+    manual pages, and in the doc folder the README, the docs it links to and
+    the copyright file that Debian's policy asks of every package."""
+    doc = "./usr/share/doc/hashprobe/"
     entries = {
         "./usr/bin/hashprobe": "-rwxr-xr-x",
         "./usr/share/man/man1/hashprobe.1" + man_suffix: "-rw-r--r--",
-        "./usr/share/doc/hashprobe/README.md": "-rw-r--r--",
+        doc + "README.md": "-rw-r--r--",
+        doc + "copyright": "-rw-r--r--",
     }
+    for name in os.listdir(os.path.join(source, "docs")):
+        if name.endswith((".md", ".png")):
+            entries[doc + "docs/" + name] = "-rw-r--r--"
     if has_viewer:
         entries["./usr/bin/hashprobe-view"] = "-rwxr-xr-x"
         entries["./usr/share/man/man1/hashprobe-view.1" + man_suffix] = "-rw-r--r--"
@@ -89,7 +96,7 @@ def main():
                      bool(re.search(r"(^|, )%s( \(|,|$)" % re.escape(library), depends)), True)
 
         files, owners, folder_modes = listing(deb)
-        c.expect("files and their modes", files, expected_entries(man_suffix, has_viewer))
+        c.expect("files and their modes", files, expected_entries(source, man_suffix, has_viewer))
         c.expect("owners", owners, {"root/root"})
         c.expect("folder modes", folder_modes, {"drwxr-xr-x"})
 
@@ -101,6 +108,11 @@ def main():
                 data = f.read()
             with open(os.path.join(source, "man/hashprobe.1"), "rb") as f:
                 c.expect("hashprobe.1 as in the source tree", gzip.decompress(data) if man_suffix else data, f.read())
+        with open(os.path.join(root, "usr/share/doc/hashprobe/copyright"), "rb") as f:
+            notice = f.read().decode()
+        c.expect("copyright: machine-readable, naming the package",
+                 (notice.startswith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"),
+                  "\nUpstream-Name: hashprobe\n" in notice, "\nFiles: *\n" in notice), (True, True, True))
         chunks, status = dialogue_model.transcript(SESSION)
         run = subprocess.run([os.path.join(root, "usr/bin/hashprobe")], input=SESSION,
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=out, timeout=60)

@@ -14,8 +14,9 @@ other engines the parts print and access are left out (CHROMIUM_PARTS).
 
 axe-core comes from $HASHPROBE_AXE/node_modules/axe-core when that is set,
 else from AXE-FOLDER/node_modules/axe-core, installed there with npm when
-missing. Without a browser, or without axe-core and no
-way to install it, the test is skipped (status 77), except in CI.
+missing. Without a browser the test is skipped (status 77); without
+axe-core and no way to install it, axe-core's reports are left out and the
+rest runs. In CI, which installs both, either is a failure.
 """
 import concurrent.futures
 import json
@@ -499,7 +500,8 @@ def check_side_by_side(check, folder, browser, axe):
         last = max(steps1, steps2)
         tables1, tables2 = tables_after(M1, words1), tables_after(M2, words2)
         browser.open("file://" + page + "#step=0")
-        check.expect(name + ": no serious or critical axe violations", serious_violations(browser, axe), [])
+        if axe is not None:
+            check.expect(name + ": no serious or critical axe violations", serious_violations(browser, axe), [])
         check.expect(name + ": the controls go to the longer session's end",
                      browser.evaluate("document.getElementById('slider').max"), str(last))
         for k in range(last + 1):
@@ -810,7 +812,10 @@ def main():
     host_tools.require("pdfinfo", "pdftotext", "pdftoppm", why="poppler-utils, to read the printed pages")
     axe = browser_engines.axe_script(AXE_FOLDER)
     if axe is None:
-        host_tools.unavailable("no axe-core in %s, and npm could not install it" % AXE_FOLDER)
+        if host_tools.in_ci():
+            host_tools.unavailable("no axe-core in %s, and npm could not install it" % AXE_FOLDER)
+        print("left out: axe-core's reports: no axe-core in %s, and npm could not install it" % AXE_FOLDER)
+        chosen = [run for run in chosen if run is not check_accessibility]
     check = Checker()
 
     def lane(runs, folder):

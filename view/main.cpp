@@ -35,7 +35,8 @@ constexpr const char* kHelp =
     "  --version   show the version and exit\n"
     "\n"
     "Exit status: 0 page written, 1 the input is not a hashprobe transcript or\n"
-    "contradicts itself, 2 the input cannot be read or the page cannot be written.\n";
+    "contradicts itself, 2 a usage error, the input cannot be read, the page\n"
+    "cannot be written, or memory ran out.\n";
 
 struct Options {
   std::vector<std::string> inputs;  // one or two; none: standard input
