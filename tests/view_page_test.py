@@ -1020,31 +1020,64 @@ def every_sequence(L, n, K):
     return new / count, found / count
 
 
+def whole_table_means(M, count):
+    """Each of count new words' mean walk when the homes are random over the
+    whole table, among the sequences of homes with no abort up to it: over
+    every one of the M ** count sequences."""
+    sums, reached = [0] * count, [0] * count
+    for homes in itertools.product(range(M), repeat=count):
+        taken = set()
+        for j, home in enumerate(homes):
+            slot, looked = home, 1
+            while slot in taken and looked < LOOKS:
+                slot, looked = (slot + dialogue_model.PROBE_STEP) % M, looked + 1
+            if slot in taken:
+                break  # the abort: this sequence gets no further
+            taken.add(slot)
+            sums[j] += looked
+            reached[j] += 1
+    return [s / r for s, r in zip(sums, reached)]
+
+
 def cost_rows(M, words):
-    """Each store's [slots looked at, new word, load of its chain, mean for random homes], by the rules."""
+    """Each store's [slots looked at, new word, load of the table, mean for
+    homes random over the whole table]: worked out by the ring's formula
+    where one ring holds fewer words than it has slots and no walk can
+    reach the limit, over every sequence of homes where they are few, and
+    None where only a simulation can tell (a table near full)."""
     chains = math.gcd(M, dialogue_model.PROBE_STEP)
-    length = M // chains
-    taken, filled, rows = [0] * chains, set(), []
-    for step in dialogue_model.steps(M, words):
-        if step.slot is None:
-            break
-        chain = step.home % chains
-        new = step.slot not in filled
-        n = taken[chain]
-        rows.append([len(step.probes) + 1, new, n / length, expected_new(length, n) if new else expected_found(length, n)])
-        if new:
-            filled.add(step.slot)
-            taken[chain] += 1
+    steps = [step for step in dialogue_model.steps(M, words)]
+    if steps and steps[-1].slot is None:
+        steps.pop()  # an abort is no store
+    filled, first, rows = {}, {}, []
+    new_count = len(set(step.word for step in steps))
+    enumerated = whole_table_means(M, new_count) if chains > 1 and M ** new_count <= 20000 else None
+    for k, step in enumerate(steps):
+        n = len(filled)
+        if step.word in first:
+            rows.append([len(step.probes) + 1, False, n / M, rows[first[step.word]][3]])
+            continue
+        first[step.word] = k
+        if enumerated is not None:
+            mean = enumerated[n]
+        elif chains == 1 and n < min(M, LOOKS):
+            mean = expected_new(M, n)
+        else:
+            mean = None
+        rows.append([len(step.probes) + 1, True, n / M, mean])
+        filled[step.slot] = step.word
     return rows
 
 
 COST = """(() => { const s = hashprobeApp.page.session; const c = hashprobeCost.costOf(s, hashprobeWalkOrder.of(s));
-  return Array.from(c.looked.subarray(0, c.storesCount), (n, k) => [n, c.isNew[k] === 1, c.alpha[k], c.predicted[k]]); })()"""
+  hashprobeCost.settle(c);
+  return Array.from(c.looked.subarray(0, c.storesCount), (n, k) => [n, c.isNew[k] === 1, c.alpha[k], c.predicted[k], c.exact[k]]); })()"""
 
 
 def check_cost(check, folder, browser):
     """Each store's walk against the walk random home slots would give in a
-    table of its size: with its chain's words, up to the collision limit."""
+    table of its size: homes random over the whole table, up to the
+    collision limit, among the sessions that get as far."""
     for L, n, K in ((5, 0, LOOKS), (5, 3, LOOKS), (5, 4, LOOKS), (4, 3, 2), (6, 5, 3)):
         want = every_sequence(L, n, K)
         got = (expected_new(L, n, K), expected_found(L, n, K) if n else 0)
@@ -1058,8 +1091,10 @@ def check_cost(check, folder, browser):
     cases = [
         ("M = 7", 7, seven + seven[:1]),
         ("M = 7, a full ring", 7, b"cat act tac dog god odg cat x y z".split()),
-        # act meets the chain of 2 and 7 half full; cat found again in it full.
-        ("M = 10, chain loads", 10, b"cat act bac cat".split()),
+        # act meets cat in the chain of 2 and 7, where homes over the whole
+        # table meet it 1 time in 10; a third new word's home, at random,
+        # aborts 4 times in 100, and those sequences do not count.
+        ("M = 10, whole-table homes", 10, b"cat act bac cat".split()),
         ("M = 1001, a word found with one slot free", 1001, ring + ring[:1]),
     ]
     rounded = lambda rows: [[round(v, 6) if isinstance(v, float) else v for v in row] for row in rows]
@@ -1067,24 +1102,36 @@ def check_cost(check, folder, browser):
         path = page_for(folder, "cost-%d" % k, transcript_of(b"%d\n" % M + b" ".join(words) + b"\n"))
         browser.open("file://" + path)
         want = cost_rows(M, words)
-        check.expect("walks against random home slots: " + name, rounded(browser.evaluate(COST)), rounded(want))
+        got = browser.evaluate(COST)
+        check.expect("walks against random home slots: " + name,
+                     rounded([row[:4] if want_row[3] is not None else row[:3] for row, want_row in zip(got, want)]),
+                     rounded([row if row[3] is not None else row[:3] for row in want]))
+        # Near a full table, where sessions may abort, the page replays them
+        # (chance_test.js holds those figures to sessions replayed apart):
+        # here, within the replay's error of a table filled with no limit,
+        # or below it, as sessions that abort are left out.
+        unlimited = [expected_new(M, int(round(row[2] * M))) if row[1] else None for row in want]
+        check.expect("walks near the limit, replayed, about the unlimited mean or below: " + name,
+                     [k for k, (row, most) in enumerate(zip(got, unlimited))
+                      if want[k][3] is None and most is not None and not (1 <= row[3] <= 1.25 * most + 1 and row[4] == 0)], [])
         verdict = browser.evaluate("document.getElementById('cost-verdict').textContent")
         average = re.search(r"a walk looked at ([\d.]+) slots on average, against ([\d.]+)", verdict)
         check.expect("the comparison's averages: " + name, average.groups() if average else verdict,
-                     ("%.2f" % (sum(r[0] for r in want) / len(want)), "%.2f" % (sum(r[3] for r in want) / len(want))))
+                     ("%.2f" % (sum(r[0] for r in want) / len(want)),
+                      "%.2f" % (sum(r[3] if r[3] is not None else g[3] for r, g in zip(want, got)) / len(want))))
         # Where the prediction passes the chart's top, a line says so.
         above = browser.evaluate("(document.getElementById('cost-above') || {}).textContent || ''")
         top = re.search(r"top of ([\d,]+) slots", above)
         if top:
             top = int(top.group(1).replace(",", ""))
-            past = [r[3] for r in want if r[3] > top]
+            past = [g[3] for g in got if g[3] > top]
             said = re.search(r"at ([\d,]+) stores?, up to ([\d.]+)", above)
             check.expect("the prediction above the chart, said: " + name, said.groups() if said else above,
                          (format(len(past), ","), "%.2f" % max(past)))
         else:
             highest = browser.evaluate("Math.max(...[...document.querySelectorAll('#cost-chart text')]"
                                        ".map((t) => Number(t.textContent)).filter(Number.isFinite))")
-            check.expect("no prediction above the chart's top: " + name, [r[3] for r in want if r[3] > highest], [])
+            check.expect("no prediction above the chart's top: " + name, [g[3] for g in got if g[3] > highest], [])
         # The load said for the last store: never 1 before the chain is full, never past the figures.
         steps = list(dialogue_model.steps(M, words))
         browser.open("file://" + path + "?again#step=%d" % len(steps))

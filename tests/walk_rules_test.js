@@ -364,33 +364,43 @@ for (const [length, shown] of [[24, 24], [25, 20], [1000, 20]]) {
 // ---- The walks' costs -----------------------------------------------------------
 
 const costOf = (session) => costRules.costOf(session, walkOrder.of(session));
-const rowsOf = (cost) => Array.from({ length: cost.storesCount }, (_, k) =>
-  [cost.step[k], cost.looked[k], cost.isNew[k], cost.taken[k], cost.alpha[k], cost.predicted[k], cost.largeTable[k]]);
+const rowsOf = (cost) => (costRules.settle(cost), Array.from({ length: cost.storesCount }, (_, k) =>
+  [cost.step[k], cost.looked[k], cost.isNew[k], cost.taken[k], cost.alpha[k], cost.predicted[k], cost.largeTable[k]]));
 {
   // M = 10: A's home 7 (the chain of 2 and 7); B's home 7, which A holds:
-  // B goes to 2; A again, found at 7; C's home 4. In a chain of 2 with one
-  // slot taken, a new word looks at 1 or 2 slots, 1.5 on average; a word
-  // found costs the mean of its chain's insertions, (1 + 1.5) / 2.
+  // B goes to 2; A again, found at 7; C's home 4. Homes random over the
+  // whole table: B meets A 1 time in 10, 1.1 slots on average; A again
+  // costs what A cost, 1. C comes after two words, and of the 1,000
+  // sequences of three homes the 40 with all three in one chain abort (its
+  // two slots taken); of the other 960, the 160 whose first two share a
+  // chain cost 1 at C, and of the 800 that do not, C meets a word 160
+  // times: (960 + 160) / 960 = 7/6.
   const session = sessionOf(10, [[0, 7], [1, 7], [0, 7], [2, 4]]);
   const cost = costOf(session);
   expect('costs by hand: step, looked, new, taken, load, expected, large-table limit', rowsOf(cost), [
     [1, 1, 1, 0, 0, 1, 1],
-    [2, 2, 1, 1, 0.5, 1.5, 2.5],
-    [3, 1, 0, 2, 1, 1.25, Infinity],
-    [4, 1, 1, 0, 0, 1, 1],
+    [2, 2, 1, 1, 0.1, 1.1, 0.5 * (1 + 1 / 0.81)],
+    [3, 1, 0, 2, 0.2, 1, 0.5 * (1 + 1 / 0.8)],
+    [4, 1, 1, 2, 0.2, 7 / 6, 0.5 * (1 + 1 / 0.64)],
   ]);
   expect('what step 2 cost, said', costRules.storeText(session, cost, 2),
-         'Store 2 (step 2): 2 slots looked at, a new word, with 1 of its chain\u2019s 2 slots taken before it (load \u03b1 = 0.50), ' +
-         'where random home slots would give 1.50 on average (the large-table formula: 2.50).');
+         'Store 2 (step 2): 2 slots looked at, a new word, with 1 of the 10 slots taken before it (load \u03b1 = 0.10), ' +
+         'where random home slots would give 1.10 on average (the large-table formula: 1.12). ' +
+         'Its chain of 2 slots held 1 of them; random home slots within it would give 1.50.');
   expectSaid('a word found in a full chain, said', costRules.storeText(session, cost, 3),
-             ['a word already there', '(load \u03b1 = 1.00)', 'would give 1.25 on average', 'has no bound at \u03b1 = 1']);
+             ['a word already there', '(load \u03b1 = 0.20)', 'would give 1.00 on average', 'Its chain of 2 slots held 2 of them']);
   expect('before the first store', costRules.storeText(session, cost, 0), 'No store yet at this step.');
-  // 5 slots looked at against 4.75: 1.05, about as long; homes 7, 7, 4 of
-  // 3 words, where random homes would give 10 (1 - 0.9^3) = 2.71 distinct.
+  // 5 slots looked at over 4 stores, against (1 + 1.1 + 1 + 7/6) / 4. Of
+  // the 960 sequences that get there, 240 give a mean of 1.25 (B meeting A,
+  // or C meeting one of them), the rest 1: the middle 90% is 1 to 1.25,
+  // and 1.25 is inside it. Homes 7, 7, 4 of 3 words, where random homes
+  // would give 10 (1 - 0.9^3) = 2.71 distinct.
   expectSaid('the verdict', costRules.verdictOf(session, cost).verdict, [
-    'Walks were about as long as random home slots would give in chains of 2 slots (1.1\u00d7).',
-    'Over 4 stores a walk looked at 1.25 slots on average, against 1.19 for random home slots',
-    'would give 1.50 over the 3 stores where it has a bound',
+    'Walks were as long as random home slots give, within chance: over 4 stores a walk looked at 1.25 slots on average, ' +
+    'against 1.07 for random home slots (1.2\u00d7); 9 times in 10, random home slots give 4 stores in a table of 10 slots ' +
+    'a mean walk from 1.00 to 1.25.',
+    '(Worked out over every one of the 1,000 sequences of home slots the new words could have, of which the 960 without an abort count.)',
+    'Linear probing\u2019s large-table formula would give 1.13: it is the limit',
     '3 distinct words have 2 distinct home slots of 10, fewer than home slots at random would give on average, about 2.7; ' +
     'the busiest, slot 7, is the home of 2 words.',
   ]);

@@ -1,8 +1,9 @@
 'use strict';
 // The region of walk lengths against random home slots (#cost-section):
-// each store's slots looked at, their running mean and the expectation for
-// random home slots (cost.js) on a chart, the store of the step shown
-// marked and said, and the verdict. On a page of two sessions the second's
+// each store's slots looked at, their running mean, the expectation for
+// random home slots and the band where chance puts the running mean
+// (cost.js) on a chart, the store of the step shown marked and said, and
+// the verdict. On a page of two sessions the second's
 // running mean and expectation are drawn over the first's, on an axis of
 // stores that runs to the longer one's end, and its verdict follows.
 // What tells every step's walk waits, in predict mode, for every answer.
@@ -75,6 +76,8 @@
       add('text', { x: left, y: CHART.labels }, 'store 1');
       add('text', { x: right, y: CHART.labels, 'text-anchor': 'end' }, 'store ' + number(stores));
       const line = (points, value) => points.map((p) => x(p.at).toFixed(1) + ',' + y(p[value]).toFixed(1)).join(' ');
+      const band = costRules.bandPointsOf(own);
+      if (band.length > 1) add('polygon', { class: 'band', points: line(band, 'high') + ' ' + line(band.slice().reverse(), 'low') });
       const points = costRules.pointsOf(own);
       if (points.length <= DOTS) for (const p of points) add('circle', { class: 'looked', cx: x(p.at), cy: y(p.looked), r: 5 });
       else add('polyline', { class: 'looked', points: line(points, 'looked') });

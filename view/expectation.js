@@ -111,7 +111,7 @@ const hashprobeExpectation = (function () {
       q0 = 1 + n / L * q0;
       q1 = 1 + n / L * (q1 + q0Before);
     }
-    return { insertion, found, add, taken: () => n };
+    return { insertion, found, add, taken: () => n, limitMatters };
   }
 
   // Linear probing's large-table limit at load alpha: a new word, or one found.

@@ -1,8 +1,8 @@
 # The files of the viewer's page script, in order: first the rules, which
 # need no document (node loads them to test them): the escapes of words,
 # number formats, shortening, the replay of a session, predict mode's
-# questions, the expectation of a walk's cost, the walk order, the fold and
-# the costs; then the element helpers and the page itself (page.js:
+# questions, the expectation of a walk's cost and what chance gives a
+# session, the walk order, the fold and the costs; then the element helpers and the page itself (page.js:
 # createPage, its one state and the view every region draws); then the
 # regions, each drawing its own part of the page (the charts last of those
 # that open with the page: measuring their labels' font makes the browser
@@ -16,6 +16,7 @@ set(page_scripts ${CMAKE_CURRENT_LIST_DIR}/escapes.js
                  ${CMAKE_CURRENT_LIST_DIR}/replay.js
                  ${CMAKE_CURRENT_LIST_DIR}/questions.js
                  ${CMAKE_CURRENT_LIST_DIR}/expectation.js
+                 ${CMAKE_CURRENT_LIST_DIR}/chance.js
                  ${CMAKE_CURRENT_LIST_DIR}/walk_order.js
                  ${CMAKE_CURRENT_LIST_DIR}/folding.js
                  ${CMAKE_CURRENT_LIST_DIR}/cost.js
