@@ -32,38 +32,15 @@ function expectSaid(what, text, phrases) {
   expect(what + ' (' + text + ')', phrases.filter((p) => !text.includes(p)), []);
 }
 
-const STEP = 5, LIMIT = 1000, LOOKS = LIMIT - 1;
+const { STEP, LIMIT, play, dataOf } = require('./played_sessions.js');
+const LOOKS = LIMIT - 1;
 // A deterministic stream of numbers in [0, 1), so that failures repeat.
 function random(seed) {
   let s = seed >>> 0;
   return () => { s = (Math.imul(s, 1664525) + 1013904223) >>> 0; return s / 2 ** 32; };
 }
 
-// The program's rule: a walk from home looks at home + 5c (mod M) for c = 0,
-// 1, ... until a free slot or the word itself; the limit is met when the
-// location just written would make LIMIT - 1 looks, before it is looked at.
-// words: [word index, home] each. { steps (word, home, probes each), ending }.
-function play(M, words) {
-  const table = new Map();
-  const steps = [];
-  for (const [word, home] of words) {
-    let slot = home, probes = 0;
-    while (table.has(slot) && table.get(slot) !== word) {
-      ++probes;
-      slot = (home + (STEP * probes) % M) % M;
-      if (probes + 1 === LIMIT) { steps.push(word, home, probes); return { steps, ending: 'aborted' }; }
-    }
-    table.set(slot, word);
-    steps.push(word, home, probes);
-  }
-  return { steps, ending: 'inputEnded' };
-}
-function sessionOf(M, words) {
-  const { steps, ending } = play(M, words);
-  const count = Math.max(-1, ...words.map(([w]) => w)) + 1;
-  return replay.create({ M, words: Array.from({ length: count }, (_, k) => 'w' + k), steps, ending,
-                         texts: {}, probeStep: STEP, collisionLimit: LIMIT });
-}
+const sessionOf = (M, words) => replay.create(dataOf(M, words));
 const costOf = (session) => costRules.costOf(session, walkOrder.of(session));
 
 // pattern: the word of each store, by index; homes: a home for each word.

@@ -25,7 +25,7 @@ function expectSaid(what, text, phrases) {
   expect(what, phrases.filter((p) => !text.includes(p)), []);
 }
 
-const STEP = 5, LIMIT = 1000;
+const { STEP, LIMIT, dataOf } = require('./played_sessions.js');
 // A deterministic stream of numbers in [0, 1), so that failures repeat.
 function random(seed) {
   let s = seed >>> 0;
@@ -34,32 +34,6 @@ function random(seed) {
 
 // ---- Sessions, played here by the program's rule ------------------------------
 
-// The steps of words put into a table of M slots, each word given as
-// [word index, home slot]: a walk from home looks at home + 5c (mod M) for
-// c = 0, 1, ... until it meets a free slot or the word itself; the limit is
-// met when the location just written would make LIMIT - 1 looks, before it
-// is looked at. { steps (word, home, probes each), ending }.
-function play(M, words, limit = LIMIT) {
-  const table = new Map();
-  const steps = [];
-  for (const [word, home] of words) {
-    let slot = home, probes = 0;
-    while (table.has(slot) && table.get(slot) !== word) {
-      ++probes;
-      slot = (home + (STEP * probes) % M) % M;
-      if (probes + 1 === limit) { steps.push(word, home, probes); return { steps, ending: 'aborted' }; }
-    }
-    table.set(slot, word);
-    steps.push(word, home, probes);
-  }
-  return { steps, ending: 'inputEnded' };
-}
-const distinct = (words) => Math.max(-1, ...words.map(([w]) => w)) + 1;
-function dataOf(M, words, limit = LIMIT) {
-  const { steps, ending } = play(M, words, limit);
-  return { M, words: Array.from({ length: distinct(words) }, (_, k) => 'w' + k), steps, ending,
-           texts: {}, probeStep: STEP, collisionLimit: limit };
-}
 const sessionOf = (M, words, limit) => replay.create(dataOf(M, words, limit));
 // Words that take these slots in turn, each at its own home.
 const atSlots = (slots) => slots.map((slot, k) => [k, slot]);
