@@ -98,7 +98,7 @@ const hashprobeChance = (function (expectation) {
       ++n;
       return { value, exact };
     }
-    return { next, chains, chainLength: L };
+    return { next };
   }
 
   // The taken slots of one replayed session, emptied for the next: up to
@@ -257,6 +257,6 @@ const hashprobeChance = (function (expectation) {
     return count / n;
   }
 
-  return Object.freeze({ expectationOf, bandOf, tailOf, checkpointsOf, MIDDLE, RUNS, EXACT_SEQUENCES, NEGLIGIBLE });
+  return Object.freeze({ expectationOf, bandOf, tailOf });
 })(typeof hashprobeExpectation === 'object' ? hashprobeExpectation : require('./expectation.js'));
 if (typeof module === 'object' && module.exports) module.exports = hashprobeChance;
