@@ -126,11 +126,13 @@ def check_examples_run(c, programs, pages):
                          (result.returncode, result.stderr.decode(errors="replace")), (0, ""))
         # A pipe's status is its last program's: a hashprobe that made no
         # table before a viewer shows in what they wrote.
-        transcripts = sorted(f for f in os.listdir(work) if f.endswith(".txt") and
-                             open(os.path.join(work, f), "rb").read().startswith(dialogue_model.BANNER))
-        for transcript in transcripts:
-            with open(os.path.join(work, transcript), "rb") as f:
-                c.expect(transcript + ": a table was made", b"Your hash function will create values" in f.read(), True)
+        transcripts = []
+        for name in sorted(f for f in os.listdir(work) if f.endswith(".txt")):
+            with open(os.path.join(work, name), "rb") as f:
+                text = f.read()
+            if text.startswith(dialogue_model.BANNER):
+                transcripts.append(name)
+                c.expect(name + ": a table was made", b"Your hash function will create values" in text, True)
         written = sorted(f for f in os.listdir(work) if f.endswith(".html"))
         c.expect("the examples write transcripts and pages", bool(transcripts and written), True)
         for page in written:

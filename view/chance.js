@@ -246,15 +246,13 @@ const hashprobeChance = (function (expectation) {
     return { exact, runs, normal, checkpoints, low, high, survivors, expected, finals, reason };
   }
 
-  // The share of sessions whose mean at the last store is at least (above)
-  // or at most (below) mean, among those reaching it.
+  // How many of the sessions reaching the last store have a mean there at
+  // least (above) or at most (below) mean.
   function tailOf(band, mean, above) {
-    const values = band.finals, n = values.length;
-    if (!n) return NaN;
     const tolerance = 1e-9 * Math.max(1, mean);
     let count = 0;
-    for (const v of values) if (above ? v >= mean - tolerance : v <= mean + tolerance) ++count;
-    return count / n;
+    for (const v of band.finals) if (above ? v >= mean - tolerance : v <= mean + tolerance) ++count;
+    return count;
   }
 
   return Object.freeze({ expectationOf, bandOf, tailOf });

@@ -121,14 +121,14 @@ const hashprobeCost = (function (format, expectation, chance) {
         lastOf.delete(first);
         joined += lengthOf(first, before);
       }
-      if (chainLength > 1 && lastOf.has(after) && !(first === after)) {
+      // A run that came round to start just after the slot was the run
+      // before it, and is gone from lastOf: the chain is full.
+      if (chainLength > 1 && lastOf.has(after)) {
         last = lastOf.get(after);
         runsExtra[chain] -= runExtra(lengthOf(after, last), LOOKS);
         lastOf.delete(after);
         firstOfRun.delete(last);
         joined += lengthOf(after, last);
-      } else if (chainLength > 1 && first === after) {
-        last = before;  // the run came round to its own start: the chain is full
       }
       if (joined >= chainLength) {
         runsExtra[chain] += chainLength * (LOOKS - 1);  // no free slot: every walk from it aborts
@@ -384,7 +384,7 @@ const hashprobeCost = (function (format, expectation, chance) {
       const given = 'random home slots give ' + stores + ' in a table of ' + plural(M, 'slot', 'slots') + ' a mean walk ';
       if (mean > high + tolerance || mean < low - tolerance) {
         side = mean > high ? 1 : -1;
-        const all = band.finals.length, count = Math.round(chance.tailOf(band, mean, side > 0) * all);
+        const all = band.finals.length, count = chance.tailOf(band, mean, side > 0);
         verdict = 'Walks were ' + (side > 0 ? 'longer' : 'shorter') + ' than random home slots give, beyond chance: ' + against +
           '; ' + given + 'this ' + (side > 0 ? 'long or longer' : 'short or shorter') + ' ' +
           (count ? 'only ' + percent(count, all) + ' of the time.' : 'in none of the ' + number(all) + ' ' + sessions + '.');
