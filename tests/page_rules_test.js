@@ -478,54 +478,77 @@ sessions.forEach((s, k) => {
 
 {
   const sessionFor = (M, words) => replay.create(sessionOf(inputOf(M, words)).data);
-  const labels = (qs) => qs.map((q) => [q.label, q.skipped ? 'skipped' : q.correct]);
+  const labels = (qs) => qs.map((q) => [q.label, q.kind === 'skipped' ? 'skipped' : q.correct]);
   const cat = sessionFor(10, ['cat', 'act', 'cat']);
+  const act = sessionFor(10, ['cat', 'act', 'act']);
   const tac = sessionFor(10, ['cat', 'act', 'tac']);
+  // A table of 7: the homes of a to g (97 to 103) are 6, 0, 1 ... 5, and
+  // h's (104) is 6 again, from which probe c looks at 6 + 5c mod 7: 4, 2,
+  // 0, 5, 3, 1.
+  const full = sessionFor(7, ['a', 'b', 'c', 'd', 'e', 'f', 'g', 'h']);
+  const six = sessionFor(7, ['a', 'b', 'd', 'e', 'f', 'g', 'h']);    // all but slot 1 (c's home) taken
+  const five = sessionFor(7, ['a', 'f', 'd', 'b', 'g', 'h']);         // slots 6, 4, 2, 0, 5 taken: h stops at 3
+  const walkOf = (home, ...probes) => {
+    const qs = [['home slot', home], ['at slot ' + home, 'taken']];
+    probes.forEach((slot, k) => qs.push(['probe ' + (k + 1), slot], ['at slot ' + slot, 'taken']));
+    return qs;
+  };
   const QUESTION_CASES = [
-    ['a store at home', cat, 1, [['home slot', 7], ['stored at', 7]]],
-    ['a walk of one probe', cat, 2, [['home slot', 7], ['probe 1', 2], ['stored at', 2]]],
-    ['the word met again at home', cat, 3, [['home slot', 7], ['stored at', 7]]],
+    ['a store at home', cat, 1, [['home slot', 7], ['at slot 7', 'free']]],
+    ['a walk of one probe', cat, 2, [...walkOf(7), ['probe 1', 2], ['at slot 2', 'free']]],
+    ['the word met again at home', cat, 3, [['home slot', 7], ['at slot 7', 'same']]],
+    ['the word met again after a probe', act, 3, [...walkOf(7), ['probe 1', 2], ['at slot 2', 'same']]],
+    ['a store at the fifth probe, every slot asked', five, 6, [...walkOf(6, 4, 2, 0, 5), ['probe 5', 3], ['at slot 3', 'free']]],
+    ['a store after 6 probes', six, 7, [...walkOf(6, 4, 2, 0, 5, 3), ['probes 6 to 6', 'skipped'], ['ends at', 1]]],
     // tac's home, 2, holds act; its walk goes 7, 2, 7 ... round a chain of two
-    ['an abort', tac, 3, [['home slot', 2], ['probe 1', 7], ['probe 2', 2], ['probe 3', 7], ['probe 4', 2],
-                          ['probe 5', 7], ['probes 6 to 999', 'skipped'], ['stored at', 'aborts']]],
+    ['an abort in a chain of two', tac, 3, [...walkOf(2, 7, 2, 7, 2, 7), ['probes 6 to 999', 'skipped'], ['ends at', 'aborts']]],
+    ['an abort in a full table', full, 8, [...walkOf(6, 4, 2, 0, 5, 3), ['probes 6 to 999', 'skipped'], ['ends at', 'aborts']]],
   ];
   for (const [what, s, i, want] of QUESTION_CASES) expect('questions of ' + what, labels(questions.questionsOf(s, i)), want);
-  // A full table of 7: the homes of a to g (97 to 103) are 6, 0, 1 ... 5,
-  // and h's (104) is 6 again, from which probe c looks at 6 + 5c mod 7:
-  // 4, 2, 0, 5, 3, 1.
-  const full = sessionFor(7, ['a', 'b', 'c', 'd', 'e', 'f', 'g', 'h']);
-  expect('a walk of more than 5 probes asks 5 and passes over the rest', labels(questions.questionsOf(full, 8)),
-         [['home slot', 6], ['probe 1', 4], ['probe 2', 2], ['probe 3', 0], ['probe 4', 5], ['probe 5', 3],
-          ['probes 6 to 999', 'skipped'], ['stored at', 'aborts']]);
-  // All but slot 1 (c's home) taken: h reaches it at probe 6.
-  const six = sessionFor(7, ['a', 'b', 'd', 'e', 'f', 'g', 'h']);
-  expect('a store after 6 probes', labels(questions.questionsOf(six, 7)),
-         [['home slot', 6], ['probe 1', 4], ['probe 2', 2], ['probe 3', 0], ['probe 4', 5], ['probe 5', 3],
-          ['probes 6 to 6', 'skipped'], ['stored at', 1]]);
+
+  // The learner decides where the walk stops: after the home slot the
+  // question is the same whether that slot is free or taken.
+  const textsOf = (s, i, given) => {
+    const answers = new Map(), texts = [];
+    for (const answer of given) { texts.push(questions.nextQuestion(answers, s, i).text); questions.give(answers, s, i, answer); }
+    return texts;
+  };
+  expect('the questions of a free home slot and of a taken one have one form',
+         [textsOf(cat, 1, [7, 'free']), textsOf(cat, 2, [7, 'taken', 2, 'free'])],
+         [['Its home slot?', 'Slot 7: what happens there?'],
+          ['Its home slot?', 'Slot 7: what happens there?', 'Probe 1 looks at which slot?', 'Slot 2: what happens there?']]);
 
   const PARSE_CASES = [
-    ['It aborts', { answer: 'aborts' }], ['it aborts', { answer: 'aborts' }], ['IT ABORTS', { answer: 'aborts' }],
-    ['  It  aborts.  ', { answer: 'aborts' }], ['"It aborts"', { answer: 'aborts' }],
-    ['\u201cIt aborts\u201d', { answer: 'aborts' }], ['\u2018it aborts!\u2019', { answer: 'aborts' }],
-    ['aborts', { answer: 'aborts' }], ['abort', { answer: 'aborts' }], ['Aborted', { answer: 'aborts' }],
-    ['it abort', { answer: 'aborts' }],
-    ['0', { answer: 0 }], ['9', { answer: 9 }], [' 7 ', { answer: 7 }],
-    ['10', { error: 'A slot is a number from 0 to 9.' }], ['-1', { error: 'A slot is a number from 0 to 9.' }],
-    ['', { error: 'A slot is a number from 0 to 9.' }], ['3.0', { error: 'A slot is a number from 0 to 9.' }],
-    ['1e1', { error: 'A slot is a number from 0 to 9.' }], ['seven', { error: 'A slot is a number from 0 to 9.' }],
-    ['it stores', { error: 'A slot is a number from 0 to 9.' }],
-    ['it aborts 3', { error: 'A slot is a number from 0 to 9.' }],
+    ['slot', '0', { answer: 0 }], ['slot', '9', { answer: 9 }], ['slot', ' 7 ', { answer: 7 }],
+    ['slot', '10', { error: 'A slot is a number from 0 to 9.' }], ['slot', '-1', { error: 'A slot is a number from 0 to 9.' }],
+    ['slot', '', { error: 'A slot is a number from 0 to 9.' }], ['slot', '3.0', { error: 'A slot is a number from 0 to 9.' }],
+    ['slot', '1e1', { error: 'A slot is a number from 0 to 9.' }], ['slot', 'seven', { error: 'A slot is a number from 0 to 9.' }],
+    ['slot', 'It aborts', { error: 'A slot is a number from 0 to 9.' }],
+    ['end', 'It aborts', { answer: 'aborts' }], ['end', 'it aborts', { answer: 'aborts' }], ['end', 'IT ABORTS', { answer: 'aborts' }],
+    ['end', '  It  aborts.  ', { answer: 'aborts' }], ['end', '"It aborts"', { answer: 'aborts' }],
+    ['end', '\u201cIt aborts\u201d', { answer: 'aborts' }], ['end', '\u2018it aborts!\u2019', { answer: 'aborts' }],
+    ['end', 'aborts', { answer: 'aborts' }], ['end', 'abort', { answer: 'aborts' }], ['end', 'Aborted', { answer: 'aborts' }],
+    ['end', 'it abort', { answer: 'aborts' }], ['end', '4', { answer: 4 }],
+    ['end', 'it stores', { error: 'A slot is a number from 0 to 9, or \u201cit aborts\u201d.' }],
+    ['end', 'it aborts 3', { error: 'A slot is a number from 0 to 9, or \u201cit aborts\u201d.' }],
+    ['decision', 'free', { answer: 'free' }], ['decision', 'Free: store it here', { answer: 'free' }],
+    ['decision', ' TAKEN ', { answer: 'taken' }], ['decision', 'same word', { answer: 'same' }],
+    ['decision', 'it aborts', { answer: 'aborts' }],
+    ['decision', '7', { error: 'Say what happens at the slot: free, same (the same word), taken, or \u201cit aborts\u201d.' }],
+    ['decision', 'freely', { error: 'Say what happens at the slot: free, same (the same word), taken, or \u201cit aborts\u201d.' }],
   ];
-  for (const [text, want] of PARSE_CASES) expect('parseAnswer(' + JSON.stringify(text) + ')', questions.parseAnswer(text, 10), want);
+  for (const [kind, text, want] of PARSE_CASES) {
+    expect('parseAnswer(' + JSON.stringify(text) + ', ' + kind + ')', questions.parseAnswer(text, 10, kind), want);
+  }
   expect('parseAnswer in a table of one slot', [questions.parseAnswer('0', 1), questions.parseAnswer('1', 1)],
          [{ answer: 0 }, { error: 'A slot is a number from 0 to 0.' }]);
 
   // Answers given, the score and the record.
   const answers = new Map();
   const give = (s, i, answer) => questions.give(answers, s, i, answer);
-  expect('step 1 answered', [give(cat, 1, 7).right, give(cat, 1, 'aborts').right, give(cat, 1, 3)], [true, false, null]);
-  expect('step 2 answered', [give(cat, 2, 7).right, give(cat, 2, 3).right, give(cat, 2, 2).right], [true, false, true]);
-  expect('score', questions.score(answers), { right: 3, asked: 5 });
+  expect('step 1 answered', [give(cat, 1, 7).right, give(cat, 1, 'taken').right, give(cat, 1, 3)], [true, false, null]);
+  expect('step 2 answered', [7, 'taken', 3, 'free'].map((a) => give(cat, 2, a).right), [true, true, false, true]);
+  expect('score', questions.score(answers), { right: 4, asked: 6, unscored: 0 });
   expect('answered', [questions.isAnswered(answers, 1), questions.isAnswered(answers, 3), questions.answeredSteps(answers)],
          [true, false, 2]);
   expect('the record', questions.record(answers, cat), [
@@ -534,43 +557,62 @@ sessions.forEach((s, k) => {
     'Steps answered: 2 of 3',
     'Step 1, cat:',
     '  home slot: 7 - right',
-    '  stored at: it aborts - wrong, it is 7',
+    '  at slot 7: taken: a collision - wrong, it is free: stored here',
     'Step 2, act:',
     '  home slot: 7 - right',
+    '  at slot 7: taken: a collision - right',
     '  probe 1: 3 - wrong, it is 2',
-    '  stored at: 2 - right',
-    'Score: 3 of 5 right',
+    '  at slot 2: free: stored here - right',
+    'Score: 4 of 6 right',
   ].join('\n') + '\n');
-
-  // The abort: five probes asked, the rest passed over, not counted.
-  const tacAnswers = new Map();
-  const asked = [];
-  for (const answer of [2, 7, 2, 7, 2, 9]) {
-    asked.push(questions.nextQuestion(tacAnswers, tac, 3).text);
-    questions.give(tacAnswers, tac, 3, answer);
-  }
-  const last = questions.nextQuestion(tacAnswers, tac, 3);
-  expect('the abort: the last question', [last.last, last.text], [true, 'Where is it stored? The slot, or \u201cIt aborts\u201d:']);
-  expect('the abort: the questions before it', asked, ['Its home slot?', 'Probe 1 looks at which slot?', 'Probe 2 looks at which slot?',
-    'Probe 3 looks at which slot?', 'Probe 4 looks at which slot?', 'Probe 5 looks at which slot?']);
-  questions.give(tacAnswers, tac, 3, 'aborts');
-  expect('the abort: answered', [questions.isAnswered(tacAnswers, 3), questions.nextQuestion(tacAnswers, tac, 3)], [true, null]);
-  expect('the abort: score', questions.score(tacAnswers), { right: 6, asked: 7 });
-  expect('the abort: record', questions.record(tacAnswers, tac), [
+  // Steps shown before they were answered are said, and their answers not
+  // scored as right; steps before the one predict mode asks from, not asked.
+  expect('the record of steps shown first', questions.record(answers, cat, 3, { askedFrom: 2, shownEarly: new Set([2, 3]) }), [
     'hashprobe predict mode: a record',
-    'Session: M = 10; words: cat act tac',
-    'Steps answered: 1 of 3',
-    'Step 3, tac:',
-    '  home slot: 2 - right',
-    '  probe 1: 7 - right',
-    '  probe 2: 2 - right',
-    '  probe 3: 7 - right',
-    '  probe 4: 2 - right',
-    '  probe 5: 9 - wrong, it is 7',
-    '  probes 6 to 999: not asked',
-    '  stored at: it aborts - right',
-    'Score: 6 of 7 right',
+    'Session: M = 10; words: cat act cat',
+    'Steps answered: 2 of 3',
+    'Steps 2, 3 were shown before they were answered: not scored as right',
+    'Step 1, cat:',
+    '  home slot: 7 - right',
+    '  at slot 7: taken: a collision - wrong, it is free: stored here',
+    'Step 2, act (shown before it was answered):',
+    '  home slot: 7 - right',
+    '  at slot 7: taken: a collision - right',
+    '  probe 1: 3 - wrong, it is 2',
+    '  at slot 2: free: stored here - right',
+    'Score: 1 of 6 right (3 answers right on steps shown first not counted)',
   ].join('\n') + '\n');
+  expect('the record of steps shown, not asked', questions.record(new Map(), cat, 3, { askedFrom: 3 }).split('\n')[3],
+         'Steps 1, 2 were shown, not asked: predict mode was switched on after them');
+  expect('steps as a short list', [[1], [1, 2], [1, 2, 3, 7], [2, 4, 5, 6, 9]].map((s) => questions.stepsText(s)),
+         ['1', '1, 2', '1 to 3 and 7', '2, 4 to 6 and 9']);
+
+  // The abort: five probes asked, the rest passed over, not counted; its
+  // walk is lit only as far as the answers go.
+  const tacAnswers = new Map();
+  const tacGiven = [2, 'taken', 7, 'taken', 2, 'taken', 7, 'taken', 2, 'taken', 9, 'taken'];
+  const shownAfter = [];
+  for (const answer of tacGiven) { questions.give(tacAnswers, tac, 3, answer); shownAfter.push(questions.positionsShown(tacAnswers, 3)); }
+  expect('the abort: the walk lit as the answers reach it', shownAfter, [1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6]);
+  const last = questions.nextQuestion(tacAnswers, tac, 3);
+  expect('the abort: the last question', [last.kind, last.text],
+         ['end', 'The rest of the walk plays: where does it end? The slot, or \u201cIt aborts\u201d:']);
+  questions.give(tacAnswers, tac, 3, 'aborts');
+  expect('the abort: answered', [questions.isAnswered(tacAnswers, 3), questions.nextQuestion(tacAnswers, tac, 3),
+                                 questions.positionsShown(tacAnswers, 3)], [true, null, Infinity]);
+  expect('the abort: score', questions.score(tacAnswers), { right: 12, asked: 13, unscored: 0 });
+  expect('the abort: record', questions.record(tacAnswers, tac).split('\n').slice(3), [
+    'Step 3, tac:',
+    '  home slot: 2 - right', '  at slot 2: taken: a collision - right',
+    '  probe 1: 7 - right', '  at slot 7: taken: a collision - right',
+    '  probe 2: 2 - right', '  at slot 2: taken: a collision - right',
+    '  probe 3: 7 - right', '  at slot 7: taken: a collision - right',
+    '  probe 4: 2 - right', '  at slot 2: taken: a collision - right',
+    '  probe 5: 9 - wrong, it is 7', '  at slot 7: taken: a collision - right',
+    '  probes 6 to 999: not asked',
+    '  ends at: it aborts - right',
+    'Score: 12 of 13 right', '',
+  ]);
 
   // A session of up to 40 words is recorded by its words, one of more by its size.
   const forty = Array.from({ length: 41 }, (_, k) => 'w' + k);

@@ -137,6 +137,36 @@ def walks(M, words):
 
 
 PROBES_ASKED = 5
+ANSWER_TEXTS = {"free": "free: stored here", "same": "the same word: stored here again", "taken": "taken: a collision",
+                "aborts": "it aborts"}
+
+
+def answer_text(answer):
+    return str(answer) if isinstance(answer, int) else ANSWER_TEXTS[answer]
+
+
+def questions_of(M, words):
+    """What predict mode asks of each step, by the rules, in order: (label,
+    right answer), a walk followed slot by slot. At each slot the walk stands
+    on the learner says what happens there (free, the same word, taken), and
+    after a collision which slot is looked at next; a walk of more than five
+    probes plays the rest (None: not asked) and asks where it ends."""
+    keys, asked_steps = {}, []
+    for word, (home, probes, stored) in zip(words, walks(M, words)):
+        walk, n = [home] + probes, len(probes)
+        last = "aborts" if stored is None else "same" if keys.get(stored) == word else "free"
+        if stored is not None:
+            keys.setdefault(stored, word)
+        asked = min(n, PROBES_ASKED)
+        questions = [("home slot", home)]
+        for k in range(asked + 1):
+            questions.append(("at slot %d" % walk[k], "taken" if k < n else last))
+            if k < asked:
+                questions.append(("probe %d" % (k + 1), walk[k + 1]))
+        if n > asked:
+            questions += [("probes %d to %d" % (asked + 1, n), None), ("ends at", "aborts" if stored is None else walk[n])]
+        asked_steps.append(questions)
+    return asked_steps
 
 
 def state(browser):
@@ -144,25 +174,38 @@ def state(browser):
       question: document.getElementById('practice-question').textContent,
       answers: [...document.querySelectorAll('#practice-answers li')].map((li) => li.className + ' ' + li.textContent),
       score: document.getElementById('practice-score').textContent,
-      hidden: [...document.querySelectorAll('#path, #transcript-section, #step-outcome, #chart-section, #ending, #summary, '
-                                          + '#walk-section, #cost-section, #fold-result')].every(
-        (e) => getComputedStyle(e).display === 'none'),
+      written: ['path', 'transcript', 'step-outcome', 'chart', 'histogram', 'ending', 'summary', 'figures'].map(
+        (id) => document.getElementById(id).textContent).join(''),
       newWordShown: [...document.querySelectorAll('#cells .cell.new .word')].some((w) => getComputedStyle(w).visibility !== 'hidden'),
       said: document.getElementById('step-said').textContent }))()""")
 
 
+def give(browser, how, given):
+    """One answer: "type" it, "click" a slot's cell, "press" a button of what
+    happens at a slot, or "aborts", the button of a long walk's end."""
+    if how == "type":
+        browser.type(str(given))
+        browser.press("Enter")
+    elif how == "click":
+        browser.click('#cells .cell[data-slot="%d"]' % given)
+    elif how == "press":
+        browser.click('#practice-choices button[data-answer="%s"]' % given)
+    else:
+        browser.click("#practice-aborts")
+
+
 def check_predict(check, folder, browser):
     """A learner's answers, some wrong, given by typing, by clicking cells and
-    with the abort button; each marked at once; the score and the record."""
+    with the buttons; each marked at once; the score and the record."""
     M, words = 10, [b"cat", b"act", b"cat", b"tac"]
     page = page_for(folder, "predict", transcript_of(b"10\n" + b" ".join(words) + b"\n"))
-    rules = walks(M, words)
-    # (how, answer) for every question: "type" a slot, "click" its cell, "aborts" the button.
+    # (how, answer) for every question asked.
     plan = [
-        [("click", 7), ("type", 3)],
-        [("type", 7), ("click", 2), ("type", 2)],
-        [("type", 7), ("aborts", None)],
-        [("type", 2), ("type", 7), ("click", 2), ("type", 7), ("type", 2), ("type", 9), ("aborts", None)],
+        [("click", 7), ("press", "taken")],
+        [("type", 7), ("type", "taken"), ("click", 2), ("press", "same")],
+        [("type", 7), ("press", "same")],
+        [("type", 2), ("press", "taken"), ("type", 7), ("type", "taken"), ("click", 2), ("press", "taken"), ("type", 7),
+         ("press", "taken"), ("type", 2), ("press", "taken"), ("type", 9), ("press", "taken"), ("aborts", "aborts")],
     ]
     browser.open("file://" + page + "#step=0")
     browser.click("#practice-switch")
@@ -173,34 +216,25 @@ def check_predict(check, folder, browser):
     record = ["hashprobe predict mode: a record", "Session: M = 10; words: cat act cat tac",
               "Steps answered: 4 of 4"]
     right = asked = 0
-    for step, (word, (home, probes, stored), answers) in enumerate(zip(words, rules, plan), 1):
-        correct = [("home slot", home)] + [("probe %d" % (c + 1), slot) for c, slot in enumerate(probes[:PROBES_ASKED])]
-        correct.append(("stored at", "aborts" if stored is None else stored))
-        check.expect("step %d asks %d questions" % (step, len(correct)), len(answers), len(correct))
+    for step, (word, questions, answers) in enumerate(zip(words, questions_of(M, words), plan), 1):
+        asked_here = [q for q in questions if q[1] is not None]
+        check.expect("step %d asks %d questions" % (step, len(asked_here)), len(answers), len(asked_here))
         record.append("Step %d, %s:" % (step, word.decode()))
         seen = state(browser)
-        check.expect("step %d: its outcome hidden while asked" % step,
-                     (seen["step"], seen["predicting"], seen["hidden"], seen["newWordShown"]), (str(step), True, True, False))
+        check.expect("step %d: nothing of its outcome written while asked" % step,
+                     (seen["step"], seen["predicting"], seen["written"], seen["newWordShown"]), (str(step), True, "", False))
         check.expect("step %d: the spoken sentence asks, it does not tell" % step,
                      seen["said"].endswith("Its home slot?") and "stored" not in seen["said"], True)
-        for k, ((label, want), (how, given)) in enumerate(zip(correct, answers)):
-            if how == "type":
-                browser.type(str(given))
-                browser.press("Enter")
-            elif how == "click":
-                browser.click('#cells .cell[data-slot="%d"]' % given)
-            else:
-                browser.click("#practice-aborts")
-                given = "aborts"
+        for k, ((label, want), (how, given)) in enumerate(zip(asked_here, answers)):
+            give(browser, how, given)
             ok = given == want
             right += ok
             asked += 1
-            text = lambda a: "it aborts" if a == "aborts" else str(a)
-            mark = "%s: %s \u2014 right" % (label, text(given)) if ok else \
-                "%s: %s \u2014 wrong, it is %s" % (label, text(given), text(want))
-            record.append("  %s: %s - %s" % (label, text(given), "right" if ok else "wrong, it is " + text(want)))
-            if k == PROBES_ASKED and len(probes) > PROBES_ASKED:
-                record.append("  probes %d to %d: not asked" % (PROBES_ASKED + 1, len(probes)))
+            mark = "%s: %s \u2014 right" % (label, answer_text(given)) if ok else \
+                "%s: %s \u2014 wrong, it is %s" % (label, answer_text(given), answer_text(want))
+            record.append("  %s: %s - %s" % (label, answer_text(given), "right" if ok else "wrong, it is " + answer_text(want)))
+            if questions[-2][1] is None and k == len(asked_here) - 2:
+                record.append("  %s: not asked" % questions[-2][0])
             seen = state(browser)
             marked = [a for a in seen["answers"] if a.split(" ", 1)[1].startswith(label + ":")]
             check.expect("step %d, %s marked at once" % (step, label), marked[-1:],
@@ -208,7 +242,7 @@ def check_predict(check, folder, browser):
             check.expect("step %d, the score after %s" % (step, label), seen["score"],
                          "Score: %d of %d right" % (right, asked))
         seen = state(browser)
-        check.expect("step %d: shown whole once answered" % step, (seen["predicting"], seen["hidden"]), (False, False))
+        check.expect("step %d: shown whole once answered" % step, (seen["predicting"], seen["written"] != ""), (False, True))
         if step < len(words):
             check.expect("step %d: Next has the focus" % step, browser.evaluate("document.activeElement.id"), "next")
             browser.press("Enter")
@@ -222,18 +256,19 @@ def check_predict(check, folder, browser):
     odd = [b"caf\xc3\xa9", b"\xff\xfe\x80", b"\xf0\x9f\x98\x80abcde", b"a\\b"]
     browser.open("file://" + page_for(folder, "predict-folds", transcript_of(b"1009\n" + b" ".join(odd) + b"\n")) + "#step=0")
     browser.click("#practice-switch")
-    for step, word in enumerate(odd, 1):
+    for step, (word, questions) in enumerate(zip(odd, questions_of(1009, odd)), 1):
         shown = browser.evaluate("document.getElementById('practice-fold').textContent")
-        check.expect("the fold of %r" % word, re.search(r"folds to (\d+);", shown).group(1), str(dialogue_model.fold(word)))
-        for _ in range(1 + len(walks(1009, odd)[step - 1][1]) + 1):
-            browser.press("0")
-            browser.press("Enter")
+        check.expect("the fold of %r" % word, re.search(r"folds to ([\d,]+);", shown).group(1).replace(",", ""),
+                     str(dialogue_model.fold(word)))
+        for label, want in questions:
+            if want is not None:
+                typed_answer(browser, "taken" if label.startswith("at slot") else "0")
         browser.press("Enter")  # on Next
 
     # A long session is recorded by its size, not its words.
     long_words = [b"w%d" % k for k in range(60)]
     transcript = transcript_of(b"1009\n" + b" ".join(long_words) + b"\n")
-    browser.open("file://" + page_for(folder, "predict-long", transcript))
+    browser.open("file://" + page_for(folder, "predict-long", transcript) + "#step=0")
     browser.click("#practice-switch")
     browser.type(str(dialogue_model.my_hash(b"w0", 1009)))
     browser.press("Enter")
@@ -250,30 +285,34 @@ def typed_answer(browser, text):
     browser.press("Enter")
 
 
-def right_answers(step):
-    """What a learner who knows the rules answers for step, in order: the
-    home slot, the probe locations asked, then where the word goes."""
-    home, probes, stored = step
-    return [str(home)] + [str(slot) for slot in probes[:PROBES_ASKED]] + ["It aborts" if stored is None else str(stored)]
+def right_answers(questions):
+    """What a learner who knows the rules types for a step's questions, in order."""
+    return ["It aborts" if want == "aborts" else str(want) for _, want in questions if want is not None]
 
 
 SEEN = """(() => {
+  // The document's text with no style applied: every text node but the scripts'.
+  const textOf = (root) => { const walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT); let text = '', node;
+    while ((node = walker.nextNode())) if (!node.parentElement.closest('script, style')) text += node.textContent + ' ';
+    return text.replace(/\\s+/g, ' '); };
   const shown = (e) => e && getComputedStyle(e).display !== 'none' && !e.closest('[hidden]');
   const rows = [...document.querySelectorAll('#cells [role=row]')].map((row) => [row.dataset.slot,
     row.title.replace(/[\u2068\u2069]/g, ''), [...row.querySelectorAll('[role=cell]')].map(
       (c) => (c.getAttribute('aria-label') || c.textContent).trim()).join(' ').trim()]);
   return { step: document.body.dataset.step, predicting: document.body.classList.contains('predicting'), rows,
-           text: document.body.innerText, answers: document.getElementById('practice-answers').innerText, record: document.getElementById('practice-record').textContent,
+           text: document.body.innerText, all: textOf(document.body),
+           answers: document.getElementById('practice-answers').innerText, record: document.getElementById('practice-record').textContent,
            session: ['summary', 'ending', 'chart-section', 'figures-section', 'cost-section'].filter(
-             (id) => shown(document.getElementById(id))) }; })()"""
+             (id) => shown(document.getElementById(id))),
+           written: ['summary', 'ending', 'chart', 'histogram', 'figures'].filter((id) => document.getElementById(id).textContent) }; })()"""
 
 
 def check_predict_keeps_outcome(check, folder, browser):
     """Answered right throughout, step by step, sessions that store, walk
     long and abort: before each step is answered its cells read as the
     table the step found, and nothing tells the walk's length; until every
-    step is answered nothing tells the session's outcome, in the page or in
-    the handout."""
+    step is answered nothing tells the session's outcome, in the page, in
+    the document's text with no style, or in the handout."""
     cases = [
         (10, b"cat act tac".split()),
         (7, b"cat act tac dog god odg cat x y z".split()),
@@ -281,37 +320,40 @@ def check_predict_keeps_outcome(check, folder, browser):
         (13, [b"w%d" % k for k in range(14)]),
     ]
     for M, words in cases:
-        rules = walks(M, words)
+        asked_steps = questions_of(M, words)
         tables = tables_after(M, words)
         name = "M = %d, %d words" % (M, len(words))
-        browser.open("file://" + page_for(folder, "keeps-%d" % M, transcript_of(b"%d\n" % M + b" ".join(words) + b"\n")))
+        browser.open("file://" + page_for(folder, "keeps-%d" % M, transcript_of(b"%d\n" % M + b" ".join(words) + b"\n")) + "#step=0")
         browser.click("#practice-switch")
         outcomes = 0  # steps answered, whose sentence the handout may tell
-        for step, walk in enumerate(rules, 1):
+        for step, questions in enumerate(asked_steps, 1):
             before = tables[step - 1]
             seen = browser.evaluate(SEEN)
             check.expect("%s, step %d asked: every cell reads as the table before the step" % (name, step),
                          seen["rows"], [[str(slot), "slot %d: %s" % (slot, before.get(slot, "free")), before.get(slot, "free")]
                                         for slot in range(M)])
-            answers = right_answers(walk)
+            answers = right_answers(questions)
+            skipped = any(want is None for _, want in questions)
             for k, answer in enumerate(answers):
                 typed_answer(browser, answer)
                 seen = browser.evaluate(SEEN)
                 last = k == len(answers) - 1
-                skipped = len(walk[1]) > PROBES_ASKED
                 recorded = seen["record"].split("Step %d, " % step)[1].split("\nS")[0]
                 check.expect("%s, step %d, answer %d of %d: the probes not asked said only once the step is answered"
                              % (name, step, k + 1, len(answers)),
                              ["not asked" in seen["answers"], "not asked" in recorded], [last and skipped] * 2)
             outcomes += 1
-            whole = step == len(rules)
+            whole = step == len(asked_steps)
             check.expect("%s, step %d answered: the session's summary, ending, figures and charts %s" %
-                         (name, step, "shown, every step answered" if whole else "still hidden"),
-                         seen["session"], ["summary", "ending", "chart-section", "figures-section", "cost-section"] if whole else [])
+                         (name, step, "shown, every step answered" if whole else "not written"),
+                         (seen["session"], seen["written"]),
+                         (["summary", "ending", "chart-section", "figures-section", "cost-section"],
+                          ["summary", "ending", "chart", "histogram", "figures"]) if whole else ([], []))
             if not whole:
-                for told in ("stores", "collisions:", "Longest walk", "Walks were"):
-                    check.expect("%s, step %d answered: %r nowhere on the page" % (name, step, told), told in seen["text"], False)
-            if step in (1, len(rules)):
+                for told in (r"\d stores?\b", "collisions:", "Longest walk", "Walks were", "not saved"):
+                    check.expect("%s, step %d answered: %r nowhere in the document" % (name, step, told),
+                                 bool(re.search(told, seen["text"]) or re.search(told, seen["all"])), False)
+            if step in (1, len(asked_steps)):
                 browser.click("#handout-switch")
                 handout = browser.evaluate("document.getElementById('handout').textContent")
                 browser.click("#handout-switch")
@@ -321,28 +363,82 @@ def check_predict_keeps_outcome(check, folder, browser):
                 _, _, printed, _ = pdf_facts(folder, "keeps-%d" % M, browser.print_pdf(preferCSSPageSize=True))
                 check.expect("%s, step 1 answered: the printed step tells nothing of the later steps" % name,
                              [told for told in ("stores", "collisions:", "Longest walk") if told in printed], [])
-            if step < len(rules):
+            if step < len(asked_steps):
                 browser.click("#next")
+
+
+ROUTES = {
+    "Next": "document.getElementById('next').click()",
+    "Last": "document.getElementById('last').click()",
+    "Right": "document.body.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowRight', bubbles: true }))",
+    "End": "document.body.dispatchEvent(new KeyboardEvent('keydown', { key: 'End', bubbles: true }))",
+    "the slider": "(() => { const s = document.getElementById('slider'); s.max = 9; s.value = 3; "
+                  "s.dispatchEvent(new Event('input', { bubbles: true })); })()",
+    "#step=3": "location.hash = '#step=3'",
+    "Play": "document.getElementById('play').click()",
+}
+
+
+def check_no_route_past(check, folder, browser):
+    """Predict mode on at the start, step 1 not answered: no control, key,
+    link or print goes past it, or shows any later step's outcome."""
+    M, words = 10, [b"cat", b"act", b"tac"]
+    page = page_for(folder, "routes", transcript_of(b"10\ncat act tac\n"))
+    look = """(() => ({ step: document.body.dataset.step, cells: document.querySelectorAll('#cells .cell.taken').length,
+                 text: document.body.innerText }))()"""
+    for name, route in ROUTES.items():
+        browser.open("file://%s?%s#step=0" % (page, re.sub(r"\W", "", name)))
+        browser.click("#practice-switch")
+        browser.evaluate(route)
+        browser.evaluate("new Promise((done) => setTimeout(done, 600))", wait=True)
+        seen = browser.evaluate(look)
+        check.expect("predict mode, step 1 not answered: %s stays at step 1, the table empty" % name,
+                     (seen["step"], seen["cells"], "not saved" in seen["text"] or "Stored in" in seen["text"]), ("1", 0, False))
+    # The handout: step 1 and on as a worksheet, no table but the first's, no outcome.
+    browser.open("file://%s?handout#step=0" % page)
+    browser.click("#practice-switch")
+    browser.click("#handout-switch")
+    handout = browser.evaluate("document.getElementById('handout').textContent")
+    check.expect("the handout in predict mode is a worksheet", (handout.count("Home slot:"), "stored at" in handout,
+                 "aborted" in handout, handout.count("It folds to")), (3, False, False, 3))
+    if browser.prints:
+        _, _, printed, _ = pdf_facts(folder, "worksheet", browser.print_pdf(preferCSSPageSize=True))
+        check.expect("the worksheet printed: the words, no outcome",
+                     ["cat" in printed, "tac" in printed, "not saved" in printed, "collides" in printed], [True, True, False, False])
+    # Switched on at step 2, the page asks from step 3; switched off, the
+    # steps not answered are written in the record as shown first.
+    browser.open("file://%s?middle#step=2" % page)
+    browser.click("#practice-switch")
+    seen = state(browser)
+    check.expect("switched on at step 2: asks step 3", (seen["step"], seen["question"]), ("3", "Its home slot?"))
+    browser.click("#practice-switch")
+    browser.click("#practice-switch")
+    record = browser.evaluate("document.getElementById('practice-record').textContent")
+    check.expect("off and on again: the record says what was shown first",
+                 [line for line in record.split("\n") if "shown" in line],
+                 ["Steps 1, 2 were shown, not asked: predict mode was switched on after them",
+                  "Step 3 was shown before it was answered: not scored as right"])
 
 
 def check_abort_typed(check, folder, browser):
     """The last question of an aborting step answered in the words it offers,
     as people type them, and in words that are no answer."""
-    page = page_for(folder, "abort-typed", transcript_of(b"10\ncat act cat tac\n"))
-    rules = walks(10, b"cat act cat tac".split())
+    words = b"cat act cat tac".split()
+    page = page_for(folder, "abort-typed", transcript_of(b"10\n" + b" ".join(words) + b"\n"))
+    tac = questions_of(10, words)[3]
     cases = [("It aborts", True), ("it aborts.", True), ("\u201cIt aborts\u201d", True), ("ABORTS", True),
              ("abort", True), ("it  aborts", True), ("it", False), ("7x", False), ("aborts 7", False)]
     for k, (text, taken) in enumerate(cases):
-        browser.open("file://%s?%d#step=0" % (page, k))
+        # Switched on at step 3, predict mode asks from step 4.
+        browser.open("file://%s?%d#step=3" % (page, k))
         browser.click("#practice-switch")
-        browser.click("#last")
-        for answer in right_answers(rules[3])[:-1]:
+        for answer in right_answers(tac)[:-1]:
             typed_answer(browser, answer)
         typed_answer(browser, text)
         got = browser.evaluate("""[[...document.querySelectorAll('#practice-answers li')].pop().textContent,
                                   document.getElementById('practice-said').textContent]""")
         check.expect("%r typed for the abort" % text, got[0] if taken else got[1],
-                     "stored at: it aborts \u2014 right" if taken else "A slot is a number from 0 to 9.")
+                     "ends at: it aborts \u2014 right" if taken else "A slot is a number from 0 to 9, or \u201cit aborts\u201d.")
 
 
 def pdf_facts(folder, name, pdf):
@@ -783,7 +879,7 @@ def check_fold_table(check, folder, browser):
 
 # The checks by part; those that take axe-core's script are called with it.
 PARTS = {
-    "predict": [check_live_region, check_predict, check_predict_keeps_outcome, check_abort_typed],
+    "predict": [check_live_region, check_predict, check_predict_keeps_outcome, check_no_route_past, check_abort_typed],
     "print": [check_print],
     "access": [check_map_by_keyboard, check_walk_strip_said, check_badges_clear, check_fold_table,
                check_side_by_side, check_second_told_as_first, check_accessibility],

@@ -29,7 +29,7 @@
   if (live) {
     const parent = window.parent;
     const run = document.body.dataset.run;
-    const tell = () => parent.postMessage({ type: 'asked', run, predict: app.page.state.predict, first: app.firstAsked(),
+    const tell = () => parent.postMessage({ type: 'asked', run, predict: app.view().predict, first: app.view().firstUntold,
                                             steps: app.page.session.stepCount }, '*');
     app.onDraw(tell);
     window.addEventListener('message', (event) => {
@@ -39,8 +39,8 @@
     tell();
   } else {
     const keep = (at) => { try { history.replaceState(null, '', '#step=' + at); } catch (error) { /* a page without history */ } };
-    app.onDraw((view, change) => { if (change.step && !change.fromAddress) keep(view.at); });
-    window.addEventListener('hashchange', () => { const i = fromAddress(); if (i >= 0) app.go(i, { fromAddress: true }); });
+    app.onDraw((view, before) => { if (!before || view.at !== before.at) keep(view.at); });
+    window.addEventListener('hashchange', () => { const i = fromAddress(); if (i >= 0) app.go(i); });
     if (start < 0) keep(app.view().at);
   }
   // For the tests and the benchmark: the page is drawn, and in how many

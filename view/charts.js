@@ -70,7 +70,7 @@ hashprobeView.region('charts', (page) => {
     const svg = $('chart');
     svg.textContent = '';
     const chartTop = labelsOnly || chart.chartTop === undefined ? (chart.chartTop = topOf()) : chart.chartTop;
-    const lastStep = page.lastStep();
+    const lastStep = Math.max(session.stepCount, second ? second.stepCount : 0);
     const x = (i) => chart.left + (lastStep ? i / lastStep : 0) * (chart.right - chart.left);
     const y = (v) => chart.bottom - v / chartTop * (chart.bottom - chart.top);
     const add = (tag, attributes, text) => dom.svgChild(svg, tag, attributes, text);
@@ -183,21 +183,28 @@ hashprobeView.region('charts', (page) => {
 
   // The labels' font changes with the width of the window: the drawings follow.
   let narrow = false;
-  doc.defaultView.matchMedia('(max-width: 36rem)').addEventListener('change', () => { narrow = !narrow; page.set({}, { layout: true }); });
-  let drawnSteps = -1;
+  doc.defaultView.matchMedia('(max-width: 36rem)').addEventListener('change', () => { narrow = !narrow; page.dispatch({ type: 'layout' }); });
+  let drawnSteps = -1;   // the steps the lines were drawn for; -1 none
   return {
-    draw(view, change) {
+    draw(view, before) {
+      // Both drawings tell every step's outcome: not written while one is untold.
+      if (!view.sessionTold) {
+        if (drawnSteps !== -1) { $('chart').textContent = ''; $('histogram').textContent = ''; drawnSteps = -1; }
+        return;
+      }
       // The lines change only with new steps; the marks with the step.
-      if (change.layout) fonts.clear();
+      const relaid = before && view.layout !== before.layout;
+      if (relaid) fonts.clear();
       const redraw = () => {
+        if (!page.view.sessionTold) return;
         drawnSteps = session.stepCount;
         drawChart();
         drawHistogram();
         markChart(page.view.at);
         markHistogram(page.view.i);
       };
-      if (change.layout || drawnSteps < 0) redraw();
-      else if (change.steps) page.later('charts', redraw);
+      if (relaid || drawnSteps < 0) redraw();
+      else if (view.stepCount !== drawnSteps) page.later('charts', redraw);
       markChart(view.at);
       markHistogram(view.i);
     },

@@ -120,17 +120,18 @@
     }
 
     return {
-      draw(view, change) {
+      draw(view, before) {
         if (!(session.M > 0)) {
           section.hidden = true;
           return;
         }
         section.hidden = false;
-        if (view.sessionHidden) {
+        if (!view.sessionTold) {
           // Every store's walk is on the chart: none of it until every step is answered.
           if (charted !== 'hidden') {
             charted = marked = 'hidden';
             svg.textContent = '';
+            delete section.dataset.ratio;
             now = null;
             for (const box of [above, load, verdictBox]) box.textContent = '';
           }
@@ -148,8 +149,8 @@
           };
           // Fed a step at a time, the chart of every store is drawn again a
           // moment later, once for a run of steps.
-          if (change && change.update && charted !== '' && charted !== 'hidden') {
-            page.later('cost chart', () => { if (charted !== keyNow() && !page.view.sessionHidden) redraw(); });
+          if (page.live && charted !== '' && charted !== 'hidden') {
+            page.later('cost chart', () => { if (charted !== keyNow() && page.view.sessionTold) redraw(); });
           } else redraw();
         }
         const markKey = String(view.tableStep);

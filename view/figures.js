@@ -50,13 +50,12 @@ hashprobeView.region('figures', (page) => {
       row.insertCell().textContent = other[name] !== undefined ? other[name] : '\u2014';
     }
   }
-  let drawn = '';
   return {
-    draw(view, change) {
-      const key = session.stepCount + '|' + session.M + '|' + session.ending;
-      if (key === drawn && !change.layout) return;
-      drawn = key;
-      drawOne();
+    draw(view, before) {
+      if (!hashprobeView.differs(view, before, 'stepCount', 'M', 'ending', 'sessionTold', 'layout')) return;
+      // The figures tell every step's outcome: not written while one is untold.
+      if (!view.sessionTold) $('figures').textContent = '';
+      else drawOne();
       if (second) drawBoth();
       $('reach').hidden = !(session.M > 0);
       if (session.M > 0) $('reach').textContent = reach();

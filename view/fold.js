@@ -15,7 +15,6 @@
     const doc = page.doc;
     const session = page.session;
     const rowsBox = page.$('fold-rows'), result = page.$('fold-result');
-    let drawn = '';
     let rowsOf = -1;       // the word whose rows are shown
     let watching = false;
 
@@ -65,7 +64,7 @@
     }
 
     return {
-      draw(view) {
+      draw(view, before) {
         const M = session.M;
         if (!(M > 0)) {
           section.hidden = true;
@@ -74,9 +73,7 @@
         section.hidden = false;
         watchWidth();
         const i = view.i;
-        const key = i + '|' + view.asked;
-        if (key === drawn) return;
-        drawn = key;
+        if (!viewRules.differs(view, before, 'i', 'asked', 'M')) return;
         if (i < 1) {
           rowsOf = -1;
           rowsBox.textContent = '';

@@ -1,8 +1,8 @@
 'use strict';
 // The page's header: the session's summary, how it ends (or, while the
 // program runs, what it waits for), and the document's title. In predict
-// mode the summary and the ending tell every step's outcome, so they wait
-// until every step is answered.
+// mode the summary and the ending tell every step's outcome, so they are
+// not written until every step is told.
 hashprobeView.region('header', (page) => {
   const { $, session, second, doc } = page;
   const { number, plural } = hashprobeFormat;
@@ -41,19 +41,21 @@ hashprobeView.region('header', (page) => {
         return ['The transcript ends after step ' + number(s.stepCount) + ', before the next prompt.'];
     }
   }
-  let drawn = '';
   return {
-    draw(view, change) {
-      const key = [session.stepCount, session.ending, session.waitingFor, view.sessionHidden, view.waiting, page.ended].join('|');
-      if (key === drawn && !change.layout) return;
-      drawn = key;
-      $('summary').textContent = summaryOf(session);
+    draw(view, before) {
+      if (!hashprobeView.differs(view, before, 'stepCount', 'ending', 'waitingFor', 'sessionTold', 'waiting', 'ended', 'M')) return;
       const ending = $('ending');
       ending.textContent = '';
+      $('practice-session-note').hidden = view.sessionTold;
+      if (!view.sessionTold) {
+        $('summary').textContent = '';
+        ending.className = '';
+        return;
+      }
+      $('summary').textContent = summaryOf(session);
       // Waiting is no ending: it is said plainly, not as a transcript cut short.
       ending.className = view.waiting || (page.live && !page.ended) ? 'waiting' : session.ending;
       dom.appendPieces(ending, session, ...endingOf(view));
-      $('practice-session-note').hidden = !view.sessionHidden;
       if (secondSummary) {
         const s = second;
         secondSummary.textContent = 'Beside it, ' + s.data.name + ': ' + (s.M > 0 ? 'a table of ' + plural(s.M, 'slot', 'slots') + ', ' +

@@ -1,51 +1,30 @@
 'use strict';
-// Predict mode: each step's outcome stays hidden until the learner has said
-// it (the view's `asked`, which every region keeps to); the session's
-// summary, ending, figures and charts, which tell every step's, until every
-// step is answered. For the word of the step the learner gives its home
-// slot (from the fold shown, by typing or by clicking a cell), then each
-// probe location in turn, then where the word is stored or that it aborts
-// (questions.js). Each answer is marked at once, with the right one beside
-// a wrong one; the record of every answer and the score is plain text, to
-// copy or print. The answers are the page's state: they outlast updates.
+// Predict mode: each step's outcome is not told until the learner has said
+// it (the view's `asked`, by the rule of telling.js); the session's summary,
+// ending, figures and charts, which tell every step's, until every step is.
+// The questions follow the walk (questions.js): the home slot, from the fold
+// shown, then at each slot what happens there and, after a collision, the
+// slot looked at next. Slots are typed or clicked in the table; what happens
+// at a slot is typed or pressed. Each answer is marked at once, with the
+// right one beside a wrong one; the record of every answer and the score is
+// plain text, to copy or print.
 hashprobeView.region('predict', (page) => {
-  const { $, session, state, doc } = page;
+  const { $, session, doc } = page;
   const Q = hashprobeQuestions;
   const dom = hashprobeDom;
+  const { number } = hashprobeFormat;
   const foldSum = (index) => hashprobeFolding.foldOf(session.words[index]).sum;
-  let said = '';          // what the assertive live region says next
-  let focusAnswer = false;
+  const say = (text) => { $('practice-said').textContent = text; };
+  let focusAnswer = false;  // the answer field takes the focus at the next drawing
 
-  function answer(given) {
-    const view = page.view;
-    if (!state.predict || !view || view.i === 0) return;
-    const result = Q.give(state.answers, session, view.i, given);
-    if (!result) return;
-    said = result.question.label + ': ' + Q.answerText(given) +
-        (result.right ? ', right.' : ', wrong: it is ' + Q.answerText(result.question.correct) + '.');
-    const done = Q.isAnswered(state.answers, view.i);
-    focusAnswer = !done;
-    page.set({ answers: state.answers });
-    if (done) {
-      const next = view.i < session.stepCount ? $('next') : $('practice-record');
-      next.focus();
-    }
-  }
-  page.answer = answer;
-
+  const answer = (given) => page.dispatch({ type: 'answer', given });
   function setOn(on) {
-    const button = $('practice-switch');
-    if (on) {
-      // From the first step not answered yet.
-      let first = 1;
-      while (first <= session.stepCount && Q.isAnswered(state.answers, first)) ++first;
-      focusAnswer = true;
-      page.set({ predict: true, step: Math.min(first, session.stepCount) });
-    } else page.set({ predict: false });
-    button.focus();
-    if (on && page.view.i > 0) $('practice-answer').focus();
+    focusAnswer = on;
+    page.dispatch({ type: 'predict', on });
+    if (!on) say('Predict mode is off: every step is shown, and the record says that the steps not answered were shown first.');
+    if (!page.view.asked) $('practice-switch').focus();
   }
-  $('practice-switch').addEventListener('click', () => setOn(!state.predict));
+  $('practice-switch').addEventListener('click', () => setOn(!page.view.predict));
   // On a page of two sessions the steps are the two's: predict mode is for a page of one.
   if (page.second) {
     const why = dom.element(doc, 'p', '', 'Predict mode is for a page of one session: here the controls step two sessions together, ' +
@@ -59,10 +38,13 @@ hashprobeView.region('predict', (page) => {
   // frame (the browser page's view) is never submitted.
   function submitted(event) {
     event.preventDefault();
+    const view = page.view;
+    if (!view.asked) return;
     const field = $('practice-answer');
-    const parsed = Q.parseAnswer(field.value, session.M);
+    const parsed = Q.parseAnswer(field.value, session.M, view.question.kind);
+    if (parsed.error) { say(parsed.error); field.focus(); return; }
     field.value = '';
-    if (parsed.error) { $('practice-said').textContent = parsed.error; return; }
+    focusAnswer = true;
     answer(parsed.answer);
   }
   $('practice-form').addEventListener('submit', submitted);
@@ -70,20 +52,24 @@ hashprobeView.region('predict', (page) => {
   $('practice-answer').addEventListener('keydown', (event) => {
     if (event.key === 'Enter' && !event.isComposing) submitted(event);
   });
-  $('practice-aborts').addEventListener('click', () => answer('aborts'));
+  const pressed = (given) => { focusAnswer = true; answer(given); };
+  $('practice-aborts').addEventListener('click', () => pressed('aborts'));
+  $('practice-choices').addEventListener('click', (event) => {
+    const button = event.target.closest('button[data-answer]');
+    if (button) pressed(button.dataset.answer);
+  });
   $('practice-copy').addEventListener('click', () => {
     const text = recordText();
-    const tell = (what) => { $('practice-said').textContent = what; };
     const bySelection = () => {
       const range = doc.createRange();
       range.selectNodeContents($('practice-record'));
       const selection = doc.defaultView.getSelection();
       selection.removeAllRanges();
       selection.addRange(range);
-      tell(doc.execCommand('copy') ? 'The record is copied.' : 'The record is selected: copy it with Ctrl+C.');
+      say(doc.execCommand('copy') ? 'The record is copied.' : 'The record is selected: copy it with Ctrl+C.');
     };
     const clipboard = doc.defaultView.navigator.clipboard;
-    if (clipboard) clipboard.writeText(text).then(() => tell('The record is copied.'), bySelection);
+    if (clipboard) clipboard.writeText(text).then(() => say('The record is copied.'), bySelection);
     else bySelection();
   });
   $('practice-print').addEventListener('click', () => {
@@ -93,50 +79,72 @@ hashprobeView.region('predict', (page) => {
   doc.defaultView.addEventListener('afterprint', () => doc.body.classList.remove('print-record'));
 
   // The record of the steps the view may tell of.
-  const recordText = () => Q.record(state.answers, session, page.view ? page.view.steps : session.stepCount);
+  const recordText = () => {
+    const { state, view } = page;
+    return Q.record(state.answers, session, view ? view.steps : session.stepCount,
+                    { askedFrom: state.askedFrom, shownEarly: state.shownEarly });
+  };
   function showScore() {
-    const { right, asked } = Q.score(state.answers);
+    const { right, asked } = Q.score(page.state.answers, page.state.shownEarly);
     $('practice-score').textContent = asked ? 'Score: ' + right + ' of ' + asked + ' right' : '';
     $('practice-record').textContent = recordText();
   }
+  // What the learner is told while no step is asked.
+  function idleText(view) {
+    if (view.i === 0 && view.firstUntold <= view.stepCount) return 'Press Next for the first word.';
+    if (page.live) return 'Type a word in the program: predict mode asks where it goes before the program says.';
+    if (!session.stepCount) return 'This session has no words to practise on.';
+    if (view.firstUntold > view.stepCount) {
+      return view.askedFrom > view.stepCount
+        ? 'Predict mode asks from the step after the one shown, and this is the last: go to the start (Home) and switch it on there to be asked every step.'
+        : 'That was the last step: your record is below.';
+    }
+    return 'Press Next for the next word.';
+  }
 
   return {
-    draw(view) {
+    draw(view, before) {
+      const { state } = page;
       const on = view.predict;
       const button = $('practice-switch');
       // On a live page the switch is there from the start: predict mode
       // then asks about each word as it is typed.
-      button.disabled = Boolean(page.second) || (!page.live && (session.stepCount === 0 || session.M === 0));
+      button.disabled = !hashprobeTelling.canPredict({ session, second: page.second, live: page.live });
       button.setAttribute('aria-pressed', String(on));
       button.textContent = on ? 'Predict mode: on' : 'Predict mode: off';
       $('practice-box').hidden = !on;
-      $('practice-end').hidden = !on || Q.score(state.answers).asked === 0;
-      if (said) { $('practice-said').textContent = said; said = ''; }
+      $('practice-end').hidden = !on || (Q.score(state.answers).asked === 0 && !state.shownEarly.size);
+      const said = view.lastAnswer;
+      if (said && (!before || said !== before.lastAnswer)) {
+        say(said.label + ': ' + Q.answerText(said.given) +
+            (said.right ? ', right.' : ', wrong: it is ' + Q.answerText(said.correct) + '.') +
+            (said.done ? (said.step < view.lastStep || page.live ? ' Press Next for the next word.' : ' That was the last step.') : ''));
+        if (said.done) (view.at < view.lastStep ? $('next') : $('practice-record')).focus();
+      }
       if (!on) return;
       const list = $('practice-answers');
       list.textContent = '';
       const form = $('practice-form');
       const i = view.i;
-      if (i === 0) {
-        $('practice-fold').textContent = session.stepCount ? 'Press Next for the first word.'
-          : page.live ? 'Type a word in the program: predict mode asks where it goes before the program says.'
-          : 'This session has no words to practise on.';
+      const fold = $('practice-fold');
+      fold.textContent = '';
+      if (i === 0 || i < view.askedFrom) {
+        fold.textContent = idleText(view);
         form.hidden = true;
         showScore();
         return;
       }
       const answers = Q.stateOf(state.answers, session, i);
       const word = session.wordOf(i);
-      $('practice-fold').textContent = '';
-      dom.appendPieces($('practice-fold'), session, 'The word ', word, ' folds to ' + foldSum(word) +
-          '; M = ' + hashprobeFormat.number(session.M) + '; a probe moves ' + page.data.probeStep + ' slots on.');
+      dom.appendPieces(fold, session, 'The word ', word, ' folds to ' + number(foldSum(word)) +
+          '; M = ' + number(session.M) + '; a probe moves ' + page.data.probeStep + ' slots on from the home slot.');
       const done = Q.isDone(answers);
       answers.given.forEach((given, k) => {
         const question = answers.questions[k];
         // The number of probes not asked is the walk's length: said once the walk is.
-        if (question.skipped && !done) return;
+        if (question.kind === 'skipped' && !done) return;
         const item = doc.createElement('li');
-        if (question.skipped) item.textContent = question.label + ': not asked';
+        if (question.kind === 'skipped') item.textContent = question.label + ': not asked';
         else {
           const right = Q.isRight(question, given);
           item.className = right ? 'right' : 'wrong';
@@ -146,15 +154,16 @@ hashprobeView.region('predict', (page) => {
       });
       form.hidden = done;
       if (!done) {
-        const next = Q.nextQuestion(state.answers, session, i);
-        $('practice-question').textContent = next.text;
-        $('practice-aborts').hidden = !next.last;
+        const { kind, text } = view.question;
+        $('practice-question').textContent = text;
+        $('practice-choices').hidden = kind !== 'decision';
+        $('practice-aborts').hidden = kind !== 'end';
+        $('practice-answer').inputMode = kind === 'slot' ? 'numeric' : 'text';
         // From a step button straight to the answer: Enter on Next, then the digits.
         const from = doc.activeElement && doc.activeElement.id;
-        if (focusAnswer || ['next', 'prev', 'first', 'last', 'practice-switch'].includes(from)) $('practice-answer').focus();
-      } else if (i === session.stepCount) {
-        $('practice-said').textContent = page.live && !page.ended ? 'That was the last word so far: type another in the program.'
-          : 'That was the last step: your record is below.';
+        if (focusAnswer || ['next', 'prev', 'first', 'last'].includes(from)) $('practice-answer').focus({ preventScroll: true });
+      } else if (!said || said.step !== i) {
+        fold.append(' ' + idleText(view));
       }
       focusAnswer = false;
       showScore();

@@ -6,9 +6,11 @@
 // print in black and white still says it. A table of more than
 // PRINT_ALL slots prints a window of its slots around the step's walk, so
 // that a step keeps to one page whatever the table's size. In predict mode
-// neither prints what the learner has still to say.
+// the handout is a worksheet from the first step untold on: the table as
+// that step found it, once, then each word with its fold and blanks to fill
+// in, and nothing of where any of those words went.
 hashprobeView.region('print', (page) => {
-  const { $, session, state, doc } = page;
+  const { $, session, doc } = page;
   const dom = hashprobeDom;
   const { number, plural } = hashprobeFormat;
   const HANDOUT_STEPS = 40;
@@ -20,38 +22,27 @@ hashprobeView.region('print', (page) => {
   const paired = Boolean(page.second);
   const possible = () => session.M > 0 && session.stepCount > 0 && session.stepCount <= HANDOUT_STEPS &&
     session.M <= hashprobeView.CELL_LIMIT;
-  const isAsked = (i) => state.predict && i > 0 && !hashprobeQuestions.isAnswered(state.answers, i);
 
   // Slots shown at step i: all of them, or the walk's own in order of slot.
   const slotsAt = (i) => (session.M <= HANDOUT_CELLS ? Array.from({ length: session.M }, (_, k) => k)
     : [...new Set(session.walkOf(i))].sort((a, b) => a - b));
 
-  // Step i in the handout; in predict mode, a step not yet answered as a
-  // question: its word, and the table as the step found it, no walk marked.
-  function stepBlock(i) {
-    const block = dom.element(doc, 'section', 'handout-step');
-    const title = doc.createElement('h3');
-    dom.appendPieces(title, session, 'Step ' + i + ' of ' + session.stepCount + ': ', session.wordOf(i));
-    const asked = isAsked(i);
-    const sentence = dom.element(doc, 'p', '', asked ? 'Not answered yet in predict mode: where the word goes is left for you to say.'
-      : session.sentenceOf(i));
-    block.append(title, sentence);
-    if (asked && session.M > HANDOUT_CELLS) return block;
-    const at = asked ? i - 1 : i;
+  // The table after step `at`, of the slots given, each marked with its
+  // part in the walk of roles (a map from rolesOf; empty for none).
+  function tableOf(at, slots, roles, label) {
     const table = dom.element(doc, 'div', 'handout-cells');
     table.setAttribute('role', 'table');
-    table.setAttribute('aria-label', asked ? 'The table before step ' + i : 'The table after step ' + i);
-    const roles = asked ? new Map() : session.rolesOf(i);
-    for (const slot of asked ? slotsAt(0) : slotsAt(i)) {
+    table.setAttribute('aria-label', label);
+    for (const slot of slots) {
       const cell = dom.element(doc, 'div', 'handout-cell');
       cell.setAttribute('role', 'row');
-      const label = dom.element(doc, 'span', 'slot', String(slot));
-      label.setAttribute('role', 'rowheader');
+      const name = dom.element(doc, 'span', 'slot', String(slot));
+      name.setAttribute('role', 'rowheader');
       const held = dom.element(doc, 'span', 'held');
       held.setAttribute('role', 'cell');
       const w = session.wordAt(slot, at);
       if (w >= 0) { cell.classList.add('taken'); held.appendChild(dom.wordElement(doc, session, w)); } else held.textContent = '\u00a0';
-      cell.append(label, held);
+      cell.append(name, held);
       const role = roles.get(slot);
       if (role) {
         for (const cls of role.cls) cell.classList.add(cls);
@@ -63,18 +54,53 @@ hashprobeView.region('print', (page) => {
       }
       table.appendChild(cell);
     }
-    block.appendChild(table);
+    return table;
+  }
+  function titleOf(i, count) {
+    const title = doc.createElement('h3');
+    dom.appendPieces(title, session, 'Step ' + i + ' of ' + count + ': ', session.wordOf(i));
+    return title;
+  }
+  // Step i, told: its sentence and its table with the walk marked.
+  function stepBlock(i, count) {
+    const block = dom.element(doc, 'section', 'handout-step');
+    block.append(titleOf(i, count), dom.element(doc, 'p', '', session.sentenceOf(i)),
+                 tableOf(i, slotsAt(i), session.rolesOf(i), 'The table after step ' + i));
+    return block;
+  }
+  // Step i on the worksheet: its word and fold, and the blanks to fill in.
+  function worksheetBlock(i, count) {
+    const block = dom.element(doc, 'section', 'handout-step worksheet');
+    const fold = hashprobeFolding.foldOf(session.words[session.wordOf(i)]).sum;
+    block.append(titleOf(i, count), dom.element(doc, 'p', '', 'It folds to ' + number(fold) + '; M = ' + number(session.M) + '.'));
+    const blanks = dom.element(doc, 'ul', 'blanks');
+    for (const text of ['Home slot: ______', 'What happens there, and each slot looked at after it: ' + '_'.repeat(40),
+                        'Stored in slot ______, or it aborts: \u2610']) {
+      blanks.appendChild(dom.element(doc, 'li', '', text));
+    }
+    block.appendChild(blanks);
     return block;
   }
   // Built anew each time it is shown: in predict mode each answer changes it.
-  function build() {
+  function build(view) {
     const handout = $('handout');
     handout.textContent = '';
-    handout.appendChild(dom.element(doc, 'h2', '', 'hashprobe: every step of ' + plural(session.stepCount, 'step', 'steps') +
+    const count = view.steps, told = Math.min(view.handoutTold, count);
+    handout.appendChild(dom.element(doc, 'h2', '', 'hashprobe: every step of ' + plural(count, 'step', 'steps') +
       ', M = ' + number(session.M)));
-    for (let i = 1; i <= session.stepCount; ++i) handout.appendChild(stepBlock(i));
+    for (let i = 1; i <= told; ++i) handout.appendChild(stepBlock(i, count));
+    if (told >= count) return;
+    const first = told + 1;
+    const found = dom.element(doc, 'section', 'handout-step worksheet-table');
+    found.append(dom.element(doc, 'h3', '', 'Predict mode: steps ' + first + ' to ' + count + ' are for you to work out'),
+                 dom.element(doc, 'p', '', 'The table as step ' + first + ' finds it; a probe moves ' + page.data.probeStep +
+                   ' slots on from the home slot, and an insertion that meets ' + page.data.collisionLimit + ' collisions aborts.'),
+                 tableOf(first - 1, Array.from({ length: Math.min(session.M, HANDOUT_CELLS) }, (_, k) => k), new Map(),
+                   'The table before step ' + first));
+    handout.appendChild(found);
+    for (let i = first; i <= count; ++i) handout.appendChild(worksheetBlock(i, count));
   }
-  $('handout-switch').addEventListener('click', () => page.set({ handout: !state.handout }));
+  $('handout-switch').addEventListener('click', () => page.dispatch({ type: 'handout', on: !page.view.handout }));
   $('print').addEventListener('click', () => doc.defaultView.print());
 
   // ---- The printed window of a table's slots -----------------------------------
@@ -120,19 +146,20 @@ hashprobeView.region('print', (page) => {
 
   let drawnNote = null;
   return {
-    draw(view, change) {
+    draw(view, before) {
       const can = possible();
       if (drawnNote !== can) {
         drawnNote = can;
         $('handout-switch').disabled = !can;
-        $('handout-note').textContent = can ? 'The handout prints every step, a few to a page.'
+        $('handout-note').textContent = can ? 'The handout prints every step, a few to a page; in predict mode, a worksheet of the steps not yet answered.'
           : 'The handout is for sessions of 1 to ' + HANDOUT_STEPS + ' steps in tables of up to 1,024 slots.';
       }
       const button = $('handout-switch');
-      button.setAttribute('aria-pressed', String(state.handout));
-      button.textContent = state.handout ? 'Printing: every step, as a handout' : 'Printing: this step';
-      if (state.handout && (change.step || change.steps || change.predict || 'handout' in change || true)) build();
-      else if (!state.handout) $('handout').textContent = '';
+      button.setAttribute('aria-pressed', String(view.handout));
+      button.textContent = view.handout ? 'Printing: every step, as a handout' : 'Printing: this step';
+      if (!hashprobeView.differs(view, before, 'handout', 'handoutTold', 'steps', 'stepCount', 'ending', 'M')) return;
+      if (view.handout) build(view);
+      else $('handout').textContent = '';
     },
   };
 });

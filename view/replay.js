@@ -47,15 +47,18 @@ const hashprobeReplay = (function (format, escapes, shortening) {
   // For each slot on a walk, its role and the order numbers it was reached
   // at (0 for the home slot): path, its slots from the home slot on, and
   // whether it ended in the abort.
-  function rolesOfWalk(path, abort) {
+  // whole: the walk is told to its end; else the slots it has reached so
+  // far, with nothing that says how it ends.
+  function rolesOfWalk(path, abort, whole = true) {
     const roles = new Map();
     path.forEach((slot, order) => {
       let role = roles.get(slot);
       if (!role) { role = { orders: [], cls: new Set() }; roles.set(slot, role); }
       role.orders.push(order);
       if (order === 0) role.cls.add('home');
-      else role.cls.add(abort ? 'abort' : 'probe');
+      else role.cls.add(abort && whole ? 'abort' : 'probe');
     });
+    if (!whole) return roles;
     const end = path[path.length - 1];
     if (abort) { roles.get(end).cls.add('abort'); roles.get(end).cls.add('abort-last'); }
     else roles.get(end).cls.add('stored');
@@ -199,8 +202,14 @@ const hashprobeReplay = (function (format, escapes, shortening) {
       return path;
     }
     // For each slot on the walk of step i, its role and the order numbers
-    // it was reached at (0 for the home slot).
-    const rolesOf = (i) => (i < 1 ? new Map() : rolesOfWalk(walkOf(i), isAbort(i)));
+    // it was reached at (0 for the home slot); with shown, of the walk's
+    // first `shown` slots only, and nothing of how it ends, even when that
+    // is all of them: that the walk stops there is not told.
+    function rolesOf(i, shown = Infinity) {
+      if (i < 1 || shown < 1) return new Map();
+      const path = walkOf(i);
+      return shown === Infinity ? rolesOfWalk(path, isAbort(i)) : rolesOfWalk(path.slice(0, shown), false, false);
+    }
 
     const views = [];  // word index -> its view, made when first shown
     const viewOf = (index) => views[index] || (views[index] = shortening.wordView(session.words[index]));

@@ -13,7 +13,8 @@ hashprobeView.region('second', (page) => {
   $('first-title').hidden = false;
   $('first-title').textContent = 'The first table: ' + page.data.name + (session.M > 0 ? ', M = ' + number(session.M) : ', no table');
   return {
-    draw(view) {
+    draw(view, before) {
+      if (!hashprobeView.differs(view, before, 'at', 'layout')) return;
       const { at } = view;
       const i = Math.min(at, second.stepCount);
       $('second-step').textContent = at > second.stepCount ? 'Step ' + number(at) + ': this session ended at step ' +

@@ -2,7 +2,8 @@
 // The step shown: its title, its word and home slot, what the walk did,
 // the walk's slots in order, and one sentence of it all for a screen
 // reader's live region. While predict mode asks for the step's outcome,
-// only the word shows, and the sentence says the question.
+// only the word and the slots the answers have reached show, and the
+// sentence says the question.
 hashprobeView.region('step', (page) => {
   const { $, session, second, doc } = page;
   const { number, plural } = hashprobeFormat;
@@ -32,15 +33,18 @@ hashprobeView.region('step', (page) => {
           (again ? ' led back to where the word already was, slot ' : ', then stored in slot ') + number(session.slotOf(i)) + '.');
     }
   }
-  function path(i, list) {
-    const walk = session.walkOf(i), abort = session.isAbort(i);
+  // The walk's slots in order; of a step still asked, the first `shown`
+  // only, with nothing that says how the walk ends.
+  function path(i, list, shown = Infinity) {
+    const whole = session.walkOf(i), told = shown === Infinity;
+    const walk = told ? whole : whole.slice(0, shown), abort = told && session.isAbort(i);
     // A path of 999 locations is listed whole; each item is a few characters.
     const fragment = doc.createDocumentFragment();
     walk.forEach((slot, order) => {
       const item = doc.createElement('li');
       item.appendChild(dom.element(doc, 'span', 'order', order === 0 ? 'home' : String(order)));
       item.appendChild(doc.createTextNode(String(slot)));
-      const last = order === walk.length - 1;
+      const last = told && order === walk.length - 1;
       item.className = order === 0 ? 'home' : abort ? 'abort' : 'probe';
       if (last) item.className += abort ? ' abort-last' : ' stored';
       if (last && abort) item.appendChild(dom.element(doc, 'span', 'said', ' abort'));
@@ -53,8 +57,7 @@ hashprobeView.region('step', (page) => {
   function sentence(view) {
     const { at, i } = view;
     if (view.asked) {
-      const next = hashprobeQuestions.nextQuestion(page.state.answers, session, i);
-      return 'Step ' + i + ': ' + plainWord(session.wordOf(i)) + ', fold ' + foldSum(session.wordOf(i)) + '. ' + (next ? next.text : '');
+      return 'Step ' + i + ': ' + plainWord(session.wordOf(i)) + ', fold ' + foldSum(session.wordOf(i)) + '. ' + view.question.text;
     }
     let said = at > session.stepCount && second
       ? 'Step ' + number(at) + ': the first table ended at step ' + number(session.stepCount) + ', shown as it ended.'
@@ -66,14 +69,11 @@ hashprobeView.region('step', (page) => {
     return said;
   }
 
-  let drawn = '';
   return {
-    draw(view, change) {
+    draw(view, before) {
       const { i } = view;
-      const asked = view.asked ? hashprobeQuestions.stateOf(page.state.answers, session, i).given.length : -1;
-      const key = [view.at, i, view.steps, session.M, asked, session.stepCount === i && session.ending].join('|');
-      if (key === drawn && !change.layout) return;
-      drawn = key;
+      if (before && !hashprobeView.differs(view, before, 'at', 'i', 'steps', 'M', 'asked', 'answered') &&
+          !(i === view.stepCount && view.ending !== before.ending)) return;
       $('step-said').textContent = sentence(view);
       $('step-title').textContent = i > 0 ? 'Step ' + number(i) + ' of ' + number(view.steps)
         : session.M > 0 ? 'Start: the table is made' : page.live ? 'Start: waiting for the table size' : 'Start: no table';
@@ -89,8 +89,9 @@ hashprobeView.region('step', (page) => {
         return;
       }
       if (view.asked) {
-        // The step's outcome is hidden: the word alone, and the question.
+        // The step's outcome is not told: the word, and the slots answered.
         dom.appendPieces(wordLine, session, 'Word ', session.wordOf(i));
+        path(i, list, view.walkShown);
         return;
       }
       dom.appendPieces(wordLine, session, 'Word ', session.wordOf(i), ' \u2014 home slot ' + number(session.homeOf(i)));

@@ -5,23 +5,20 @@
 // drawn over it and the cells of a window of slots below: around where the
 // word went, or around what the learner picked on the map.
 hashprobeView.region('table', (page) => {
-  const { $, session, state, doc } = page;
+  const { $, session, doc } = page;
   const { number, plural } = hashprobeFormat;
   const dom = hashprobeDom;
   const CELL_LIMIT = hashprobeView.CELL_LIMIT;
   const WINDOW_SLOTS = hashprobeView.WINDOW_SLOTS;
   const LONG_WALK = 40;         // a walk past this many slots is drawn on the map as marks, not lines
   const cells = dom.cellTable($('cells'), session);
-  const noWalk = new Map();
   let map = null;               // the map's layout, once a large table is known
-  let drawn = '';
 
   // The slots from..to-1.
   const slotRange = (from, to) => Array.from({ length: Math.max(0, to - from) }, (_, k) => from + k);
   // The first slot of a window of a table of M slots with centre one part
   // in `part` of the way along it.
   const windowFrom = (M, centre, part) => Math.max(0, Math.min(M - WINDOW_SLOTS, centre - Math.floor(WINDOW_SLOTS / part)));
-  const cellsAt = hashprobeView.cellsAt;
 
   // The page's colours, as [r, g, b], from the style sheet: the map paints
   // with the legend's own colours.
@@ -73,7 +70,7 @@ hashprobeView.region('table', (page) => {
       dom.appendPieces(caption, session, hint);
     };
     canvas.addEventListener('mousemove', (event) => describe(pixelAt(event), ' \u2014 click to read the words there'));
-    const pick = (slots) => page.set({ picked: slots }, { picked: true });
+    const pick = (slots) => page.dispatch({ type: 'pick', slots });
     canvas.addEventListener('click', (event) => pick(pixelAt(event)));
     // From the keyboard: the arrow keys move the pixel picked, a row at a
     // time up and down; the keys are the map's, not the steps'.
@@ -83,11 +80,11 @@ hashprobeView.region('table', (page) => {
     canvas.addEventListener('keydown', (event) => {
       const moves = { ArrowLeft: -1, ArrowRight: 1, ArrowUp: -columns, ArrowDown: columns };
       if (!(event.key in moves) || event.altKey || event.ctrlKey || event.metaKey) return;
-      const i = page.view.i;
-      const from = pixelOfSlot(state.picked ? state.picked.first : i < 1 ? 0 : session.isAbort(i) ? session.homeOf(i) : session.slotOf(i));
+      const view = page.view;
+      const from = pixelOfSlot(view.picked ? view.picked.first : centreOf(view));
       const pixel = Math.min(pixels - 1, Math.max(0, from + moves[event.key]));
       pick(slotsOfPixel(pixel));
-      describe(state.picked, '');
+      describe(page.view.picked, '');
       event.preventDefault();
       event.stopPropagation();
     });
@@ -102,15 +99,17 @@ hashprobeView.region('table', (page) => {
         return;
       }
       pick(slotsOfPixel(pixelOfSlot(Number(text))));
-      describe(state.picked, '');
+      describe(page.view.picked, '');
     };
     $('map-go').addEventListener('submit', go);
     $('map-go').querySelector('button').addEventListener('click', go);
     $('map-slot').addEventListener('keydown', (event) => { if (event.key === 'Enter' && !event.isComposing) go(event); });
-    $('follow').addEventListener('click', () => page.set({ picked: null }, { picked: true }));
+    $('follow').addEventListener('click', () => page.dispatch({ type: 'pick', slots: null }));
   }
 
-  function drawMap(i, walkShown) {
+  // The map of the table at step i, with the walk of step walkStep over it
+  // as far as it is told (its first `shown` slots).
+  function drawMap(i, walkStep, shown) {
     const { slotsPerPixel, pixels, columns, rows } = map;
     const canvas = $('map');
     const context = canvas.getContext('2d');
@@ -164,9 +163,10 @@ hashprobeView.region('table', (page) => {
     // long walk is a band along the rows it passes.
     const overlay = $('map-path');
     overlay.textContent = '';
-    if (i < 1 || !walkShown) return;
-    const abort = session.isAbort(i);
-    const path = session.walkOf(i);
+    if (walkStep < 1 || shown < 1) return;
+    const whole = session.walkOf(walkStep), told = shown === Infinity;
+    const abort = told && session.isAbort(walkStep);
+    const path = told ? whole : whole.slice(0, shown);
     const colour = abort ? '#d42a2a' : '#e07b00';
     const radius = Math.max(1.2, columns / 90);
     const pixelOf = (slot) => Math.floor(slot / slotsPerPixel);
@@ -216,23 +216,39 @@ hashprobeView.region('table', (page) => {
         fill: 'none', stroke, 'stroke-width': String(r / 2.5) });
     };
     mark(path[0], '#e07b00', radius * 1.6);
-    mark(path[path.length - 1], abort ? '#d42a2a' : '#1f9d55', radius * 2.2);
+    if (told) mark(path[path.length - 1], abort ? '#d42a2a' : '#1f9d55', radius * 2.2);
   }
 
   // The cells below the map: around the step's slot, or around what was
   // picked on the map. A pixel of many slots is read by its taken slots:
   // the window centres on them, or lists them when they are too far apart
   // for one window.
+  // The slot the cells centre on when nothing is picked: where step i's
+  // word went (its home slot when it aborted); while predict mode asks, the
+  // last slot the answers have reached, or before any, where the step
+  // before went: nothing the learner has still to say.
+  function centreOf(view) {
+    const i = view.i;
+    if (!view.asked) return i < 1 ? 0 : session.isAbort(i) ? session.homeOf(i) : session.slotOf(i);
+    if (view.walkShown >= 1) return session.walkOf(i)[Math.min(view.walkShown, session.probesOf(i) + 1) - 1];
+    const before = i - 1;
+    return before < 1 ? 0 : session.isAbort(before) ? session.homeOf(before) : session.slotOf(before);
+  }
+  // What the cells mark of step i's walk: as much as is told.
+  const cellOptions = (view) => (view.asked ? { roles: session.rolesOf(view.i, view.walkShown), newAt: -1 }
+    : { roles: session.rolesOf(view.i) });
   function showWindow(view) {
-    const i = view.tableStep, options = view.walkShown ? {} : { roles: noWalk, newAt: -1 };
-    $('follow').hidden = !state.picked;
-    if (!state.picked) {
-      const { slots, title } = cellsAt(session, view.i);
-      $('window-title').textContent = title;
-      cells.draw(slots, i, view.walkShown ? { roles: session.rolesOf(view.i) } : options);
+    const i = view.tableStep, picked = view.picked;
+    $('follow').hidden = !picked;
+    if (!picked) {
+      const centre = centreOf(view);
+      const from = windowFrom(session.M, centre, 3);
+      const to = Math.min(session.M, from + WINDOW_SLOTS);
+      $('window-title').textContent = 'Slots ' + number(from) + ' to ' + number(to - 1) + (view.asked ? ', around the walk so far' : ', around this step');
+      cells.draw(slotRange(from, to), i, cellOptions(view));
       return;
     }
-    const { first, last } = state.picked;
+    const { first, last } = picked;
     const taken = session.takenBetween(first, last, i);
     const where = first < last ? 'slots ' + number(first) + ' to ' + number(last) : 'slot ' + number(first);
     let slots, title;
@@ -248,32 +264,30 @@ hashprobeView.region('table', (page) => {
       title = 'Slots ' + number(from) + ' to ' + number(to - 1) + ', around ' + where + ', picked on the map';
     }
     $('window-title').textContent = title;
-    cells.draw(slots, i, Object.assign({ focus: [first, last] }, view.walkShown ? { roles: session.rolesOf(view.i) } : options));
+    cells.draw(slots, i, Object.assign({ focus: [first, last] }, cellOptions(view)));
   }
 
-  // A click on a cell answers predict mode's question with its slot.
+  // A click on a cell answers predict mode's question of a slot with its slot.
   $('cells').addEventListener('click', (event) => {
     const cell = event.target.closest('.cell');
-    if (cell && page.view && page.view.asked && page.answer) page.answer(Number(cell.dataset.slot));
+    const view = page.view;
+    if (cell && view && view.asked && view.question.kind !== 'decision') {
+      page.dispatch({ type: 'answer', given: Number(cell.dataset.slot) });
+    }
   });
 
   return {
-    draw(view, change) {
+    draw(view, before) {
       const M = session.M;
       if (M === 0) return;
-      const key = [view.i, view.tableStep, view.walkShown, M, session.stepCount === view.i && session.ending,
-                   JSON.stringify(state.picked)].join('|');
-      if (key === drawn && !change.layout) return;
-      drawn = key;
+      if (before && !hashprobeView.differs(view, before, 'i', 'tableStep', 'walkShown', 'M', 'picked', 'asked', 'layout') &&
+          !(view.i === view.stepCount && view.ending !== before.ending)) return;
       if (M > CELL_LIMIT) {
         if (!map) setUpMap();
-        drawMap(view.tableStep, view.walkShown && view.i === view.tableStep);
-        // While predict mode asks, the window around where the word went would tell it.
-        if (view.walkShown) showWindow(view);
-        else { cells.clear(); $('window-title').textContent = ''; $('follow').hidden = true; }
+        drawMap(view.tableStep, view.i, view.walkShown);
+        showWindow(view);
       } else {
-        cells.draw(slotRange(0, M), view.tableStep, view.walkShown
-          ? { roles: session.rolesOf(view.i) } : { roles: noWalk, newAt: -1 });
+        cells.draw(slotRange(0, M), view.tableStep, cellOptions(view));
       }
     },
   };

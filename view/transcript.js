@@ -7,7 +7,7 @@ hashprobeView.region('transcript', (page) => {
   const { number, plural } = hashprobeFormat;
   const dom = hashprobeDom;
   const box = $('transcript');
-  let end = null, scrollPending = false, drawn = '';
+  let end = null, scrollPending = false;
 
   function show(i) {
     box.textContent = '';
@@ -51,13 +51,11 @@ hashprobeView.region('transcript', (page) => {
   doc.defaultView.addEventListener('resize', scroll);
 
   return {
-    draw(view, change) {
-      // While predict mode asks, the lines would tell the answer: the style
-      // sheet hides them, and they are not even written.
-      const key = view.asked ? 'asked'
-        : [view.i, session.M, session.retryCount, session.ending, view.i === session.stepCount].join('|');
-      if (key === drawn && !change.layout) return;
-      drawn = key;
+    draw(view, before) {
+      // While predict mode asks, the lines would tell the answer: they are not written.
+      const { differs } = hashprobeView;
+      if (!differs(view, before, 'i', 'M', 'asked', 'retryCount', 'layout') &&
+          !(view.i === view.stepCount && differs(view, before, 'ending', 'stepCount', 'waitingFor'))) return;
       if (view.asked) { box.textContent = ''; end = null; return; }
       show(view.i);
       scroll();

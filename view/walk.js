@@ -10,7 +10,6 @@
   const { element } = dom;
   const { plural } = format;
   const ROLES = ['home', 'probe', 'stored', 'abort', 'abort-last'];
-  const NO_WALK = new Map();
   const KEPT_CELLS = 4096;  // a large table's cells kept for later steps
 
   viewRules.region('walk', (page) => {
@@ -27,7 +26,6 @@
     let order = null;
     let rows = [];            // the rows shown: { chain, head, strip, layout }
     const cells = new Map();  // slot -> its cell's entry
-    let drawn = '';           // what the last drawing showed
 
     // Words a screen reader says with a cell's numbers, which it would
     // otherwise read bare: which is the slot, the count, the probe.
@@ -167,7 +165,7 @@
     }
 
     return {
-      draw(view) {
+      draw(view, before) {
         if (!(session.M > 0)) {
           section.hidden = true;
           return;
@@ -178,13 +176,12 @@
           intro.textContent = ofTable + order.intro();
         }
         section.hidden = false;
-        // While predict mode asks for step i, the table as the step found it, no walk marked.
+        // While predict mode asks for step i, the table as the step found
+        // it, its walk marked as far as the answers have reached.
         const s = view.tableStep;
-        const key = [s, view.walkShown, session.stepCount, session.ending].join('|');
-        if (key === drawn) return;
-        drawn = key;
+        if (!hashprobeView.differs(view, before, 'i', 'tableStep', 'walkShown', 'stepCount', 'ending', 'layout')) return;
         const clusters = order.clustersAt(s);
-        const roles = view.walkShown ? session.rolesOf(s) : NO_WALK;
+        const roles = view.asked ? session.rolesOf(view.i, view.walkShown) : session.rolesOf(s);
         layOut(s);
         for (const row of rows) {
           const head = order.headOf(row.chain, clusters);
@@ -195,7 +192,7 @@
             setRole(entry, roles.get(slot));
           }
         }
-        describe(s, view.walkShown);
+        describe(s, !view.asked);
         section.dataset.clusters = clusters.runs.length;
         section.dataset.longest = clusters.longest ? clusters.longest.length : 0;
         section.dataset.aborting = clusters.aborting;

@@ -3,12 +3,12 @@
 // on a shortened word (or Enter on it), wherever a region shows one, opens
 // it; Close or Escape shuts it.
 hashprobeView.region('whole word', (page) => {
-  const { $, state, doc } = page;
+  const { $, doc } = page;
   const { plural } = hashprobeFormat;
   const longWordAt = (target) => target.closest && target.closest('.word.long');
   const open = (element) => {
     const sessions = page.sessions();
-    page.set({ wholeWord: { session: Number(element.dataset.session), index: Number(element.dataset.word) } });
+    page.dispatch({ type: 'whole word', word: { session: Number(element.dataset.session), index: Number(element.dataset.word) } });
     if (sessions.length) $('whole-word-close').focus();
   };
   page.root.addEventListener('click', (event) => {
@@ -21,16 +21,16 @@ hashprobeView.region('whole word', (page) => {
       open(longWordAt(event.target));
       event.preventDefault();
       event.stopPropagation();
-    } else if (event.key === 'Escape' && state.wholeWord) {
-      page.set({ wholeWord: null });
+    } else if (event.key === 'Escape' && page.view.wholeWord) {
+      page.dispatch({ type: 'whole word', word: null });
       event.stopPropagation();
     }
   }, true);
-  $('whole-word-close').addEventListener('click', () => page.set({ wholeWord: null }));
+  $('whole-word-close').addEventListener('click', () => page.dispatch({ type: 'whole word', word: null }));
   let shown = null;
   return {
-    draw() {
-      const chosen = state.wholeWord || null;
+    draw(view) {
+      const chosen = view.wholeWord || null;
       if (chosen === shown) return;
       shown = chosen;
       const box = $('whole-word');
