@@ -267,6 +267,22 @@ hashprobeView.region('table', (page) => {
     cells.draw(slots, i, Object.assign({ focus: [first, last] }, cellOptions(view)));
   }
 
+  // While predict mode asks, the cells scroll in a box of their own beside
+  // the question: the slot the walk stands on is kept in sight there, at
+  // the next frame, whose layout that uses, without moving the page.
+  let sightPending = false;
+  function keepInSight(slot) {
+    if (sightPending) return;
+    sightPending = true;
+    requestAnimationFrame(() => {
+      sightPending = false;
+      const box = $('cells'), cell = box.querySelector('[data-slot="' + slot + '"]');
+      if (!cell || box.scrollHeight <= box.clientHeight) return;
+      const top = cell.offsetTop, bottom = top + cell.offsetHeight;
+      if (top < box.scrollTop || bottom > box.scrollTop + box.clientHeight) box.scrollTop = Math.max(0, top - box.clientHeight / 3);
+    });
+  }
+
   // A click on a cell answers predict mode's question of a slot with its slot.
   $('cells').addEventListener('click', (event) => {
     const cell = event.target.closest('.cell');
@@ -288,6 +304,7 @@ hashprobeView.region('table', (page) => {
         showWindow(view);
       } else {
         cells.draw(slotRange(0, M), view.tableStep, cellOptions(view));
+        if (view.asked) keepInSight(centreOf(view));
       }
     },
   };
