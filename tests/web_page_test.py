@@ -97,8 +97,9 @@ class Page:
         return False
 
     def wait_for_input(self, waits_before, seconds=60):
-        """Until the program waits for input again, or ends."""
-        return self.wait_for(lambda: self.waits() > waits_before or self.state() == "ended", seconds)
+        """Until the program waits for input again, or ends, or (predict
+        mode) the page holds its lines back, telling neither."""
+        return self.wait_for(lambda: self.waits() > waits_before or self.state() in ("ended", "held"), seconds)
 
     def type_line(self, text):
         before = self.waits()
@@ -849,7 +850,7 @@ def check_accessibility(check, page):
             page.browser.viewport(width, 844)
             for name, mark in [("typing", "#input="), ("predict mode", "#predict&input=")]:
                 page.open("file://" + PAGE + mark + urllib.parse.quote_from_bytes(b"17\ncat act tac\n", safe=""))
-                page.wait_for(lambda: page.waits() >= 1)
+                page.wait_for_input(0)
                 page.view_steps(3)
                 check.expect("axe, %s at %d px: the page" % (name, width), report(page.value), [])
                 check.expect("axe, %s at %d px: the view" % (name, width), report(page.view_value), [])
@@ -903,13 +904,79 @@ def check_predict_typed(check, page):
               " document.getElementById('practice-submit').click(); return document.body.classList.contains('predicting'); }")
     page.view_value("(%s)(%s)" % (answer, json.dumps(str((home + 1) % 11))))  # a wrong home slot
     check.expect("predict: still held after one answer", page.pane(), start)
-    page.view_value("(%s)(%s)" % (answer, json.dumps(str(home))))
+    page.view_value("(%s)('free')" % answer)  # the home slot, free: the word is stored there
     page.wait_for(lambda: len(page.pane()) > len(start), 10)
     want, _ = model(b"11\ncat\n")
     check.expect("predict: the lines released once answered", page.pane(), want[:-1])
     record = page.view_value("document.getElementById('practice-record').textContent")
     check.expect("predict: the record", ("home slot: %d - wrong, it is %d" % ((home + 1) % 11, home) in record,
-                                          "stored at: %d - right" % home in record), (True, True))
+                                          "at slot %d: free: stored here - right" % home in record), (True, True))
+
+
+def check_predict_mid_session(check, page):
+    """Predict mode switched on during a session asks from the next word
+    typed: the words already in the pane count as shown, not asked. Alt+A
+    in the input line goes to the question and Escape there comes back;
+    New session keeps predict mode as the learner left it."""
+    m = dialogue_model
+    words = [b"cat", b"act", b"dog", b"eel", b"fox"]
+    typed = b"11\n" + b" ".join(words) + b"\n"
+    page.open(address(typed))
+    page.view_steps(5)
+    page.wait_for(lambda: page.state() == "waiting")
+    page.view_value("document.getElementById('practice-switch').click()")
+    asked = "[document.body.dataset.step, document.body.classList.contains('predicting')]"
+    check.expect("switched on after five words: none of them asked", page.view_value(asked), ["5", False])
+    shown = page.pane()
+    page.value("document.getElementById('line').focus()")
+    before = page.waits()
+    page.browser.insert_text("gnu")
+    page.browser.press("Enter")
+    page.wait_for_input(before)
+    page.view_steps(6)
+    check.expect("the next word typed is asked: step 6", page.view_value(asked), ["6", True])
+    check.expect("its lines held, the words before shown", page.pane(), shown)
+    check.expect("the input line keeps the focus as the question comes", page.value("document.activeElement.id"), "line")
+    page.browser.press("a", ("Alt",))
+    check.expect("Alt+A in the input line: to the question",
+                 page.wait_for(lambda: page.view_value("document.activeElement.id") == "practice-answer", 5), True)
+    if page.browser.engine == "webkit":
+        # WebKitWebDriver sends keys to the top document, not to the frame
+        # that has the focus, as a keyboard would: the key is sent there.
+        page.view_value("document.activeElement.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }))")
+    else:
+        page.browser.press("Escape")
+    check.expect("Escape in the question: back to the input line",
+                 page.wait_for(lambda: page.value("document.activeElement.id") == "line", 5), True)
+    answer_step(page, list(m.steps(11, words + [b"gnu"]))[5])
+    want, _ = model(typed + b"gnu\n")
+    check.expect("answered: its lines shown", page.wait_for(lambda: page.pane() == want[:-1], 10), True)
+    page.value("document.getElementById('new-session').click()")
+    check.expect("New session keeps predict mode on",
+                 page.wait_for(lambda: page.view_value("window.hashprobeApp ? hashprobeApp.view().predict : null") is True, 20), True)
+
+
+def answer_step(page, step):
+    """The view's questions on step answered right, as a learner answers:
+    its home slot; at each slot the walk stands on, what happens there, and
+    after a collision which slot is looked at next, for five probes at
+    most, a longer walk then asked where it ends; then on to the next step.
+    (Of a word the table does not hold yet: no check types one twice.)"""
+    walk, probes = [step.home] + step.probes, len(step.probes)
+    asked = min(probes, 5)
+    last = "It aborts" if step.slot is None else "free"
+    given = [step.home]
+    for k in range(asked + 1):
+        given.append("taken" if k < probes else last)
+        if k < asked:
+            given.append(walk[k + 1])
+    if probes > asked:
+        given.append("It aborts" if step.slot is None else walk[probes])
+    answer = ("(a) => { const f = document.getElementById('practice-answer'); f.value = a;"
+              " document.getElementById('practice-submit').click(); }")
+    for text in given:
+        page.view_value("(%s)(%s)" % (answer, json.dumps(str(text))))
+    page.view_value("document.getElementById('next').click()")
 
 
 def check_predict_abort(check, page):
@@ -920,8 +987,6 @@ def check_predict_abort(check, page):
     page.open("file://" + PAGE + "#predict&input=" + urllib.parse.quote_from_bytes(data, safe=""))
     page.view_steps(3)
     words = data.split(b"\n")[1].split()
-    answer = ("(a) => { const f = document.getElementById('practice-answer'); f.value = a;"
-              " document.getElementById('practice-submit').click(); }")
     told = "[document.body.innerText.includes('ended with status'), document.body.innerText.includes('Ended')]"
     want, status = model(data)
     # A line typed now is taken as it would be were the program waiting.
@@ -941,16 +1006,67 @@ def check_predict_abort(check, page):
         # What the pane shows ends before the step's lines: at its word's prompt.
         check.expect("predict, abort: step %d asked, its lines held" % n,
                      page.pane().endswith(dialogue_model.KEY_PROMPT) and want.startswith(page.pane()), True)
-        answers = [step.home] + step.probes[:5] + ["It aborts" if step.slot is None else step.slot]
-        for given in answers:
-            page.view_value("(%s)(%s)" % (answer, json.dumps(str(given))))
-        # The step's outcome shown, the learner goes on to the next.
-        page.view_value("document.getElementById('next').click()")
+        answer_step(page, step)
     check.expect("predict, abort: the end told once answered", page.wait_for(lambda: page.state() == "ended", 10), True)
     check.expect("predict, abort: the pane", page.pane(), want)
     check.expect("predict, abort: status 1", (page.ending(), status), ("1", 1))
     check.expect("predict, abort: every answer right", "Score: " in (page.view_value(
         "document.getElementById('practice-record').textContent") or ""), True)
+
+
+# What the outer page says to a script: its body's data-* attributes (but
+# the first prompt's time, a clock's reading), the state's label and the
+# note of a transcript saved.
+TOLD = """[Object.fromEntries([...document.body.attributes].filter((a) => a.name.startsWith('data-') &&
+   a.name !== 'data-first-prompt-ms').map((a) => [a.name, a.value])),
+  document.getElementById('status').className, document.getElementById('status').textContent,
+  document.getElementById('saved-note').textContent]"""
+
+
+def check_predict_untold(check, page):
+    """While a typed word's lines are held, the outer page reads the same
+    whether the word will be stored or will abort: no state, count of
+    prompts, length of output or of a saved transcript tells it. Once the
+    answers release the lines, it tells the truth: a wait at the next
+    prompt for the word stored, the end with status 1 for the abort."""
+    m = dialogue_model
+    typed = b"10\ncat act\n"
+    start = model(typed)[0][:-1]  # to the prompt after act's lines
+    # By the fold, in 10 slots: cat and act at home 7, act going on to 2;
+    # dog at home 4, free; tac at home 2, its walk 2, 7, 2, ... (a step of
+    # 5) meeting only those two until the collision limit.
+    cases = [(b"dog", 4, 4, "waiting", 1, None), (b"tac", 2, None, "ended", 0, "1")]
+    held = {}
+    for word, home, slot, state, waits_added, status in cases:
+        steps = list(m.steps(10, [b"cat", b"act", word]))
+        check.expect("untold, %s: its step by the rules" % word, (steps[2].home, steps[2].slot), (home, slot))
+        page.open("file://" + PAGE + "#predict&input=" + urllib.parse.quote_from_bytes(typed, safe=""))
+        page.view_steps(2)
+        for step in steps[:2]:
+            answer_step(page, step)
+        page.wait_for(lambda: page.pane() == start, 10)
+        before = page.waits()
+        # Typed in the pane's input line, as a learner back from the view types.
+        page.value("document.getElementById('line').focus()")
+        page.browser.insert_text(word.decode())
+        page.browser.press("Enter")
+        whole = model(typed + word + b"\n")[0]
+        written = len(whole) - 1 if slot is not None else len(whole)  # a stored word's end of input is still to come
+        # The program has written all of the word's lines: the view has them.
+        page.view_of(written)
+        # Saved after the word's lines were written: the page has had all
+        # the worker said before, its wait or its end too.
+        check.expect("untold, %s: the transcript saved stops where the pane does" % word, page.save(), start)
+        check.expect("untold, %s: the state" % word, page.state(), "held")
+        held[word] = (page.value(TOLD), page.pane())
+        answer_step(page, steps[2])
+        page.wait_for(lambda: page.state() != "held", 10)
+        check.expect("untold, %s: told once answered" % word,
+                     (page.state(), page.waits() - before, page.ending(), page.value("document.body.dataset.held"),
+                      page.value("document.body.dataset.viewSteps"), page.value("document.body.dataset.viewBytes"),
+                      page.pane() == whole[:written]),
+                     (state, waits_added, status, None, "3", str(written), True))
+    check.expect("untold: the page the same for a word stored and one aborting", held[b"dog"], held[b"tac"])
 
 
 def check_live_layout(check, page):
@@ -1055,14 +1171,14 @@ CHECKS = [check_typing, check_endings, check_replay, check_paste_and_save, check
           check_largest_table, check_pane_follows, check_focus_after_end, check_address_first, check_words_end,
           check_lines_let_go, check_keyboard, check_prompt_layout, check_long_address, check_screenshots, check_caret,
           check_live_view, check_late_frame_load, check_place_kept, check_predict_typed, check_predict_abort,
-          check_live_layout, check_accessibility]
+          check_predict_untold, check_predict_mid_session, check_live_layout, check_accessibility]
 PARTS = {
     "typing": [check_typing, check_endings, check_replay, check_paste_and_save, check_hostile, check_hostile_text,
                check_largest_table, check_long_address],
     "following": [check_pane_follows, check_focus_after_end, check_address_first, check_screenshots],
     "keeping": [check_lines_let_go, check_words_end, check_keyboard, check_prompt_layout, check_caret],
     "live": [check_live_view, check_late_frame_load, check_place_kept, check_predict_typed, check_predict_abort,
-             check_live_layout, check_accessibility],
+             check_predict_untold, check_predict_mid_session, check_live_layout, check_accessibility],
 }
 assert sorted(c.__name__ for part in PARTS.values() for c in part) == sorted(c.__name__ for c in CHECKS), \
     "every check is in one part"

@@ -7,9 +7,10 @@
 // and is fed the new steps as the program writes them, by messages from the
 // page around it. It tells that page, at once and after each drawing, which
 // step predict mode asks about, so that the program's lines for that word
-// can wait until the learner has answered; its messages carry the body's
-// data-run, which the page around it gave, so that it knows them from an
-// older page's.
+// can wait until the learner has answered; and it moves the focus between
+// the question and that page's input line when either asks (Alt+A there,
+// Escape here). Its messages carry the body's data-run, which the page
+// around it gave, so that it knows them from an older page's.
 (function () {
   const source = document.getElementById('session');
   if (!source) return;
@@ -33,8 +34,20 @@
                                             steps: app.page.session.stepCount }, '*');
     app.onDraw(tell);
     window.addEventListener('message', (event) => {
-      if (event.source !== parent || !event.data || event.data.type !== 'update') return;
-      app.update(event.data.delta, event.data.ended);
+      if (event.source !== parent || !event.data) return;
+      if (event.data.type === 'update') app.update(event.data.delta, event.data.ended);
+      // From the program's input line straight to the question, when one is asked.
+      if (event.data.type === 'focus answer') {
+        const field = document.getElementById('practice-answer');
+        if (app.view().asked && !field.closest('[hidden]')) field.focus({ preventScroll: true });
+        else parent.postMessage({ type: 'focus input', run }, '*');
+      }
+    });
+    // And back: Escape in the question's field returns to the input line.
+    document.addEventListener('keydown', (event) => {
+      if (event.key !== 'Escape' || !event.target.closest || !event.target.closest('#practice-form')) return;
+      event.preventDefault();
+      parent.postMessage({ type: 'focus input', run }, '*');
     });
     tell();
   } else {

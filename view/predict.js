@@ -22,7 +22,7 @@ hashprobeView.region('predict', (page) => {
     focusAnswer = on;
     page.dispatch({ type: 'predict', on });
     if (!on) say('Predict mode is off: every step is shown, and the record says that the steps not answered were shown first.');
-    if (!page.view.asked) $('practice-switch').focus();
+    if (!page.view.asked) $('practice-switch').focus({ preventScroll: true });
   }
   $('practice-switch').addEventListener('click', () => setOn(!page.view.predict));
   // On a page of two sessions the steps are the two's: predict mode is for a page of one.
@@ -42,7 +42,7 @@ hashprobeView.region('predict', (page) => {
     if (!view.asked) return;
     const field = $('practice-answer');
     const parsed = Q.parseAnswer(field.value, session.M, view.question.kind);
-    if (parsed.error) { say(parsed.error); field.focus(); return; }
+    if (parsed.error) { say(parsed.error); field.focus({ preventScroll: true }); return; }
     field.value = '';
     focusAnswer = true;
     answer(parsed.answer);
@@ -113,13 +113,14 @@ hashprobeView.region('predict', (page) => {
       button.setAttribute('aria-pressed', String(on));
       button.textContent = on ? 'Predict mode: on' : 'Predict mode: off';
       $('practice-box').hidden = !on;
+      $('practice-keys').hidden = !page.live;
       $('practice-end').hidden = !on || (Q.score(state.answers).asked === 0 && !state.shownEarly.size);
       const said = view.lastAnswer;
       if (said && (!before || said !== before.lastAnswer)) {
         say(said.label + ': ' + Q.answerText(said.given) +
             (said.right ? ', right.' : ', wrong: it is ' + Q.answerText(said.correct) + '.') +
             (said.done ? (said.step < view.lastStep || page.live ? ' Press Next for the next word.' : ' That was the last step.') : ''));
-        if (said.done) (view.at < view.lastStep ? $('next') : $('practice-record')).focus();
+        if (said.done) (view.at < view.lastStep ? $('next') : $('practice-record')).focus({ preventScroll: true });
       }
       if (!on) return;
       const list = $('practice-answers');
@@ -131,6 +132,9 @@ hashprobeView.region('predict', (page) => {
       if (i === 0 || i < view.askedFrom) {
         fold.textContent = idleText(view);
         form.hidden = true;
+        // The focus is not taken later, when a step comes: on a live page the
+        // learner may be typing in the program's input line.
+        focusAnswer = false;
         showScore();
         return;
       }

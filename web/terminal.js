@@ -17,7 +17,7 @@
   const pane = $('pane'), promptTail = $('prompt-tail'), line = $('line');
 
   let worker = null, workerUrl = '';
-  let state = 'starting';   // running, waiting, ended
+  let state = 'starting';   // the program's: running, waiting, ended (what the page tells of it: tell())
   let exited = null;        // the program's exit { status }, told in the pane once no line is held before it
   let inputEnded = false;
   // Lines in the pane; lines of the program's output let go from it (echoed
@@ -345,16 +345,49 @@
 
   function setState(next, status) {
     state = next;
-    document.body.dataset.state = next;
     if (next === 'ended') document.body.dataset.status = String(status);
-    showState();
+    tell();
     line.disabled = next === 'ended' || inputEnded;
     $('end-input').disabled = next === 'ended' || inputEnded;
     $('send-paste').disabled = next === 'ended' || inputEnded;
   }
+  // What the body says for scripts and the benchmark, and the state's
+  // label: only what the pane shows. While predict mode holds the program's
+  // lines back, that the program waits or ran on to its end, or how long
+  // the lines held are, would tell how the word held back went: so the
+  // state is 'held' whatever the program does, a wait counts once the
+  // prompt it waited at shows, and the view's steps and bytes go as far as
+  // the pane does. With nothing held, all of it is the program's own.
+  function tell() {
+    const body = document.body, told = toldBytes();
+    while (waitsAt.length && waitsAt[0].offset <= told) {
+      const { ms } = waitsAt.shift();
+      // When the program first waited, in milliseconds from the start of navigation.
+      if (!body.dataset.firstPromptMs) body.dataset.firstPromptMs = String(ms);
+      ++waitsTold;
+    }
+    body.dataset.waits = String(waitsTold);
+    body.dataset.state = held.length ? 'held' : state;
+    if (held.length) body.dataset.held = 'true'; else delete body.dataset.held;
+    if (sessionBytes >= 0) {
+      body.dataset.viewSteps = String(stepsBefore(told));
+      body.dataset.viewBytes = String(Math.min(sessionBytes, told));
+    }
+    showState();
+  }
+  // The output's bytes the pane shows: up to what is held back, or all so far.
+  const toldBytes = () => (held.length ? held[0].offset : shownOffset);
+  // How many steps begin before offset in the output; their starts are in order.
+  function stepsBefore(offset) {
+    let low = 0, high = stepStarts.length;
+    while (low < high) {
+      const middle = (low + high) >> 1;
+      if (stepStarts[middle] < offset) low = middle + 1; else high = middle;
+    }
+    return low;
+  }
   // The state's label. While predict mode holds the program's lines back,
-  // it says that, whatever the program is doing: that it waits, or ended,
-  // would tell how the word held back went.
+  // it says that, whatever the program is doing.
   function showState() {
     const label = $('status');
     if (held.length) {
@@ -395,12 +428,11 @@
             offset += itemSize(item);
           }
           shownOffset = offset;
-          document.body.dataset.held = String(held.length);
         }
         showDropped();
         written = message.written;
         kept = message.kept;
-        if (state !== 'ended') setState('running');
+        if (state !== 'ended') setState('running'); else tell();
         scrollDown();
         break;
       case 'error': {
@@ -415,9 +447,8 @@
       }
       case 'waiting':
         // For the tests and the benchmark: how often the program has waited,
-        // and when it first did, in milliseconds from the start of navigation.
-        if (!document.body.dataset.firstPromptMs) document.body.dataset.firstPromptMs = String(Math.round(performance.now()));
-        document.body.dataset.waits = String(Number(document.body.dataset.waits || 0) + 1);
+        // and when it first did; told once the output before the wait shows.
+        waitsAt.push({ offset: shownOffset, ms: Math.round(performance.now()) });
         setState('waiting');
         break;
       case 'exit':
@@ -439,7 +470,7 @@
     }
   }
 
-  function start(input) {
+  function start(input, keepPredict = false) {
     if (worker) worker.terminate();
     if (workerUrl) URL.revokeObjectURL(workerUrl);
     pane.textContent = '';
@@ -458,15 +489,18 @@
     frameReady = false;
     pendingDelta = null;
     // A link that opens in predict mode holds from the first step, before
-    // the frame has said anything.
-    predictAsked = { on: predictFromAddress, first: 1 };
+    // the frame has said anything; so does a new session started while
+    // predict mode was on, which keeps it as the learner left it.
+    predictAsked = { on: predictFromAddress || (keepPredict && predictAsked.on), first: 1 };
     stepStarts = [];
     openStepStart = -1;
     held = [];
     exited = null;
     shownOffset = 0;
+    waitsAt = [];
+    waitsTold = 0;
+    sessionBytes = -1;
     delete document.body.dataset.status;
-    document.body.dataset.waits = '0';
     setState('running');
     workerUrl = URL.createObjectURL(new Blob([workerSource], { type: 'text/javascript' }));
     worker = new Worker(workerUrl);
@@ -526,6 +560,7 @@
   let pendingDelta = null;     // what the frame has not been sent yet, merged
   let predictAsked = { on: false, first: 1 };  // from the frame
   let stepStarts = [], openStepStart = -1;     // where each step's lines start in the output
+  let sessionBytes = -1;       // the output's bytes the view has been sent; none before the session's first message
   function mergeDelta(into, delta) {
     if (!into) return Object.assign({}, delta, { words: (delta.words || []).slice(), steps: (delta.steps || []).slice(),
                                                   retries: (delta.retries || []).slice() });
@@ -547,7 +582,7 @@
     // Its first message says it listens. The frame's load event would not
     // do: the load of the empty document that start() put there can come
     // after this page is set, and what was sent then went to that document.
-    frame.srcdoc = message.page.replace('<body>', '<body data-live="' + (predictFromAddress ? 'predict' : 'on') +
+    frame.srcdoc = message.page.replace('<body>', '<body data-live="' + (predictAsked.on ? 'predict' : 'on') +
                                         '" data-run="' + frameRun + '">');
     noteLine.textContent = 'As hashprobe-view shows it, growing with each store.';
   }
@@ -561,15 +596,18 @@
     for (const start of message.stepStarts || []) stepStarts.push(start);
     if (message.openStepStart !== undefined) openStepStart = message.openStepStart;
     pendingDelta = mergeDelta(pendingDelta, message);
-    // For scripts and the benchmark: the steps and the output's bytes the view has been sent.
-    document.body.dataset.viewSteps = String(stepStarts.length);
-    document.body.dataset.viewBytes = String(message.bytes);
+    // For scripts and the benchmark: the steps and the output's bytes the
+    // view has been sent, as far as the pane shows them (see tell()).
+    sessionBytes = message.bytes;
     flushToFrame();
     holdChanged();
+    tell();
   }
   window.addEventListener('message', (event) => {
-    if (event.source !== frame.contentWindow || !event.data || event.data.type !== 'asked') return;
-    if (event.data.run !== String(frameRun)) return;
+    if (event.source !== frame.contentWindow || !event.data || event.data.run !== String(frameRun)) return;
+    // The focus back from the frame: the window first, which WebKit wants before an element of it.
+    if (event.data.type === 'focus input') { window.focus(); line.focus({ preventScroll: true }); return; }
+    if (event.data.type !== 'asked') return;
     predictAsked = { on: Boolean(event.data.predict), first: event.data.first };
     if (!frameReady) {
       frameReady = true;
@@ -589,6 +627,8 @@
   }
   let held = [];               // output items held back: { item, offset }
   let shownOffset = 0;         // output bytes shown or held so far
+  let waitsAt = [];            // the program's waits not yet told: { offset in the output, ms }
+  let waitsTold = 0;
   const itemSize = (item) => (item instanceof Uint8Array ? item.length : item.kind === 'free' ? 2 * item.elided : item.elided);
   function showItem(item) {
     if (item instanceof Uint8Array) appendOutput(item); else appendElided(item);
@@ -610,8 +650,7 @@
     const waiting = held;
     held = [];
     for (const { item, offset } of waiting) offerItem(item, offset);
-    document.body.dataset.held = String(held.length);
-    showState();
+    tell();
     scrollDown();
     if (!held.length && exited && state !== 'ended') tellExit();
   }
@@ -619,7 +658,13 @@
   // ---- Saving ------------------------------------------------------------------------
 
   function saveTranscript(message) {
-    const blob = new Blob(message.chunks, { type: 'application/octet-stream' });
+    const type = 'application/octet-stream';
+    let blob = new Blob(message.chunks, { type });
+    // While predict mode holds lines back, the file stops where the pane
+    // does: the rest, or its length, would give the answers away.
+    const told = toldBytes(), cut = held.length > 0 && blob.size > told;
+    if (cut) blob = blob.slice(0, told, type);
+    const written = held.length ? Math.min(message.written, told) : message.written;
     const link = document.createElement('a');
     link.href = URL.createObjectURL(blob);
     link.download = 'hashprobe-transcript.txt';
@@ -627,9 +672,11 @@
     link.click();
     link.remove();
     setTimeout(() => URL.revokeObjectURL(link.href), 60000);
-    $('saved-note').textContent = message.complete
+    $('saved-note').textContent = cut
+      ? 'Saved the first ' + blob.size.toLocaleString('en') + ' bytes: the lines after them wait for your answers in the view.'
+      : message.complete
       ? 'Saved ' + blob.size.toLocaleString('en') + ' bytes: the whole transcript so far.'
-      : 'Saved the first ' + blob.size.toLocaleString('en') + ' of the ' + message.written.toLocaleString('en') +
+      : 'Saved the first ' + blob.size.toLocaleString('en') + ' of the ' + written.toLocaleString('en') +
         ' bytes written: the page keeps at most ' + mebibytes(message.cap) + ' of a transcript, and the write ' +
         'that would have gone past that was not kept, nor any after it. hashprobe-view reads it as a transcript cut short.';
     document.body.dataset.saved = String(blob.size);
@@ -654,13 +701,20 @@
     } else if (event.key === 'd' && event.ctrlKey && !event.altKey && !event.metaKey) {
       event.preventDefault();
       endInput();
+    } else if (event.code === 'KeyA' && event.altKey && !event.ctrlKey && !event.metaKey && frameReady) {
+      // To the question predict mode asks, in the view; Escape there comes
+      // back. The frame takes the focus first: an element's focus inside it
+      // alone would leave WebKit's keys with this page.
+      event.preventDefault();
+      frame.focus({ preventScroll: true });
+      frame.contentWindow.postMessage({ type: 'focus answer' }, '*');
     }
   });
   // A click in the pane makes the next key go to the input line, but
   // leaves the pane where the learner was reading.
   $('terminal').addEventListener('click', () => { if (!window.getSelection().toString()) line.focus({ preventScroll: true }); });
   $('end-input').addEventListener('click', endInput);
-  $('new-session').addEventListener('click', () => start());
+  $('new-session').addEventListener('click', () => start(undefined, true));
   $('save').addEventListener('click', () => { if (worker) worker.postMessage({ type: 'save' }); });
   // Words sent at once end with white space as the program reads it, a
   // line break added if need be: so their last word is whole, and does not
