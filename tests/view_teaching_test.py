@@ -236,6 +236,10 @@ def check_predict(check, folder, browser):
             if questions[-2][1] is None and k == len(asked_here) - 2:
                 record.append("  %s: not asked" % questions[-2][0])
             seen = state(browser)
+            if label == "home slot":
+                # Free or taken, the home slot is followed by the same question: deciding is the learner's.
+                check.expect("step %d: after the home slot, what happens there" % step, seen["question"],
+                             "Slot %d: what happens there?" % want)
             marked = [a for a in seen["answers"] if a.split(" ", 1)[1].startswith(label + ":")]
             check.expect("step %d, %s marked at once" % (step, label), marked[-1:],
                          [("right " if ok else "wrong ") + mark])
@@ -418,6 +422,31 @@ def check_no_route_past(check, folder, browser):
                  [line for line in record.split("\n") if "shown" in line],
                  ["Steps 1, 2 were shown, not asked: predict mode was switched on after them",
                   "Step 3 was shown before it was answered: not scored as right"])
+
+
+IN_SIGHT = """(() => {
+  const question = document.getElementById('practice-question').getBoundingClientRect();
+  const cell = document.querySelector('#cells .cell.home').getBoundingClientRect();
+  const inSight = (r) => r.top >= 0 && r.bottom <= innerHeight && r.left >= 0 && r.right <= innerWidth;
+  const top = document.elementFromPoint(question.left + 5, question.top + question.height / 2);
+  return [inSight(question), inSight(cell), Boolean(top && top.closest('#practice-form'))]; })()"""
+
+
+def check_predict_in_sight(check, folder, browser):
+    """The question, the fold and the table the step found in sight together,
+    nothing sticky over the question: at a desk's size with no scrolling, at
+    a phone's once the question is scrolled to."""
+    page = page_for(folder, "in-sight", transcript_of(b"10\ncat act tac\n"))
+    for width, height, scroll in ((1280, 800, False), (390, 844, True)):
+        browser.viewport(width, height)
+        browser.open("file://%s?%d#step=1" % (page, width))
+        browser.click("#practice-switch")
+        typed_answer(browser, str(dialogue_model.my_hash(b"act", 10)))
+        if scroll:
+            browser.evaluate("document.getElementById('practice-fold').scrollIntoView()")
+        check.expect("%d x %d: the question and the home slot's cell in sight, the question uncovered" % (width, height),
+                     browser.evaluate(IN_SIGHT), [True, True, True])
+    browser.reset_viewport()
 
 
 def check_abort_typed(check, folder, browser):
@@ -879,7 +908,8 @@ def check_fold_table(check, folder, browser):
 
 # The checks by part; those that take axe-core's script are called with it.
 PARTS = {
-    "predict": [check_live_region, check_predict, check_predict_keeps_outcome, check_no_route_past, check_abort_typed],
+    "predict": [check_live_region, check_predict, check_predict_keeps_outcome, check_no_route_past, check_predict_in_sight,
+                check_abort_typed],
     "print": [check_print],
     "access": [check_map_by_keyboard, check_walk_strip_said, check_badges_clear, check_fold_table,
                check_side_by_side, check_second_told_as_first, check_accessibility],

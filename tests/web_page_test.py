@@ -937,6 +937,12 @@ def check_predict_mid_session(check, page):
     check.expect("the next word typed is asked: step 6", page.view_value(asked), ["6", True])
     check.expect("its lines held, the words before shown", page.pane(), shown)
     check.expect("the input line keeps the focus as the question comes", page.value("document.activeElement.id"), "line")
+    for name, route in [("Next", "document.getElementById('next').click()"), ("Last", "document.getElementById('last').click()"),
+                        ("End", "document.body.dispatchEvent(new KeyboardEvent('keydown', { key: 'End', bubbles: true }))"),
+                        ("the slider", "(() => { const s = document.getElementById('slider'); s.max = 9; s.value = 9;"
+                                       " s.dispatchEvent(new Event('input', { bubbles: true })); })()")]:
+        page.view_value(route)
+        check.expect("while step 6 is asked, %s stays there" % name, page.view_value(asked), ["6", True])
     page.browser.press("a", ("Alt",))
     check.expect("Alt+A in the input line: to the question",
                  page.wait_for(lambda: page.view_value("document.activeElement.id") == "practice-answer", 5), True)
