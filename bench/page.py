@@ -102,7 +102,7 @@ def measure_open(browser, hashprobe, view, work, rounds):
 
 
 STEPS = """(() => {
-  const app = window.hashprobeApp, last = app.page.lastStep(), times = [];
+  const app = window.hashprobeApp, last = app.view().lastStep, times = [];
   let seed = 12345;
   const next = () => { seed = (seed * 1103515245 + 12345) %% 2147483648; return seed / 2147483648; };
   const order = [];
