@@ -6,7 +6,7 @@
 // forces one before the page is drawn.
 hashprobeView.region('charts', (page) => {
   const { $, session, second, doc } = page;
-  const { number, plural, formatG } = hashprobeFormat;
+  const { number, formatG } = hashprobeFormat;
   const dom = hashprobeDom;
   const CHART = { left: 120, right: 985, top: 15, bottom: 215, labels: 242 };
   const chart = Object.assign({}, CHART);
@@ -151,7 +151,7 @@ hashprobeView.region('charts', (page) => {
     bins.forEach(([a, b], k) => {
       const h = counts[k] / top * height;
       const bar = add('rect', { x: left + k * width + 3, y: base - h, width: Math.max(1, width - 6), height: h });
-      dom.svgChild(bar, 'title', {}, (a === b ? a : a + '\u2013' + b) + ' probes: ' + plural(counts[k], 'word', 'words'));
+      dom.svgChild(bar, 'title', {}, hashprobeSentences.barTitle(a, b, counts[k]));
       bar.dataset.first = a;
       bar.dataset.last = b;
       bars.push(bar);

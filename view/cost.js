@@ -28,7 +28,7 @@
 // homes taken more (or less) often than random; homes deeper (or
 // shallower) in their runs. The verdict names the largest part that points
 // the way the walks differ, and none that points the other way.
-const hashprobeCost = (function (format, expectation, chance) {
+const hashprobeCost = (function (format, expectation, chance, sentences) {
   const { number, plural, loadText, percent } = format;
   const costDigits = (v) => v.toFixed(2);
   const POINTS = 2000;  // past this many stores, a point of the chart is a group's mean
@@ -418,6 +418,9 @@ const hashprobeCost = (function (format, expectation, chance) {
     return { verdict, ratio, side };
   }
 
+  // The store's chain as it stood: of one slot, its home slot alone.
+  const chainText = (length, taken) => (length === 1 ? ' Its chain is its home slot alone, ' + (taken ? 'taken' : 'free') + ' before it'
+    : ' Its chain of ' + plural(length, 'slot', 'slots') + ' held ' + number(taken) + ' of them');
   // What step i's store cost, in a sentence.
   function storeText(session, cost, i) {
     const LIMIT = session.data.collisionLimit;
@@ -433,19 +436,20 @@ const hashprobeCost = (function (format, expectation, chance) {
     if (!cost.exact[k]) settle(cost);
     const limit = cost.largeTable[k];
     return 'Store ' + number(k + 1) + ' (step ' + number(cost.step[k]) + '): ' + plural(cost.looked[k], 'slot', 'slots') +
-      ' looked at, ' + (cost.isNew[k] ? 'a new word' : 'a word already there') + ', with ' + number(cost.taken[k]) +
-      ' of the ' + plural(cost.M, 'slot', 'slots') + ' taken before it (load \u03b1 = ' + loadText(cost.alpha[k]) +
+      ' looked at, ' + (cost.isNew[k] ? 'a new word' : 'a word already there') + ', with ' +
+      sentences.partOf(cost.taken[k], cost.M, 'slot', 'slots', 'taken', 'free') + ' before it (load \u03b1 = ' + loadText(cost.alpha[k]) +
       '), where random home slots would give ' + costDigits(cost.predicted[k]) + ' on average' +
       (cost.exact[k] ? '' : ' in the random sessions that got this far without an abort') +
       (Number.isFinite(limit) ? ' (the large-table formula: ' + costDigits(limit) + ').'
         : ' (the large-table formula has no bound at \u03b1 = 1).') +
-      (cost.chains > 1 ? ' Its chain of ' + plural(cost.chainLength, 'slot', 'slots') + ' held ' + number(cost.chainTaken[k]) +
-        ' of them; random home slots within it would give ' + costDigits(cost.inChain[k]) + '.' : '');
+      (cost.chains > 1 ? chainText(cost.chainLength, cost.chainTaken[k]) + '; random home slots within it would give ' +
+        costDigits(cost.inChain[k]) + '.' : '');
   }
 
   return Object.freeze({ POINTS, costOf, settle, storeAt, topOf, pointsOf, bandPointsOf, aboveOf, aboveText, verdictOf,
                          storeText, costDigits });
 })(typeof hashprobeFormat === 'object' ? hashprobeFormat : require('./format.js'),
    typeof hashprobeExpectation === 'object' ? hashprobeExpectation : require('./expectation.js'),
-   typeof hashprobeChance === 'object' ? hashprobeChance : require('./chance.js'));
+   typeof hashprobeChance === 'object' ? hashprobeChance : require('./chance.js'),
+   typeof hashprobeSentences === 'object' ? hashprobeSentences : require('./sentences.js'));
 if (typeof module === 'object' && module.exports) module.exports = hashprobeCost;

@@ -1,23 +1,23 @@
 'use strict';
 // The session's figures at its end, the clusters along the walk order
-// among them, and what steps of 5 can reach in a table of this size; on a
-// page of two, both sessions' figures side by side in one table.
+// among them, what the figures of walks count, and what steps of 5 can
+// reach in a table of this size; on a page of two, both sessions' figures
+// side by side in one table.
 hashprobeView.region('figures', (page) => {
   const { $, session, second, doc } = page;
-  const { number, plural } = hashprobeFormat;
   const dom = hashprobeDom;
   const STEP = page.data.probeStep, LIMIT = page.data.collisionLimit;
 
   const figuresOf = (s) => s.figures().concat(s.M > 0 ? hashprobeWalkOrder.of(s).figuresAt(s.stepCount) : []);
-  function reach() {
-    const M = session.M, shared = session.chains, probes = LIMIT - 1;
-    return shared > 1
-      ? 'M = ' + number(M) + ' is a multiple of ' + shared + ': a walk moves in steps of ' + STEP + ' and can reach only M / ' +
-        shared + ' = ' + plural(M / shared, 'slot', 'slots') + ' from its home slot (home, home + ' + STEP + ', home + ' + 2 * STEP +
-        ', \u2026), so an insertion can abort while other slots are still free.'
-      : 'M = ' + number(M) + ' is not a multiple of ' + STEP + ': steps of ' + STEP + ' from the home slot reach every slot' +
-        (M > probes ? ', but a walk stops after ' + number(probes) + ' probe locations, so it sees at most ' +
-          number(probes + 1) + ' of them.' : '.');
+  // Under the figures, the sentences of what they count; made here, the
+  // figures region's own.
+  const counts = dom.element(doc, 'p', '');
+  counts.id = 'figures-counts';
+  $('figures-both').after(counts);
+  function drawCounts() {
+    const { figuresCounts } = hashprobeSentences;
+    counts.textContent = second ? 'The first table, ' + page.data.name + ': ' + figuresCounts(session) +
+      ' The second table, ' + second.data.name + ': ' + figuresCounts(second) : figuresCounts(session);
   }
   function drawOne() {
     const list = $('figures');
@@ -54,11 +54,12 @@ hashprobeView.region('figures', (page) => {
     draw(view, before) {
       if (!hashprobeView.differs(view, before, 'stepCount', 'M', 'ending', 'sessionTold', 'layout')) return;
       // The figures tell every step's outcome: not written while one is untold.
-      if (!view.sessionTold) $('figures').textContent = '';
-      else drawOne();
+      if (!view.sessionTold) { $('figures').textContent = ''; counts.textContent = ''; }
+      else { drawOne(); drawCounts(); }
+      counts.hidden = !counts.textContent;
       if (second) drawBoth();
       $('reach').hidden = !(session.M > 0);
-      if (session.M > 0) $('reach').textContent = reach();
+      if (session.M > 0) $('reach').textContent = hashprobeSentences.reach(session.M, STEP, LIMIT - 1);
     },
   };
 });

@@ -1,6 +1,7 @@
 # The files of the viewer's page script, in order: first the rules, which
 # need no document (node loads them to test them): the escapes of words,
-# number formats, shortening, the replay of a session, predict mode's
+# number formats, how sentences count and list things, shortening, the
+# replay of a session, predict mode's
 # questions and the rule of what the page may tell, the expectation of a walk's cost and what chance gives a
 # session, the walk order, the fold and the costs; then the element helpers and the page itself (page.js:
 # createPage, its one state and the view every region draws); then the
@@ -12,6 +13,7 @@
 # words by the same escapes.
 set(page_scripts ${CMAKE_CURRENT_LIST_DIR}/escapes.js
                  ${CMAKE_CURRENT_LIST_DIR}/format.js
+                 ${CMAKE_CURRENT_LIST_DIR}/sentences.js
                  ${CMAKE_CURRENT_LIST_DIR}/shortening.js
                  ${CMAKE_CURRENT_LIST_DIR}/replay.js
                  ${CMAKE_CURRENT_LIST_DIR}/questions.js

@@ -215,10 +215,13 @@ const hashprobeReplay = (function (format, escapes, shortening) {
     const viewOf = (index) => views[index] || (views[index] = shortening.wordView(session.words[index]));
     const shownWord = (index) => shownView(viewOf(index));
 
-    // The session's figures, [name, value] pairs.
+    // The session's figures, [name, value] pairs. The mean walk is of the
+    // stores: an aborted word's walk, cut off by the limit, is no walk to a
+    // slot, and the walks' cost leaves it out too.
     function figures() {
       const { M, stepCount, stores, probeTotal, longestWalk, occupant, collided, words } = session;
-      const mean = stepCount ? probeTotal / stepCount : 0;
+      const ofStores = probeTotal - (isAbort(stepCount) ? probesOf(stepCount) : 0);
+      const mean = stores ? ofStores / stores : 0;
       return [
         ['Table size M', number(M)],
         ['Words read (steps)', number(stepCount)],

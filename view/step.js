@@ -8,7 +8,8 @@ hashprobeView.region('step', (page) => {
   const { $, session, second, doc } = page;
   const { number, plural } = hashprobeFormat;
   const dom = hashprobeDom;
-  const LIMIT = page.data.collisionLimit;
+  // The slots of a walk listed on paper, its last among them: fewer when two tables share the page.
+  const PRINTED = second ? 20 : 30;
   const foldSum = (index) => hashprobeFolding.foldOf(session.words[index]).sum;
   const plainWord = (index) => session.shownWord(index).replace(/[\u2068\u2069]/g, '');
 
@@ -17,10 +18,8 @@ hashprobeView.region('step', (page) => {
     if (session.isAbort(i)) {
       box.className = 'aborted';
       // The last location written is never looked at: the limit comes first,
-      // so in a large table it may well be free.
-      box.textContent = 'Aborted: the home slot and the first ' + number(probes - 1) +
-          ' probe locations held other words; the limit of ' + LIMIT + ' collisions came before location ' +
-          number(probes) + ' was looked at, so the word was not saved and the program ended.';
+      // so in a large table it may well be free, and that is said.
+      box.textContent = hashprobeSentences.abortOf(session, i);
     } else if (held < 0) {
       box.textContent = 'Stored in its home slot ' + number(home) + ', which was free.';
     } else if (held === session.wordOf(i) && probes === 0) {
@@ -39,6 +38,10 @@ hashprobeView.region('step', (page) => {
     const whole = session.walkOf(i), told = shown === Infinity;
     const walk = told ? whole : whole.slice(0, shown), abort = told && session.isAbort(i);
     // A path of 999 locations is listed whole; each item is a few characters.
+    // On paper a told walk longer than PRINTED shows its first slots and its
+    // last, and says how many are left out between (the list's data-more,
+    // which the print style sheet writes before the last).
+    const cut = told && walk.length > PRINTED;
     const fragment = doc.createDocumentFragment();
     walk.forEach((slot, order) => {
       const item = doc.createElement('li');
@@ -48,9 +51,11 @@ hashprobeView.region('step', (page) => {
       item.className = order === 0 ? 'home' : abort ? 'abort' : 'probe';
       if (last) item.className += abort ? ' abort-last' : ' stored';
       if (last && abort) item.appendChild(dom.element(doc, 'span', 'said', ' abort'));
+      if (cut && order >= PRINTED - 1 && !last) item.classList.add('unprinted');
       item.dataset.slot = slot;
       fragment.appendChild(item);
     });
+    if (cut) list.dataset.more = '\u2026 ' + number(walk.length - PRINTED) + ' more, the last';
     list.appendChild(fragment);
   }
   // What the live region says of step at.
@@ -82,6 +87,7 @@ hashprobeView.region('step', (page) => {
       box.textContent = '';
       box.className = '';
       list.textContent = '';
+      delete list.dataset.more;
       if (i === 0) {
         wordLine.textContent = session.M > 0 ? 'Table size M = ' + number(session.M) + ', slots 0 to ' + number(session.M - 1) + '.'
           : page.live ? 'No table yet: type its size in the program.' : 'No table was made.';

@@ -14,7 +14,7 @@
 // has no table). A session grows: the order takes in the slots of new steps
 // when next asked, and what it worked out for a step is never changed by
 // later ones, which only take slots after it.
-const hashprobeWalkOrder = (function (format) {
+const hashprobeWalkOrder = (function (format, sentences) {
   const { number, plural, loadText } = format;
   // Tables up to this size show every slot in walk order; a larger one
   // shows its walk's chain in a window around the walk.
@@ -217,14 +217,28 @@ const hashprobeWalkOrder = (function (format) {
       return out;
     }
 
+    // The first slots of a chain along the walk order, as many as `shown`:
+    // "0, 5, 10, \u2026", or the whole chain when it is no longer.
+    function chainStart(chain, shown) {
+      const slots = Array.from({ length: Math.min(chainLength, shown) }, (_, p) => number(slotAt(chain, p)));
+      return slots.join(', ') + (chainLength > shown ? ', \u2026' : '');
+    }
     function intro() {
-      return (chains === 1
-        ? 'M = ' + number(M) + ' is not a multiple of 5, so the walk order is one ring through all ' + plural(M, 'slot', 'slots') +
-          ': 0, 5, 10, \u2026 (mod M). From the ring\u2019s last slot it goes on at its first.'
-        : 'M = ' + number(M) + ' is a multiple of 5, so the walk order is five separate chains of M / 5 = ' +
-          plural(chainLength, 'slot', 'slots') + ', one a row: slots 0, 5, 10, \u2026, then 1, 6, 11, \u2026 A walk never leaves its ' +
-          'home slot\u2019s chain; from a chain\u2019s last slot it goes on at its first.') +
-        ' A cluster is a run of taken slots that every walk into it must cross to its end.' +
+      let order;
+      if (M === 1) {
+        order = 'M = 1 is not a multiple of 5, so the walk order is one ring of one slot, slot 0: every probe comes back to it.';
+      } else if (chains === 1) {
+        order = 'M = ' + number(M) + ' is not a multiple of 5, so the walk order is one ring through ' +
+          (M === 2 ? 'both slots' : 'all ' + number(M) + ' slots') + ', ' + chainStart(0, 4) +
+          '; from the ring\u2019s last slot it goes on at its first.';
+      } else {
+        order = 'M = ' + number(M) + ' is a multiple of 5, so the walk order is ' + (chains === 5 ? 'five' : number(chains)) +
+          ' separate chains of M / ' + chains + ' = ' + plural(chainLength, 'slot', 'slots') + ' each, one a row: ' +
+          (chainLength === 1 ? 'slot 0, then slot 1, and so on. A walk never leaves its home slot, a chain of its own: every probe comes back to it.'
+            : 'slots ' + chainStart(0, 3) + '; then ' + chainStart(1, 3) + '; and so on. A walk never leaves its home slot\u2019s chain; ' +
+              'from a chain\u2019s last slot it goes on at its first.');
+      }
+      return order + ' A cluster is a run of taken slots that every walk into it must cross to its end.' +
         (shownWhole ? '' : ' The table is too large to show whole: the row shows the current walk\u2019s chain around the walk.');
     }
     // The head of a chain's row after the clusters' step.
@@ -234,30 +248,39 @@ const hashprobeWalkOrder = (function (format) {
       (chains > 1 ? ', chain load ' + loadText(clusters.chainTaken[chain] / chainLength) : '');
 
     // How the walk of step i lies along its row: straight, round the row's
-    // end to its start, or round more than once.
+    // end to its start, or round more than once. The slots it looked at are
+    // counted; an abort's last location, written but never looked at, is
+    // said apart, with whether it is free.
     function walkShapeOf(i) {
       if (i < 1 || i > session.stepCount) return '';
       const home = session.homeOf(i), probes = session.probesOf(i), chain = chainOf(home);
-      const start = positionOf(home), length = probes + 1;
+      const abort = session.isAbort(i);
+      const start = positionOf(home), written = probes + 1, looked = abort ? probes : written;
       const which = 'Step ' + number(i) + '\u2019s walk ';
-      if (length === 1) return which + 'is its home slot alone.';
-      if (length > chainLength) {
+      if (written === 1) return which + 'is its home slot alone.';
+      if (looked > chainLength) {
         return which + 'goes round its ' + ringName + ' of ' + plural(chainLength, 'slot', 'slots') +
-          ' more than once, looking at the same slots again and again, until the limit stops it.';
+          ' more than once, looking at ' + (chainLength === 1 ? 'its one slot' : 'the same slots') + ' again and again, until the limit stops it.';
       }
+      const last = session.slotOf(i);
+      const unlooked = !abort ? '' : ', then its last location, slot ' + number(last) + ', written but never looked at: ' +
+        (session.wordAt(last, i - 1) < 0 ? 'that slot is free, and the word would have gone there' : 'that slot is taken too');
+      const straight = abort ? 'is a straight run along the row of ' + plural(looked, 'slot', 'slots') + ' looked at'
+        : 'is a straight run of ' + plural(looked, 'slot', 'slots') + ' along the row';
       if (shownWhole) {
         if (start + probes >= chainLength) {
-          return which + 'runs to the row\u2019s end, slot ' + number(slotAt(chain, chainLength - 1)) +
-            ', and goes on at its start, slot ' + number(slotAt(chain, 0)) + '.';
+          const end = slotAt(chain, chainLength - 1), first = slotAt(chain, 0);
+          return which + (start === chainLength - 1
+            ? 'starts at the row\u2019s end, its home slot ' + number(end) + ', and goes on at the row\u2019s start, slot ' + number(first)
+            : 'runs to the row\u2019s end, slot ' + number(end) + ', and goes on at its start, slot ' + number(first)) + unlooked + '.';
         }
-        return which + 'is a straight run of ' + plural(length, 'slot', 'slots') + ' along the row.';
+        return which + straight + unlooked + '.';
       }
       // A large table's row starts a little before the walk's home slot.
-      if (WINDOW_BEFORE + length > chainLength) {
-        return which + 'goes round its ' + ringName + ' to slots shown before its home slot.';
+      if (WINDOW_BEFORE + written > chainLength) {
+        return which + 'goes round its ' + ringName + ' to slots shown before its home slot' + unlooked + '.';
       }
-      return which + 'is a straight run of ' + plural(length, 'slot', 'slots') + ' along the row' +
-        (length > WINDOW_AFTER ? ', its middle left out.' : '.');
+      return which + straight + (written > WINDOW_AFTER ? ', its middle left out' : '') + unlooked + '.';
     }
 
     // The clusters after step i in sentences, [{ text, longest }] (longest:
@@ -276,8 +299,7 @@ const hashprobeWalkOrder = (function (format) {
       }
       add(when + ': ' + plural(runs.length, 'cluster', 'clusters') + ' along the walk order.');
       const tied = longestRuns.length > 1;
-      const homes = tied ? 'any of slots ' + slotsText(longestRuns.map((r) => slotAt(r.chain, r.start)))
-        : 'slot ' + number(slotAt(longest.chain, longest.start));
+      const homes = sentences.slotChoice(longestRuns.map((r) => slotAt(r.chain, r.start)));
       add((tied ? 'The longest clusters, the most a walk can cross: ' + number(longestRuns.length) + ' clusters of ' +
            plural(longest.length, 'slot', 'slots') + ' each, ' + runsText(longestRuns)
         : 'The longest cluster, the most a walk can cross: ' + plural(longest.length, 'slot', 'slots') + ', ' + runText(longest)) +
@@ -301,8 +323,10 @@ const hashprobeWalkOrder = (function (format) {
       let free = M;
       for (const t of clusters.chainTaken) free -= t;
       if (clusters.fullChains) {
-        add(plural(clusters.fullChains * chainLength, 'home slot', 'home slots') + ' would abort: ' + (chains === 1 ? 'the ring is full'
-          : clusters.fullChains === 1 ? 'their chain is full' : 'their ' + number(clusters.fullChains) + ' chains are full') +
+        const homes = clusters.fullChains * chainLength;
+        add(plural(homes, 'home slot', 'home slots') + ' would abort: ' + (chains === 1 ? 'the ring is full'
+          : clusters.fullChains > 1 ? 'their ' + number(clusters.fullChains) + ' chains are full'
+            : (homes === 1 ? 'its' : 'their') + ' chain is full') +
           ', so the walk from there meets only taken slots' + (free > 0
           ? ', although ' + plural(free, 'slot is', 'slots are') + ' free in the other chains, which it never reaches.' : '.'));
       }
@@ -342,5 +366,6 @@ const hashprobeWalkOrder = (function (format) {
   }
 
   return Object.freeze({ of, CELLS, WINDOW_BEFORE, WINDOW_AFTER, WINDOW_END, slotsText });
-})(typeof hashprobeFormat === 'object' ? hashprobeFormat : require('./format.js'));
+})(typeof hashprobeFormat === 'object' ? hashprobeFormat : require('./format.js'),
+   typeof hashprobeSentences === 'object' ? hashprobeSentences : require('./sentences.js'));
 if (typeof module === 'object' && module.exports) module.exports = hashprobeWalkOrder;
