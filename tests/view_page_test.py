@@ -11,9 +11,11 @@ The browser is HASHPROBE_ENGINE's: chromium (when unset), firefox or webkit
 CTest runs side by side (see PARTS); without --part, all of them run.
 Without the engine's browser the test is skipped (status 77), except in CI.
 """
+import collections
 import concurrent.futures
 import html.parser
 import itertools
+import json
 import math
 import os
 import re
@@ -879,7 +881,9 @@ def check_walk_sentences(check, folder, browser):
          ["Step 8\u2019s walk runs to the row\u2019s end, slot %d, and goes on at its start, slot %d" % (ring7[-1], ring7[0])],
          ["straight"], None),
         ("a walk of 2 slots round a chain's end", transcript_of(b"10\ncat act tac\n"), 2,
-         ["Step 2\u2019s walk runs to the row\u2019s end, slot %d, and goes on at its start, slot %d" % (chain10[-1], chain10[0])],
+         # Its home slot, 7, already is the row's end.
+         ["Step 2\u2019s walk starts at the row\u2019s end, its home slot %d, and goes on at the row\u2019s start, slot %d"
+          % (chain10[-1], chain10[0])],
          ["straight"], None),
         ("a straight walk", transcript_of(seven + b"\n"), 5, ["Step 5\u2019s walk is a straight run of 2 slots"], [], None),
         ("a walk round the ring again and again", transcript_of(seven + b"\n"), 9,
@@ -1176,10 +1180,209 @@ def check_screenshots(check, folder, browser):
         browser.reset_viewport()
 
 
+# The focused element's place against the sticky step controls, two frames
+# after the key (WebKitGTK brings what is focused into sight at the next
+# frame): [what it is, its top and bottom, the controls' top and bottom,
+# whether they are sticky, the window's height, whether it is one of the
+# controls, whether it is the body].
+FOCUS_PLACE = """new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => {
+  const e = document.activeElement, controls = document.getElementById('controls');
+  const r = e.getBoundingClientRect(), c = controls.getBoundingClientRect();
+  done([e.id || e.tagName.toLowerCase() + '.' + [...e.classList].join('.') + (e.closest('[id]') ? ' in #' + e.closest('[id]').id : ''),
+        r.top, r.bottom, c.top, c.bottom, getComputedStyle(controls).position === 'sticky', innerHeight,
+        controls.contains(e), e === document.body]);
+})))"""
+FOCUS_RING = 5  # px: the focus outline, 3 px, and its offset, 2 px
+
+
+def under_controls(place):
+    """Whether a focused element stands (in part) under the sticky controls,
+    its focus ring included. One taller than the room under them may pass
+    under them only by filling that room."""
+    what, top, bottom, controls_top, controls_bottom, sticky, height, in_controls, body = place
+    if body or in_controls or not sticky:
+        return False
+    top, bottom = top - FOCUS_RING, bottom + FOCUS_RING
+    if top >= controls_bottom - 0.5 or bottom <= controls_top + 0.5:
+        return False
+    return bottom - top <= height - controls_bottom or not (top <= controls_bottom and bottom >= height)
+
+
+# Puts the element the selector picks (in part) under the stuck controls,
+# the window scrolled so that its top is 30 px above their bottom, and the
+# focus on what comes before it in the page's Tab order: the next Tab
+# reaches it where it is still in the window, so the browser, by
+# itself, would leave it there. Whether it could be put there.
+UNDER_CONTROLS = """new Promise((done) => {
+  const stops = [...document.querySelectorAll('button, select, input, [tabindex="0"]')].filter(
+      (e) => !e.disabled && e.getClientRects().length);
+  const target = document.querySelector(%s), before = stops[stops.indexOf(target) - 1];
+  before.focus({ preventScroll: true });
+  const controls = document.getElementById('controls');
+  window.scrollTo(0, target.getBoundingClientRect().top + scrollY - (controls.offsetHeight - 30));
+  requestAnimationFrame(() => requestAnimationFrame(() => {
+    const t = target.getBoundingClientRect(), c = controls.getBoundingClientRect();
+    done(c.top === 0 && t.top < c.bottom && t.bottom > c.top && t.bottom < innerHeight);
+  }));
+})"""
+
+
+def tab_through(browser, limit=60):
+    """The place of each element Tab focuses, from the top of the page once
+    round to where the focus leaves it (the body) or comes back."""
+    browser.evaluate("document.activeElement && document.activeElement.blur(); window.scrollTo(0, 0); window.focus()")
+    places = []
+    for _ in range(limit):
+        browser.press("Tab")
+        place = browser.evaluate(FOCUS_PLACE, wait=True)
+        if place[8] or (places and place[0] == places[0][0]):
+            break
+        places.append(place)
+    return places
+
+
+def long_word_session():
+    """A session with a word of 60 bytes, past what shows whole, among short
+    ones, one shown with escapes, the last aborting in its full chain: a
+    page of many stops for Tab."""
+    long_word = b"L" * 59 + b"\xe9"
+    return long_word, transcript_of(b"10\n" + long_word + b" cat \xe9t\xe9 dog act\n")
+
+
+def check_focus_clear_of_controls(check, folder, browser):
+    """Tab through the page, at a desk's width and a phone's: nothing it
+    focuses stands under the sticky step controls."""
+    _, transcript = long_word_session()
+    path = page_for(folder, "focus-clear", transcript)
+    try:
+        for width, height, fragment in ((1280, 800, "#step=1"), (1280, 800, "#step=4"), (390, 844, "#step=1")):
+            browser.viewport(width, height)
+            browser.reopen("file://" + path + fragment)
+            places = tab_through(browser)
+            check.expect("%d px, %s: Tab reaches the long words" % (width, fragment),
+                         sum(p[0].startswith("bdi.word.long") for p in places) >= 2, True)
+            check.expect("%d px, %s: nothing focused under the sticky controls" % (width, fragment),
+                         [[round(v) if isinstance(v, float) else v for v in p[:5]] for p in places if under_controls(p)], [])
+        # Tab to an element under the controls, still in the window: it comes out from under them.
+        for width, height in ((1280, 800), (390, 844)):
+            browser.viewport(width, height)
+            for target in ("#transcript .word.long", "#cells .word.long", "#practice-switch", "#path"):
+                browser.reopen("file://" + path + "#step=1")
+                if not check.expect("%d px: %s put under the controls" % (width, target),
+                                    browser.evaluate(UNDER_CONTROLS % json.dumps(target), wait=True), True):
+                    continue
+                browser.press("Tab")
+                place = browser.evaluate(FOCUS_PLACE, wait=True)
+                check.expect("%d px: Tab to %s under the controls brings it out from under them" % (width, target),
+                             [browser.evaluate("document.activeElement === document.querySelector(%s)" % json.dumps(target)),
+                              under_controls(place)], [True, False])
+    finally:
+        browser.reset_viewport()
+
+
+# The whole-word box and the focus: [the box shown, what has the focus and
+# where, the play button's text, the step].
+WHOLE_WORD_STATE = """new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => {
+  const e = document.activeElement;
+  done([!document.getElementById('whole-word').hidden,
+        e.id || e.tagName.toLowerCase() + '.' + [...e.classList].join('.') + ' in #' + (e.parentElement.closest('[id]') || {}).id,
+        document.getElementById('play').textContent, document.body.dataset.step]);
+})))"""
+
+
+def check_whole_word_by_keyboard(check, folder, browser):
+    """A long word is a button to the keyboard: Enter or Space opens its
+    box (Space does not play); Tab stays in the box while it is open; Escape
+    or Close shuts it and gives the focus back to the word."""
+    long_word, transcript = long_word_session()
+    path = page_for(folder, "whole-word-keys", transcript)
+    browser.open("file://" + path + "#step=1")
+    home = dialogue_model.my_hash(long_word, 10)
+    in_cells = "bdi.word.long in #cells"
+    for key, opener, where, closer in ((" ", "#cells .word.long", in_cells, "Escape"),
+                                       ("Enter", "#transcript .word.long", "bdi.word.long in #transcript", "Enter")):
+        browser.evaluate("document.querySelector(%r).focus()" % opener)
+        browser.press(key)
+        check.expect("%r on a long word in %s opens it whole, the focus on Close, not playing" % (key, where),
+                     browser.evaluate(WHOLE_WORD_STATE, wait=True), [True, "whole-word-close", "\u25b6 Play", "1"])
+        check.expect("the box shows the word whole", browser.evaluate("document.getElementById('whole-word-text').textContent"),
+                     "L" * 59 + "\\xE9")
+        stops = []
+        for modifiers in [()] * 3 + [("Shift",)] * 3:
+            browser.press("Tab", modifiers)
+            stops.append(browser.evaluate(WHOLE_WORD_STATE, wait=True)[1])
+        check.expect("Tab and Shift+Tab go round the box's word and Close", stops,
+                     ["whole-word-text", "whole-word-close", "whole-word-text", "whole-word-close", "whole-word-text",
+                      "whole-word-close"])
+        browser.press("ArrowRight")
+        check.expect("the step keys wait while the box is open", browser.evaluate(WHOLE_WORD_STATE, wait=True)[3], "1")
+        browser.press(closer)
+        check.expect("%s shuts the box and gives the focus back to the word in %s" % (closer, where),
+                     browser.evaluate(WHOLE_WORD_STATE, wait=True), [False, where, "\u25b6 Play", "1"])
+    check.expect("the cell's word is the long word's, in its home slot", browser.evaluate(
+        "document.querySelector('#cells .word.long').closest('.cell').dataset.slot"), str(home))
+
+
+def taken_slots_after(M, words):
+    """The taken slots after the words' stores by the rules, ascending, with their words."""
+    keys = collections.defaultdict(bytes)
+    for _ in dialogue_model.steps(M, words, keys):
+        pass
+    return sorted((slot, word.decode()) for slot, word in keys.items() if word)
+
+
+# The map's state: [the step, the slots picked, the caption, the window's title].
+MAP_STATE = """(() => { const p = hashprobeApp.view().picked;
+  return [document.body.dataset.step, p ? [p.first, p.last] : null, document.getElementById('map-caption').textContent,
+          document.getElementById('window-title').textContent]; })()"""
+
+
+def check_map_keys(check, folder, browser):
+    """On a large table's map the keys are the map's: Home and End go to its
+    first and last slots, not the first and last step; N and P go to the next
+    and previous taken slot, word by word, however far apart; and the map
+    says so."""
+    words = b"cat act tac dog god odg home".split()
+    M = 1000003
+    path = page_for(folder, "map-keys", transcript_of(b"%d\n" % M + b" ".join(words) + b"\n"))
+    # The words stored after step 4 lie between those stored by then: N
+    # and P at step 4 must pass over them.
+    at_step_4 = taken_slots_after(M, words[:4])
+    later = [slot for slot, _ in taken_slots_after(M, words) if slot not in dict(at_step_4)]
+    assert later and all(at_step_4[0][0] < slot < at_step_4[-1][0] for slot in later)
+    browser.open("file://" + path + "#step=4")
+    label = browser.evaluate("document.getElementById('map').getAttribute('aria-label') + ' | ' + "
+                             "document.getElementById('map-scale').textContent")
+    for key in ("N and P", "Home and End", "arrow keys"):
+        check.expect("the map's label and caption say what %s do" % key, label.count(key), 2)
+    browser.evaluate("document.getElementById('map').focus()")
+    for key, picked in (("Home", [0, 1]), ("End", [M - 1, M - 1]), ("Home", [0, 1])):
+        browser.press(key)
+        step, got, caption, title = browser.evaluate(MAP_STATE)
+        check.expect("%s on the map picks slots %d to %d, the step kept" % (key, picked[0], picked[1]),
+                     [step, got, title.endswith("picked on the map")], ["4", picked, True])
+    # From slot 0 on, word by word at step 4, and past the last none.
+    for slot, word in at_step_4:
+        browser.press("n")
+        step, got, caption, _ = browser.evaluate(MAP_STATE)
+        check.expect("N goes to the next taken slot, %d" % slot, [step, got, caption.replace("\u2068", "").replace("\u2069", "")],
+                     ["4", [slot, slot], "slot {:,}: {}".format(slot, word)])
+    browser.press("n")
+    check.expect("N past the last taken slot says there is none", browser.evaluate(MAP_STATE)[1:3],
+                 [[at_step_4[-1][0]] * 2, "No taken slot after slot {:,}.".format(at_step_4[-1][0])])
+    for slot, word in reversed(at_step_4[:-1]):
+        browser.press("p")
+        check.expect("P goes to the previous taken slot, %d" % slot, browser.evaluate(MAP_STATE)[1], [slot, slot])
+    browser.press("End")
+    browser.press("p")
+    check.expect("P from the last slot goes to the last taken one", browser.evaluate(MAP_STATE)[1], [at_step_4[-1][0]] * 2)
+
+
 # The checks by part: those that read a page dumped by the browser, then
 # those that drive one browser through the DevTools protocol.
 PARTS = {
-    "steps": ([check_small, check_load_factors, check_endings, check_stepping, check_every_load_factor], [check_screenshots]),
+    "steps": ([check_small, check_load_factors, check_endings, check_stepping, check_every_load_factor],
+              [check_screenshots, check_focus_clear_of_controls, check_whole_word_by_keyboard, check_map_keys]),
     "words": ([], [check_words_shown_as_they_are]),
     "pages": ([check_hostile, check_large, check_map_of_many_slots_a_pixel, check_figures],
               [check_map_of_a_huge_table, check_map_walks, check_long_words, check_layout]),

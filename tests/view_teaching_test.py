@@ -19,6 +19,7 @@ axe-core and no way to install it, axe-core's reports are left out and the
 rest runs. In CI, which installs both, either is a failure.
 """
 import concurrent.futures
+import html
 import json
 import os
 import re
@@ -107,6 +108,59 @@ def check_accessibility(check, folder, browser, axe):
     for control in ("first", "prev", "play", "next", "last", "speed", "slider", "practice-switch"):
         check.expect("Tab reaches #" + control, control in ids, True)
     check.expect("each focus visible", [r for r in reached if r[0] != "BODY" and not r[1]], [])
+
+
+# Everything axe-core finds with its rules as it runs them (WCAG A and AA,
+# and its best practices), of any impact: its violations, and what it could
+# not decide but for its contrast checks (text over another element, or too
+# short to judge, which it leaves to a person): an ARIA attribute that the
+# element's role forbids, say, which it may only suspect. [rule, impact, [targets]].
+AXE_EVERY_RULE = """axe.run(document).then((r) => JSON.stringify(
+  r.violations.concat(r.incomplete.filter((v) => v.id !== 'color-contrast'))
+    .map((v) => [v.id, v.impact, v.nodes.slice(0, 5).map((n) => n.target.join(' '))])))"""
+
+
+def axe_findings(browser, axe):
+    browser.evaluate(axe)
+    return json.loads(browser.evaluate(AXE_EVERY_RULE, wait=True))
+
+
+def check_axe_every_rule(check, folder, browser, axe):
+    """axe-core's every rule, of any impact, on pages and states where words
+    and tables take every form: a long word (in the cells, the step and the
+    transcript's dark lines), bytes shown as escapes in taken, stored and
+    free cells, a small table, a large table's map with a slot picked from
+    the keyboard, the whole word's box, two sessions side by side, predict
+    mode asking, and a phone's width."""
+    long_word = b"L" * 59 + b"\xe9"
+    small = page_for(folder, "axe-every-small", transcript_of(b"10\n" + long_word + b" cat \xe9t\xe9 dog act\n"))
+    large = page_for(folder, "axe-every-large", transcript_of(b"1000003\ncat act tac " + long_word + b" \xe9t\xe9 dog\n"))
+    pair = page_for(folder, "axe-every-pair", transcript_of(b"10\n" + long_word + b" cat \xe9t\xe9\n"),
+                    transcript_of(b"101\ncat act tac\n"))
+    map_key = "(() => { const map = document.getElementById('map'); map.focus();" \
+              " map.dispatchEvent(new KeyboardEvent('keydown', { key: 'n', bubbles: true })); })()"
+    cases = [
+        ("a small table at the start", small, "#step=0", None, (1280, 800)),
+        ("a small table, a long word stored", small, "#step=1", None, (1280, 800)),
+        ("a small table, escapes stored", small, "#step=3", None, (1280, 800)),
+        ("a small table at its abort", small, "", None, (1280, 800)),
+        ("a small table at 390 px", small, "#step=3", None, (390, 844)),
+        ("the whole word's box open", small, "#step=1", "document.querySelector('#cells .word.long').click()", (1280, 800)),
+        ("predict mode asking", small, "#step=0", "document.getElementById('practice-switch').click()", (1280, 800)),
+        ("a large table's map", large, "#step=4", None, (1280, 800)),
+        ("a large table, a slot picked on its map", large, "#step=5", map_key, (1280, 800)),
+        ("two sessions side by side", pair, "#step=3", None, (1280, 800)),
+        ("two sessions side by side at 390 px", pair, "#step=2", None, (390, 844)),
+    ]
+    try:
+        for name, page, fragment, then, (width, height) in cases:
+            browser.viewport(width, height)
+            browser.reopen("file://" + page + fragment)
+            if then:
+                browser.evaluate(then)
+            check.expect("axe-core, every rule: nothing found, %s" % name, axe_findings(browser, axe), [])
+    finally:
+        browser.reset_viewport()
 
 
 def said(browser, page, step):
@@ -502,6 +556,182 @@ def words_homed(M, count, wanted):
     raise ValueError("too few words")
 
 
+def pdf_drawn_text(folder, name):
+    """The text of the PDF pdf_facts wrote as name, in the order it was drawn,
+    with its white space made single spaces: a cell's lines come together,
+    so a word wrapped in its cell reads whole with the spaces taken out."""
+    raw = subprocess.run(["pdftotext", "-raw", os.path.join(folder, name + ".pdf"), "-"],
+                         stdout=subprocess.PIPE, check=True).stdout.decode()
+    return " ".join(raw.split())
+
+
+def pdf_table_text(folder, name):
+    """The text of the table of the PDF pdf_facts wrote as name (what lies
+    between the headings "The table" and the next one), read down each of
+    its columns of text: a word wrapped in its cell reads whole, its pieces
+    together, with no spaces."""
+    out = subprocess.run(["pdftotext", "-bbox", os.path.join(folder, name + ".pdf"), "-"],
+                         stdout=subprocess.PIPE, check=True).stdout.decode()
+    words = [(float(x), float(y), html.unescape(t)) for x, y, t in
+             re.findall(r'<word xMin="([\d.]+)" yMin="([\d.]+)"[^>]*>([^<]*)</word>', out)]
+    heading = lambda first, second: [y for (_, y, a), (_, y2, b) in zip(words, words[1:]) if (a, b) == (first, second) and y == y2]
+    top = heading("The", "table")[0]
+    bottom = min(y for y in heading("This", "step") + heading("Load", "factor") if y > top)
+    columns = {}
+    for x, y, text in words:
+        if top < y < bottom:
+            columns.setdefault(round(x), []).append((y, text))
+    return " ".join("".join(t for _, t in sorted(column)) for _, column in sorted(columns.items()))
+
+
+def printed_path(text):
+    """The walk listed in a printed step's text: (home, [(order, slot)...]
+    before the count of those left out, that count, the last's order and
+    slot), or None when it says no count."""
+    found = re.search(r"home (\d+)((?: \d+ \d+)*) \u2026 ([\d,]+) more, the last (\d+) (\d+)", text)
+    if not found:
+        return None
+    pairs = [int(n) for n in found.group(2).split()]
+    return (int(found.group(1)), list(zip(pairs[::2], pairs[1::2])), int(found.group(3).replace(",", "")),
+            int(found.group(4)), int(found.group(5)))
+
+
+# Under print media at A4's width less its margins (190 mm), each swatch of
+# the table's legend and the first letter of its label: [label, on one
+# line, the gap between them in ems of the label's type].
+LEGEND_PAIRS = """[...document.querySelectorAll('#table-section > .legend .key')].map((key) => {
+  const text = key.nextSibling, label = text.textContent.trim(), at = text.textContent.indexOf(label[0]);
+  const range = document.createRange();
+  range.setStart(text, at);
+  range.setEnd(text, at + 1);
+  const k = key.getBoundingClientRect(), c = range.getClientRects()[0];
+  const em = parseFloat(getComputedStyle(key.parentNode).fontSize);
+  return [label, Math.abs((k.top + k.bottom) / 2 - (c.top + c.bottom) / 2) < k.height / 2, (c.left - k.right) / em];
+})"""
+
+# The handout's tables, a told step each: its cells' slots in order, and
+# for what stands between two of them, minus the count it says.
+HANDOUT_ROWS = """[...document.querySelectorAll('#handout .handout-step')].filter((b) => b.querySelector('h3').textContent.includes(':'))
+  .map((block) => [...block.querySelectorAll('[role=table] > *')].map((e) => e.classList.contains('handout-cell')
+    ? Number(e.querySelector('.slot').textContent) : -Number(e.textContent.replace(/,/g, '').match(/\\d+/)[0])))"""
+
+
+def check_print_in_full(check, folder, browser, small):
+    """What nothing on paper can be pointed at to show: words whole in their
+    cells, wrapped; a long walk's first locations, how many more and its last;
+    the step's lines; the legend's swatches beside their labels; and the
+    handout of a table of more than 100 slots with the slots around each walk."""
+    # Sixteen words of 14 letters in 17 slots, none a prefix of another.
+    words = [b"joobcatalogue" + bytes((0x61 + k,)) for k in range(16)]
+    long_words = page_for(folder, "print-words", transcript_of(b"17\n" + b" ".join(words) + b"\n"))
+    browser.open("file://%s#step=15" % long_words)
+    pages, size, _, inked = pdf_facts(folder, "words-15", browser.print_pdf(preferCSSPageSize=True, printBackground=True))
+    check.expect("16 words of 14 letters, step 15: one A4 page", (pages, size, inked), (1, "A4", [True]))
+    cells = pdf_table_text(folder, "words-15")
+    stored = [w.decode() for w, (_, _, slot) in zip(words[:15], walks(17, words[:15])) if slot is not None]
+    check.expect("step 15: each word stored printed whole in its cell", [w for w in stored if w not in cells], [])
+    check.expect("step 15: no word cut short in the cells", re.findall(r"joob\w*\u2026", cells), [])
+    browser.click("#handout-switch")
+    pages, size, _, inked = pdf_facts(folder, "words-handout", browser.print_pdf(preferCSSPageSize=True, printBackground=True))
+    last = pdf_drawn_text(folder, "words-handout").split("Step 16 of 16", 1)[-1].replace(" ", "")
+    check.expect("the handout of 16 long words: the last step's table holds each word whole",
+                 (size, all(inked), [w.decode() for w in words if w.decode() not in last]), ("A4", True, []))
+
+    # The abort of cat act cat tac in M = 10: tac walks 2, 7, 2, 7, ... 999 locations.
+    home, probes, _ = walks(10, b"cat act cat tac".split())[3]
+    browser.open("file://%s?lines#step=4" % small)
+    pdf_facts(folder, "abort-10", browser.print_pdf(preferCSSPageSize=True, printBackground=True))
+    text = pdf_drawn_text(folder, "abort-10")
+    path = printed_path(text)
+    check.expect("M = 10, the abort: its first locations in order, how many more, and its last",
+                 path and (path[0], all(slot == probes[order - 1] for order, slot in path[1]),
+                           [order for order, _ in path[1]] == list(range(1, len(path[1]) + 1)),
+                           len(path[1]) + path[2] + 1, path[3:]),
+                 (home, True, True, len(probes), (len(probes), probes[-1])))
+    # Slot 7 is walked at every odd order, 1 to 999: 500 times, the last the abort's.
+    check.expect("M = 10, the abort: the last location's badge printed whole", "1\u2026999 \u00d7500 abort" in text, True)
+
+    # M = 1003: 999 slots along the ring from 0 taken, then a word at home 0
+    # looks at them all and writes its 999th location, slot 983, free.
+    M = 1003
+    ring = dialogue_model.walk(0, M, 999)
+    ring_words = dialogue_model.words_with_slots(ring, M)
+    last_word = next(w for w in words_homed(M, 20, lambda h: h == 0) if w not in ring_words)
+    page = page_for(folder, "print-limit", transcript_of(b"%d\n" % M + b" ".join(ring_words + [last_word]) + b"\n"))
+    home, probes, slot = walks(M, ring_words + [last_word])[-1]
+    browser.open("file://%s#step=1000" % page)
+    pages, size, _, inked = pdf_facts(folder, "limit", browser.print_pdf(preferCSSPageSize=True, printBackground=True))
+    text = pdf_drawn_text(folder, "limit")
+    path = printed_path(text)
+    check.expect("M = 1003, the limit met: one A4 page", (pages, size, inked, slot), (1, "A4", [True], None))
+    check.expect("M = 1003, the limit met: the first locations, how many more, and the last, slot %d" % probes[-1],
+                 path and (path[0], all(s == probes[o - 1] for o, s in path[1]), len(path[1]) + path[2] + 1, path[3:]),
+                 (home, True, 999, (999, probes[-1])))
+    check.expect("M = 1003, the limit met: the last location said to be free",
+                 probes[-1] not in ring and "slot %d, was looked at (it is free" % probes[-1] in text, True)
+    # The step's lines: the first probes and the last, and how many between.
+    shown = re.findall(r"Possible probe location = (\d+)", text)
+    between = re.search(r"\[\u2026 ([\d,]+) more probe locations", text)
+    check.expect("M = 1003, the limit met: the step's lines, the first and last probes and the count between",
+                 [dialogue_model.probing(1).decode().strip() in text, dialogue_model.probing(999).decode().strip() in text,
+                  shown[:1] + shown[-1:] == [str(probes[0]), str(probes[-1])],
+                  bool(between) and len(shown) + int(between.group(1).replace(",", "")) == len(probes),
+                  dialogue_model.abort(last_word).decode().split("\n")[1].strip() in text],
+                 [True, True, True, True, True])
+    # A short walk's lines whole: act in M = 10, home 7, then 2.
+    browser.open("file://%s?short#step=2" % small)
+    pdf_facts(folder, "lines-2", browser.print_pdf(preferCSSPageSize=True, printBackground=True))
+    text = pdf_drawn_text(folder, "lines-2")
+    check.expect("step 2 of cat act cat tac: its lines printed",
+                 [line.decode().strip() in text for line in (dialogue_model.hashed(7), dialogue_model.collision(b"act", b"cat"),
+                                                             dialogue_model.probing(1), dialogue_model.probe_location(2),
+                                                             dialogue_model.probe_stored(b"act", 2))], [True] * 5)
+
+    # The legend as it prints: every swatch on its label's line, just before it.
+    browser.viewport(718, 1000)
+    browser.emulate_media("print")
+    try:
+        browser.open("file://%s?legend#step=2" % small)
+        pairs = browser.evaluate(LEGEND_PAIRS)
+    finally:
+        browser.emulate_media("")
+        browser.reset_viewport()
+    # Beside: on its label's line, within half an em of it.
+    check.expect("the printed legend: each swatch beside its label", [p[0] for p in pairs if not (p[1] and 0 <= p[2] <= 0.5)], [])
+    check.expect("the printed legend: every label", len(pairs), 7)
+
+    # The handout of a table of 200 slots: twelve words homed at 0, the last
+    # walking 0, 5, ..., 55, and words at homes of their own.
+    words = words_homed(200, 12, lambda h: h == 0) + words_homed(200, 6, lambda h: h in (7, 100, 101, 150, 198, 199))
+    handout = page_for(folder, "print-handout-200", transcript_of(b"200\n" + b" ".join(words) + b"\n"))
+    browser.open("file://" + handout)
+    browser.click("#handout-switch")
+    rows = browser.evaluate(HANDOUT_ROWS)
+    pages, size, _, _ = pdf_facts(folder, "handout-200", browser.print_pdf(preferCSSPageSize=True, printBackground=True))
+    steps_on = [len(re.findall(r"Step \d+ of %d:" % len(words), subprocess.run(
+        ["pdftotext", "-f", str(k), "-l", str(k), os.path.join(folder, "handout-200.pdf"), "-"],
+        stdout=subprocess.PIPE, check=True).stdout.decode())) for k in range(1, pages + 1)]
+    check.expect("the handout of M = 200 on A4, a step or more on every page, each step once",
+                 (size, min(steps_on) > 0, sum(steps_on), len(rows)), ("A4", True, len(words), len(words)))
+    wrong = []
+    for step, (row, (home, probes, stored)) in enumerate(zip(rows, walks(200, words)), 1):
+        walk = [home] + probes
+        printed = [s for s in row if s >= 0]
+        covered, gaps, fits = set(printed), False, True
+        for k in range(1, len(row)):
+            if row[k] >= 0 and row[k - 1] >= 0:
+                fits = fits and row[k] == row[k - 1] + 1
+            elif row[k] < 0:
+                gaps = True
+                a, b = row[k - 1], row[k + 1] if k + 1 < len(row) else -1
+                fits = fits and a >= 0 and b > a and -row[k] == b - a - 1
+                covered.update(range(a + 1, max(a + 1, b)))
+        around = gaps or any(s not in walk for s in printed)
+        if not (fits and set(walk) <= covered and home in printed and stored in printed and around):
+            wrong.append((step, row))
+    check.expect("the handout of M = 200: each step's walk among the slots around it, what is left out counted", wrong, [])
+
+
 def check_print(check, folder, browser):
     small = page_for(folder, "print-small", transcript_of(b"10\ncat act cat tac\n"))
     large = page_for(folder, "print-large", transcript_of(b"200003\ncat act tac dog\n"))
@@ -577,6 +807,8 @@ def check_print(check, folder, browser):
     check.expect("the record prints alone, on one page",
                  (pages, "hashprobe predict mode: a record" in text, "home slot: 7 - right" in text, "The table" in text),
                  (1, True, True, False))
+
+    check_print_in_full(check, folder, browser, small)
 
 
 def tables_after(M, words):
@@ -912,9 +1144,9 @@ PARTS = {
                 check_abort_typed],
     "print": [check_print],
     "access": [check_map_by_keyboard, check_walk_strip_said, check_badges_clear, check_fold_table,
-               check_side_by_side, check_second_told_as_first, check_accessibility],
+               check_side_by_side, check_second_told_as_first, check_accessibility, check_axe_every_rule],
 }
-WITH_AXE = {check_side_by_side, check_accessibility}
+WITH_AXE = {check_side_by_side, check_accessibility, check_axe_every_rule}
 
 
 # The parts that need what only Chromium's protocol does: printing to PDF
@@ -941,7 +1173,7 @@ def main():
         if host_tools.in_ci():
             host_tools.unavailable("no axe-core in %s, and npm could not install it" % AXE_FOLDER)
         print("left out: axe-core's reports: no axe-core in %s, and npm could not install it" % AXE_FOLDER)
-        chosen = [run for run in chosen if run is not check_accessibility]
+        chosen = [run for run in chosen if run not in (check_accessibility, check_axe_every_rule)]
     check = Checker()
 
     def lane(runs, folder):

@@ -2,7 +2,8 @@
 // The elements the page's regions make of words, slots and drawings: each
 // region calls these for the elements it alone owns. Words are data: they
 // reach the document only as text nodes, never as markup, with what would
-// not show as itself shown as an escape (escapes.js).
+// not show as itself shown as an escape (escapes.js). And one thing of the
+// document's own: what is focused kept clear of the sticky controls.
 const hashprobeDom = (function (format, escapes, replayRules) {
   const { number, plural } = format;
   const { ESCAPED, escapeOf } = escapes;
@@ -59,7 +60,7 @@ const hashprobeDom = (function (format, escapes, replayRules) {
       element.dataset.word = index;
       element.tabIndex = 0;
       element.setAttribute('role', 'button');
-      element.title = 'A long word, shortened: click to see the whole of it';
+      element.title = 'A long word, shortened: click it, or press Enter or Space, to see the whole of it';
     }
     return element;
   }
@@ -193,6 +194,20 @@ const hashprobeDom = (function (format, escapes, replayRules) {
     return { draw, clear };
   }
 
-  return Object.freeze({ SVG, svgChild, appendText, wordElement, appendPieces, element, ordersText, cellTable,
+  // What the keyboard focuses kept clear of a sticky bar at the top of the
+  // window (the step controls): the document's scroll padding set to the
+  // bar's height, and a little more for the focus ring, so that the browser,
+  // bringing a focused element into sight, brings it below the bar. Set as
+  // the focus is about to move: the bar's height changes with the width,
+  // the mode and the buttons it shows. A bar that scrolls away (predict
+  // mode on a narrow screen) covers nothing.
+  const FOCUS_RING = 8;  // px: the outline and its offset, with room to spare
+  function clearOfSticky(bar) {
+    const view = bar.ownerDocument.defaultView;
+    const sticky = view.getComputedStyle(bar).position === 'sticky';
+    bar.ownerDocument.documentElement.style.scrollPaddingTop = sticky ? Math.ceil(bar.getBoundingClientRect().height) + FOCUS_RING + 'px' : '';
+  }
+
+  return Object.freeze({ SVG, svgChild, appendText, wordElement, appendPieces, element, ordersText, cellTable, clearOfSticky,
                          shown: replayRules.shown });
 })(hashprobeFormat, hashprobeEscapes, hashprobeReplay);

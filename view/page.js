@@ -76,8 +76,12 @@ const hashprobeView = (function (format, replayRules, telling) {
 
     // The keys that step: Left and Right, Home and End, Space to play. Keys
     // typed into a field are the field's; a map takes its own arrow keys.
+    // Tab is the browser's, which brings what it focuses into sight: told
+    // first how far down the sticky controls reach, it brings it below them.
     root.addEventListener('keydown', (event) => {
       if (event.altKey || event.ctrlKey || event.metaKey || event.defaultPrevented) return;
+      // (WebKitGTK may name Shift+Tab's key Unidentified; its code is Tab's.)
+      if (event.key === 'Tab' || event.code === 'Tab') { hashprobeDom.clearOfSticky($('controls')); return; }
       const target = event.target;
       if (target.matches && target.matches('input:not([type=range]), textarea')) return;
       const onSlider = target.id === 'slider';

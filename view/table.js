@@ -48,7 +48,8 @@ hashprobeView.region('table', (page) => {
     $('map-box').hidden = false;
     $('map-key-pixels').hidden = slotsPerPixel === 1;
     $('map-scale').textContent = (slotsPerPixel > 1 ? 'Each pixel is ' + number(slotsPerPixel) + ' slots, darker the more are taken; '
-        : 'Each pixel is one slot; ') + 'slot 0 is at the top left, rows run left to right. Point at the map to see a region, click to read its words below; or focus it and pick with the arrow keys.';
+        : 'Each pixel is one slot; ') + 'slot 0 is at the top left, rows run left to right. Point at the map to see a region, click to read its words below; ' +
+        'or focus it: the arrow keys pick a region, N and P the next and previous taken slot, Home and End the first and last slots.';
     const slotsOfPixel = (pixel) => ({ first: pixel * slotsPerPixel, last: Math.min(M - 1, (pixel + 1) * slotsPerPixel - 1) });
     const pixelOfSlot = (slot) => Math.floor(slot / slotsPerPixel);
     // The slots of the pixel under the mouse.
@@ -73,18 +74,37 @@ hashprobeView.region('table', (page) => {
     const pick = (slots) => page.dispatch({ type: 'pick', slots });
     canvas.addEventListener('click', (event) => pick(pixelAt(event)));
     // From the keyboard: the arrow keys move the pixel picked, a row at a
-    // time up and down; the keys are the map's, not the steps'.
+    // time up and down, and Home and End go to the map's first and last
+    // pixel; N and P go from word to word, to the next or previous taken
+    // slot, where the arrows would take hundreds of presses in a sparse
+    // table. The keys are the map's, not the steps'.
     canvas.tabIndex = 0;
     canvas.setAttribute('role', 'img');
-    canvas.setAttribute('aria-label', 'Map of the table\u2019s slots: the arrow keys pick a region, its slots shown below');
+    canvas.setAttribute('aria-label', 'Map of the table\u2019s slots: the arrow keys pick a region, N and P the next and ' +
+        'previous taken slot, Home and End the first and last slots; what is picked is shown below');
     canvas.addEventListener('keydown', (event) => {
+      if (event.altKey || event.ctrlKey || event.metaKey) return;
       const moves = { ArrowLeft: -1, ArrowRight: 1, ArrowUp: -columns, ArrowDown: columns };
-      if (!(event.key in moves) || event.altKey || event.ctrlKey || event.metaKey) return;
       const view = page.view;
-      const from = pixelOfSlot(view.picked ? view.picked.first : centreOf(view));
-      const pixel = Math.min(pixels - 1, Math.max(0, from + moves[event.key]));
-      pick(slotsOfPixel(pixel));
-      describe(page.view.picked, '');
+      const key = event.key.length === 1 ? event.key.toLowerCase() : event.key;
+      if (key in moves || key === 'Home' || key === 'End') {
+        const from = pixelOfSlot(view.picked ? view.picked.first : centreOf(view));
+        const pixel = key === 'Home' ? 0 : key === 'End' ? pixels - 1 : Math.min(pixels - 1, Math.max(0, from + moves[key]));
+        pick(slotsOfPixel(pixel));
+        describe(page.view.picked, '');
+      } else if (key === 'n' || key === 'p') {
+        const forward = key === 'n';
+        const from = view.picked ? (forward ? view.picked.last : view.picked.first) : centreOf(view);
+        const slot = takenNext(from, forward, view.tableStep);
+        if (slot < 0) {
+          $('map-caption').textContent = 'No taken slot ' + (forward ? 'after' : 'before') + ' slot ' + number(from) + '.';
+        } else {
+          pick({ first: slot, last: slot });
+          describe(page.view.picked, '');
+        }
+      } else {
+        return;
+      }
       event.preventDefault();
       event.stopPropagation();
     });
@@ -105,6 +125,21 @@ hashprobeView.region('table', (page) => {
     $('map-go').querySelector('button').addEventListener('click', go);
     $('map-slot').addEventListener('keydown', (event) => { if (event.key === 'Enter' && !event.isComposing) go(event); });
     $('follow').addEventListener('click', () => page.dispatch({ type: 'pick', slots: null }));
+  }
+
+  // The first slot after `from` (or before it, not forward) taken at step
+  // i, or -1: a search of the taken slots, which are kept in order.
+  function takenNext(from, forward, i) {
+    const { takenSlots, filledAt } = session;
+    let low = 0, high = takenSlots.length;
+    while (low < high) {
+      const middle = (low + high) >> 1;
+      if (forward ? takenSlots[middle] <= from : takenSlots[middle] < from) low = middle + 1; else high = middle;
+    }
+    for (let k = forward ? low : low - 1; k >= 0 && k < takenSlots.length; k += forward ? 1 : -1) {
+      if (filledAt.get(takenSlots[k]) <= i) return takenSlots[k];
+    }
+    return -1;
   }
 
   // The map of the table at step i, with the walk of step walkStep over it
@@ -283,6 +318,51 @@ hashprobeView.region('table', (page) => {
     });
   }
 
+  // On a live page, beside the program, the cells scroll in a box of their
+  // own, as tall as the room the window's first screen leaves under the
+  // controls (a few rows at least): the table stands in sight at any size,
+  // and the step's walk, home slot to end, is kept in sight in it, at the
+  // next frame, whose layout that uses. Only the box scrolls: the page
+  // around it, and the page around the frame, stay where they are. A walk
+  // too long for the box shows as much of it as fits, up to where it ended.
+  const LIVE_BOX_ROWS_REM = 12;    // the box's least height, in rem: three rows of cells
+  const LIVE_BOX_BELOW_REM = 0.8;  // room left under it: the section's padding and border
+  let walkPending = false;
+  function keepWalkInSight() {
+    if (walkPending) return;
+    walkPending = true;
+    requestAnimationFrame(() => {
+      walkPending = false;
+      const view = page.view;
+      const box = $('cells');
+      if (!view || view.asked || session.M === 0 || session.M > CELL_LIMIT) return;
+      // The box's height is the style sheet's to use, on the screen only.
+      const win = doc.defaultView;
+      const rem = parseFloat(win.getComputedStyle(doc.documentElement).fontSize);
+      const top = box.getBoundingClientRect().top + win.scrollY;
+      const room = Math.max(LIVE_BOX_ROWS_REM * rem, win.innerHeight - top - LIVE_BOX_BELOW_REM * rem);
+      box.style.setProperty('--room', Math.floor(room) + 'px');
+      if (view.i < 1 || box.scrollHeight <= box.clientHeight) return;
+      // The walk's cells from its end back, as many as the box holds (an
+      // abort's walk passes the same slots again and again).
+      const walk = session.walkOf(view.i), seen = new Set();
+      let bandTop = Infinity, bandBottom = -Infinity;
+      for (let k = walk.length - 1; k >= 0; --k) {
+        if (seen.has(walk[k])) continue;
+        seen.add(walk[k]);
+        const cell = box.querySelector('[data-slot="' + walk[k] + '"]');
+        if (!cell) continue;
+        const cellTop = Math.min(bandTop, cell.offsetTop), cellBottom = Math.max(bandBottom, cell.offsetTop + cell.offsetHeight);
+        if (cellBottom - cellTop > box.clientHeight && bandTop !== Infinity) break;
+        bandTop = cellTop;
+        bandBottom = cellBottom;
+      }
+      if (bandTop === Infinity || (bandTop >= box.scrollTop && bandBottom <= box.scrollTop + box.clientHeight)) return;
+      box.scrollTop = Math.max(0, Math.round(bandTop - (box.clientHeight - (bandBottom - bandTop)) / 2));
+    });
+  }
+  if (page.live) doc.defaultView.addEventListener('resize', keepWalkInSight);
+
   // A click on a cell answers predict mode's question of a slot with its slot.
   $('cells').addEventListener('click', (event) => {
     const cell = event.target.closest('.cell');
@@ -304,6 +384,7 @@ hashprobeView.region('table', (page) => {
         showWindow(view);
       } else {
         cells.draw(slotRange(0, M), view.tableStep, cellOptions(view));
+        if (page.live) keepWalkInSight();
         if (view.asked) keepInSight(centreOf(view));
       }
     },
