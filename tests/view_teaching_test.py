@@ -308,6 +308,13 @@ def check_predict(check, folder, browser):
     got = browser.evaluate("document.getElementById('practice-record').textContent")
     check.expect("the record", got, "\n".join(record) + "\n")
     check.expect("the record is shown", browser.evaluate("document.getElementById('practice-end').hidden"), False)
+    # What the live region says is shown where the learner looks, not only heard.
+    browser.click("#practice-copy")
+    browser.evaluate("new Promise((done) => setTimeout(done, 300))", wait=True)
+    said = browser.evaluate("""(() => { const e = document.getElementById('practice-said'), r = e.getBoundingClientRect();
+      return [e.textContent, r.width > 50 && r.height > 10 && getComputedStyle(e).clip !== 'rect(0px, 0px, 0px, 0px)']; })()""")
+    check.expect("copying the record: said, and shown", [said[0] in ("The record is copied.",
+                 "The record is selected: copy it with Ctrl+C."), said[1]], [True, True])
 
     # The fold shown is the program's, bytes of 0x80 and above widened with
     # their sign, whatever the word's bytes.
