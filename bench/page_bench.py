@@ -17,9 +17,15 @@ tests/browser_engines.py) against the native program:
                 #input= address: milliseconds from the start of navigation
                 until the program waits having read them, view made,
                 against the same words pasted on an open page
+  long          listing lines past 16 KiB: 2000 words (p00000 ...) pasted
+                into 20011 slots, and 1000 into 8009: the seconds until the
+                program waits again, the pane's nodes and lines (in Chromium
+                the memory of the page's documents too), then a typed word
+                as "typed word" measures it (median and slowest of 10; the
+                target is 50 ms, MISSED otherwise, and the status then 1)
   size          the page's bytes
 
-  bench/page_bench.py BUILD-WASM/hashprobe.html BUILD/hashprobe [--rounds N]
+  bench/page_bench.py BUILD-WASM/hashprobe.html BUILD/hashprobe [--rounds N] [--only NAME,...]
 """
 import argparse
 import os
@@ -83,6 +89,80 @@ class Page:
         return self.value("performance.now()") - start
 
 
+# The pane's nodes and its lines.
+PANE_NODES = """(() => {
+  const terminal = document.getElementById('terminal');
+  const walker = document.createTreeWalker(terminal, NodeFilter.SHOW_ALL);
+  let nodes = 0;
+  while (walker.nextNode()) ++nodes;
+  return [nodes, (terminal.textContent.match(/\\n/g) || []).length];
+})()"""
+TYPED_TARGET_MS = 50
+
+
+# What marks a process of the browser's as one that runs pages: Chromium's
+# renderers, Firefox's content processes, WebKit's web processes.
+PAGE_PROCESSES = ("--type=renderer", "-contentproc", "WebKitWebProcess")
+
+
+def resident_mb(browser):
+    """The resident memory of the browser's processes that run pages (the
+    page's and its frame's, where they are two, the worker's with them), in MB."""
+    total = 0
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            if os.getpgid(int(pid)) != browser.process.pid:
+                continue
+            with open("/proc/%s/cmdline" % pid, "rb") as cmdline:
+                command = cmdline.read()
+            if not any(mark.encode() in command for mark in PAGE_PROCESSES):
+                continue
+            with open("/proc/%s/statm" % pid) as statm:
+                total += int(statm.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
+        except (OSError, ValueError):
+            continue
+    return total / 1e6
+
+
+def typed_words(page, rng):
+    """Ten words typed one after another: the milliseconds from each Enter
+    until the pane shows the program's lines and the program waits again."""
+    page.value(TYPED_STAMPS)
+    for word in words(rng, 10, 3, 10):
+        before = page.waits()
+        page.browser.insert_text(word.decode())
+        page.browser.press("Enter")
+        page.until(lambda: page.waits() > before)
+    return page.value("window.typedMs")
+
+
+def long_lines(page, rng):
+    """Pastes whose listings pass 16 KiB, then words typed: True when a typed word meets its target."""
+    met = True
+    for M, count in [(20011, 2000), (8009, 1000)]:
+        page.open()
+        page.browser.insert_text(str(M))
+        before = page.waits()
+        page.browser.press("Enter")
+        page.until(lambda: page.waits() > before)
+        start = time.time()
+        page.send(" ".join("p%05d" % n for n in range(count)) + "\n")
+        ran = time.time() - start
+        nodes, lines = page.value(PANE_NODES)
+        memory = resident_mb(page.browser)
+        time.sleep(1)  # the view's charts, drawn a moment after a run of updates
+        typed = typed_words(page, rng)
+        median, slowest = statistics.median(typed), max(typed)
+        missed = median > TYPED_TARGET_MS
+        met = met and not missed
+        print("long lines, %d words pasted into %d slots: run through in %.1f s; the pane %d nodes for %d lines, the"
+              " page's processes %.0f MB resident;"
+              " a word typed then in the pane %.0f ms after its Enter (median of %d), at most %.0f ms%s" %
+              (count, M, ran, nodes, lines, memory, median, len(typed), slowest,
+               " MISSED (target %d ms)" % TYPED_TARGET_MS if missed else ""))
+    return met
+
+
 # Stamps, in the page, each Enter in the input line and the next time the
 # program waits: window.typedMs, the milliseconds between them.
 TYPED_STAMPS = """(() => {
@@ -102,7 +182,11 @@ def main():
     parser.add_argument("page")
     parser.add_argument("program")
     parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--only", default="first,typed,dictionary,wide,link,long",
+                        help="what to measure, of first, typed, dictionary, wide, link and long")
     options = parser.parse_args()
+    only = options.only.split(",")
+    met = True
     rng = random.Random(2026)
     vocabulary = list(dict.fromkeys(words(rng, 200, 2, 9)))[:90]
     dictionary = " ".join(rng.choice(vocabulary).decode() for _ in range(20000))
@@ -112,55 +196,58 @@ def main():
     print("browser: %s" % browser.version)
     try:
         page = Page(browser, options.page)
-        firsts = []
-        for _ in range(options.rounds):
-            page.open()
-            firsts.append(int(page.value("document.body.dataset.firstPromptMs")))
-        print("first prompt: %d ms (median of %d)" % (statistics.median(firsts), len(firsts)))
+        if "first" in only:
+            firsts = []
+            for _ in range(options.rounds):
+                page.open()
+                firsts.append(int(page.value("document.body.dataset.firstPromptMs")))
+            print("first prompt: %d ms (median of %d)" % (statistics.median(firsts), len(firsts)))
 
-        page.open()
-        page.browser.insert_text("97")
-        before = page.waits()
-        page.browser.press("Enter")
-        page.until(lambda: page.waits() > before)
-        page.value(TYPED_STAMPS)
-        for word in words(rng, 10, 3, 10):
+        if "typed" in only:
+            page.open()
+            page.browser.insert_text("97")
             before = page.waits()
-            page.browser.insert_text(word.decode())
             page.browser.press("Enter")
             page.until(lambda: page.waits() > before)
-        typed = page.value("window.typedMs")
-        print("typed word: in the pane %.0f ms after its Enter (median of %d), at most %.0f ms" %
-              (statistics.median(typed), len(typed), max(typed)))
+            typed = typed_words(page, rng)
+            print("typed word: in the pane %.0f ms after its Enter (median of %d), at most %.0f ms" %
+                  (statistics.median(typed), len(typed), max(typed)))
 
-        runs = []
-        for _ in range(options.rounds):
+        if "dictionary" in only:
+            runs = []
+            for _ in range(options.rounds):
+                page.open()
+                runs.append(page.send("97\n" + dictionary + "\n"))
+            cpu = native_cpu(options.program, b"97\n" + dictionary.encode() + b"\n", options.rounds)
+            print("dictionary pasted: %.0f ms in the page (median of %d), native CPU %.1f ms: %.1f times" %
+                  (statistics.median(runs), len(runs), cpu, statistics.median(runs) / cpu))
+
+        if "wide" in only:
             page.open()
-            runs.append(page.send("97\n" + dictionary + "\n"))
-        cpu = native_cpu(options.program, b"97\n" + dictionary.encode() + b"\n", options.rounds)
-        print("dictionary pasted: %.0f ms in the page (median of %d), native CPU %.1f ms: %.1f times" %
-              (statistics.median(runs), len(runs), cpu, statistics.median(runs) / cpu))
+            page.send("1000003\n")
+            answers = [page.send(word.decode() + "\n") for word in words(rng, 10, 3, 10)]
+            print("wide, 1000003 slots: word 1 answered, pane and view, in %.0f ms; word 10 in %.0f ms" %
+                  (answers[0], answers[-1]))
 
-        page.open()
-        page.send("1000003\n")
-        answers = [page.send(word.decode() + "\n") for word in words(rng, 10, 3, 10)]
-        print("wide, 1000003 slots: word 1 answered, pane and view, in %.0f ms; word 10 in %.0f ms" %
-              (answers[0], answers[-1]))
+        if "link" in only:
+            megabyte = "97\n" + (dictionary + " ") * (1_000_000 // (len(dictionary) + 1)) + "\n"
+            fragment = "#input=" + urllib.parse.quote(megabyte, safe="")
+            linked, pasted = [], []
+            for _ in range(options.rounds):
+                page.open(fragment)
+                page.until(lambda: page.view_bytes() != "")
+                linked.append(page.value("performance.now()"))
+                page.open()
+                pasted.append(page.send(megabyte))
+            print("link of %d characters: read, view made, %.0f ms after navigation starts; pasted, %.0f ms"
+                  " (medians of %d)" % (len(fragment), statistics.median(linked), statistics.median(pasted), len(linked)))
 
-        megabyte = "97\n" + (dictionary + " ") * (1_000_000 // (len(dictionary) + 1)) + "\n"
-        fragment = "#input=" + urllib.parse.quote(megabyte, safe="")
-        linked, pasted = [], []
-        for _ in range(options.rounds):
-            page.open(fragment)
-            page.until(lambda: page.view_bytes() != "")
-            linked.append(page.value("performance.now()"))
-            page.open()
-            pasted.append(page.send(megabyte))
-        print("link of %d characters: read, view made, %.0f ms after navigation starts; pasted, %.0f ms"
-              " (medians of %d)" % (len(fragment), statistics.median(linked), statistics.median(pasted), len(linked)))
+        if "long" in only:
+            met = long_lines(page, rng)
     finally:
         browser.close()
+    return 0 if met else 1
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -15,9 +15,12 @@ side (see PARTS); without a part or names, all of them run.
 
 Without the engine's browser the test is skipped (status 77), except in CI.
 """
+import collections
 import json
 import os
 import re
+import shutil
+import subprocess
 import sys
 import tempfile
 import time
@@ -26,19 +29,25 @@ import urllib.parse
 
 import browser_engines
 import dialogue_model
+import host_tools
 from checker import Checker
 
+HERE = os.path.dirname(os.path.abspath(__file__))
 PAGE = os.path.abspath(sys.argv[1])
 ENGINE = browser_engines.require()
 
 # The program's output as the pane shows it, as a string of byte values:
 # text as UTF-8, each escape as what it stands for (a byte or a character);
 # echoed input, the page's own notes and standard error left out; an elided
-# run as <<KIND COUNT>>. With SHOWN, the escapes as the learner reads them.
+# run as <<KIND COUNT>>, where a long line's element (.long) says one stands
+# in its text (data-elided: [at, length, kind, count]), and only where that
+# text is the mark's own. With SHOWN, the escapes as the learner reads them.
 PANE_WALK = r"""((shown) => {
   const encoder = new TextEncoder();
   const out = [];
   const text = (data) => { for (const b of encoder.encode(data)) out.push(String.fromCharCode(b)); };
+  const markText = (kind, count) => '[\u2026 ' + count.toLocaleString('en') +
+    (kind === 'free' ? ' free slots, each ", " \u2026]' : ' more bytes \u2026]');
   const walk = (node) => {
     for (const child of node.childNodes) {
       if (child.nodeType === 3) { text(child.data); continue; }
@@ -47,8 +56,27 @@ PANE_WALK = r"""((shown) => {
         if (shown) text(child.textContent);
         else if (d.byte !== undefined) out.push(String.fromCharCode(Number(d.byte)));
         else text(d.text);
-      } else if (child.classList.contains('elided')) out.push('<<' + d.kind + ' ' + d.count + '>>');
+      } else if (child.classList.contains('long')) long(child);
       else if (!['echo', 'note', 'stderr'].some((name) => child.classList.contains(name))) walk(child);
+    }
+  };
+  // A long line: its text nodes with the marks cut out of them, the rest as anywhere.
+  const long = (line) => {
+    const marks = JSON.parse(line.dataset.elided || '[]');
+    let at = 0, k = 0;
+    for (const child of line.childNodes) {
+      if (child.nodeType !== 3) { walk({ childNodes: [child] }); at += child.textContent.length; continue; }
+      const data = child.data;
+      let from = 0;
+      for (; k < marks.length && marks[k][0] < at + data.length; ++k) {
+        const [start, length, kind, count] = marks[k];
+        const mark = data.slice(start - at, start - at + length);
+        text(data.slice(from, start - at));
+        if (mark === markText(kind, count)) out.push('<<' + kind + ' ' + count + '>>'); else text(mark);
+        from = start - at + length;
+      }
+      text(data.slice(from));
+      at += data.length;
     }
   };
   walk(document.getElementById('pane'));
@@ -121,12 +149,13 @@ class Page:
         it will have one)."""
         return self.browser.frame_evaluate("about:srcdoc", expression)
 
-    def save(self):
-        """Save transcript pressed: the bytes saved, once the download is whole."""
+    def save(self, button="save", name="hashprobe-transcript.txt"):
+        """Save transcript pressed, or another save button that downloads the
+        file name: the bytes saved, once the download is whole."""
         self.browser.expect_download()
-        self.value("delete document.body.dataset.saved; document.getElementById('save').click()")
+        self.value("delete document.body.dataset.saved; document.getElementById(%s).click()" % json.dumps(button))
         self.wait_for(lambda: self.value("document.body.dataset.saved") is not None, 60)
-        return self.browser.downloaded("hashprobe-transcript.txt", int(self.value("document.body.dataset.saved")))
+        return self.browser.downloaded(name, int(self.value("document.body.dataset.saved")))
 
     def choose_file(self, path):
         """path chosen in the page's file input, as a words file."""
@@ -540,7 +569,8 @@ def check_lines_let_go(check, page):
         whole = saved.count(b"\n")
         check.expect("%s: where the lines let go are" % name, note.group(2),
                      "Save transcript has only the first %s of them whole, as the page keeps at most 64 MiB of a transcript;"
-                     " the other %s are kept nowhere" % (format(whole, ","), format(let_go - whole, ",")))
+                     " the other %s are not in it, but Save page and Save input keep the whole session"
+                     % (format(whole, ","), format(let_go - whole, ",")))
         check.expect("%s: the saved transcript, cut at 64 MiB" % name, len(saved) <= 64 << 20, True)
         check.expect("%s: the save's note" % name, saved_note,
                      "Saved the first %s of the %s bytes written: the page keeps at most 64 MiB of a transcript, and the"
@@ -695,6 +725,57 @@ def check_long_address(check, page):
     want, _ = model(data)
     check.expect("a link of %d characters: the pane" % len("".join(fragment)), page.pane(),
                  b"".join(pane_line(line) for line in want[:-1].splitlines(keepends=True)))
+
+
+# The pane's nodes, the escapes and isolated words among them, and its lines.
+PANE_NODES = r"""(() => {
+  const terminal = document.getElementById('terminal');
+  const walker = document.createTreeWalker(terminal, NodeFilter.SHOW_ALL);
+  let nodes = 0;
+  while (walker.nextNode()) ++nodes;
+  return [nodes, terminal.querySelectorAll('.byte, .escape, bdi').length, terminal.querySelectorAll('.long').length,
+          (terminal.textContent.match(/\n/g) || []).length];
+})()"""
+
+
+def check_long_lines(check, page):
+    """Listing lines longer than 16 KiB, hundreds of them from one paste:
+    each is drawn as a few nodes, not a node for each word and separator,
+    so that the pane's nodes stay within a few for each line it keeps
+    (and each escape or isolated word it shows); the pane shows them byte
+    for byte, escapes and marks as a short line does, and a word typed
+    after the paste comes in as usual."""
+    hostile = [b"back\\slash", b"\x01\xff", "\u05e9\u05dc\u05d5\u05dd".encode(), "\u0645\u0631\u062d\u0628\u0627".encode()]
+    cases = [("8009 slots, 1000 words pasted", b"8009\n", [b"p%05d" % n for n in range(1000)], True),
+             ("8209 slots, words to escape and to isolate among 60", b"8209\n", hostile + [b"h%02d" % n for n in range(60)],
+              False)]
+    for name, size, words, pasted in cases:
+        sent = b" ".join(words) + b"\n"
+        if pasted:
+            page.open("file://" + PAGE)
+            page.wait_for_input(0)
+            page.type_line(size.decode().strip())
+            send_words(page, sent.decode())
+        else:
+            page.open(address(size + sent))
+        page.wait_for(lambda: page.state() == "waiting", 120)
+        page.type_line("typed")
+        want = model(size + sent + b"typed\n")[0][:-1]
+        note = DROPPED_NOTE.match(page.value("(document.querySelector('#pane .note.dropped') || {}).textContent || ''"))
+        lines = want.splitlines(keepends=True)[int(note.group(1).replace(",", "")) if note else 0:]
+        nodes, special, long, shown_lines = page.value(PANE_NODES)
+        check.expect("long lines, %s: each drawn as a long line" % name,
+                     long >= sum(len(line) > LINE_LIMIT + 1 for line in lines) > 0, True)
+        check.expect("long lines, %s: %d nodes for %d lines and %d escapes or isolated words" % (name, nodes, shown_lines, special),
+                     nodes <= 3 * shown_lines + 3 * special + 50, True)
+        expected = b"".join(pane_line(line) for line in lines)
+        if pasted:
+            # The pane's last lines, the typed word's among them.
+            check.expect("long lines, %s: the pane's last 200,000 bytes" % name,
+                         page.value(PANE_BYTES + ".slice(-200000)").encode("latin-1"), expected[-200000:])
+        else:
+            check.expect("long lines, %s: the pane" % name, page.pane(), expected)
+            check.expect("long lines, %s: the pane as it reads" % name, page.pane_shown(), shown(expected))
 
 
 # Counts what the page's thread is given by the worker (strings and bytes,
@@ -1063,8 +1144,17 @@ def check_predict_untold(check, page):
         # Saved after the word's lines were written: the page has had all
         # the worker said before, its wait or its end too.
         check.expect("untold, %s: the transcript saved stops where the pane does" % word, page.save(), start)
+        # So do the session's page and its input: the steps answered, the
+        # output up to the prompt of the word asked.
+        saved_page = page.save("save-page", "hashprobe-session.html")
+        data = session_data(saved_page)
+        check.expect("untold, %s: the page saved, of the steps answered" % word,
+                     [data.get(key) for key in ("M", "words", "steps", "ending", "cutInStep", "bytes", "lines")],
+                     [10, ["cat", "act"], [0, 7, 0, 1, 7, 1], "cut", True, len(start), start.count(b"\n")])
+        saved_input = page.save("save-input", "hashprobe-input.txt")
+        check.expect("untold, %s: the input saved, the words answered" % word, saved_input, b"10\ncat\nact\n")
         check.expect("untold, %s: the state" % word, page.state(), "held")
-        held[word] = (page.value(TOLD), page.pane())
+        held[word] = (page.value(TOLD), page.pane(), saved_page)
         answer_step(page, steps[2])
         page.wait_for(lambda: page.state() != "held", 10)
         check.expect("untold, %s: told once answered" % word,
@@ -1073,6 +1163,108 @@ def check_predict_untold(check, page):
                       page.pane() == whole[:written]),
                      (state, waits_added, status, None, "3", str(written), True))
     check.expect("untold: the page the same for a word stored and one aborting", held[b"dog"], held[b"tac"])
+
+
+# Records in the view each print begun (its beforeprint event, which comes
+# only where print() is not refused) with the body's classes then.
+PRINTS_BEGUN = "window.printsBegun = []; addEventListener('beforeprint', () => printsBegun.push(document.body.className)); true"
+
+
+def check_print_live(check, page):
+    """Print (the step, or the handout) and Print the record, once every
+    step is answered, print from the live view as from hashprobe-view's
+    page: the frame's print() begins a print, with the step, the handout or
+    the record to print. (Headless Chromium never ends a print begun, so
+    each is on a page of its own.)"""
+    words = [b"cat", b"act", b"tac"]
+    data = urllib.parse.quote_from_bytes(b"17\n" + b" ".join(words) + b"\n", safe="")
+    print_button = "document.getElementById('print').click()"
+    cases = [("Print, the step", "#input=", print_button, []),
+             ("Print, the handout", "#input=", "document.getElementById('handout-switch').click();" + print_button,
+              ["print-handout"]),
+             ("Print the record", "#predict&input=", "document.getElementById('practice-print').click()", ["print-record"])]
+    for name, mark, press, chosen in cases:
+        page.open("file://" + PAGE + mark + data)
+        page.view_steps(len(words))
+        if mark.startswith("#predict"):
+            for step in dialogue_model.steps(17, words):
+                answer_step(page, step)
+            check.expect("%s: the record and its button shown" % name, page.view_value(
+                "!document.getElementById('practice-print').closest('[hidden]')"), True)
+        page.view_value(PRINTS_BEGUN)
+        page.view_value(press)
+        page.wait_for(lambda: page.view_value("printsBegun.length"), 5)
+        begun = page.view_value("printsBegun") or []
+        check.expect("%s from the live view: a print begun, of what was chosen" % name,
+                     [[kind for kind in ("print-handout", "print-record") if kind in classes.split()] for classes in begun],
+                     [chosen])
+
+
+def session_data(page_bytes):
+    """The session's data in a page as hashprobe-view writes it."""
+    found = re.search(rb'<script type="application/json" id="session">(.*?)</script>', page_bytes, re.S)
+    return json.loads(found.group(1)) if found else {}
+
+
+def check_save_large(check, page):
+    """At 33554432 slots, whose first listing alone passes the 64 MiB that
+    the page keeps of a transcript, Save transcript says before it is
+    pressed that it would save only the start; Save page saves the
+    session's page, which opens offline with every step, and Save input
+    the size and the words, one a line, which hashprobe (the page's own
+    program, hashprobe.wasm beside it) reads into the same transcript."""
+    m = dialogue_model
+    M, words = 33554432, [b"cat", b"dog"]
+    typed = b"%d\n%s\n" % (M, b" ".join(words))
+    # The transcript by the rules, its listings made as runs of free slots.
+    steps = list(m.steps(M, words, collections.defaultdict(bytes)))
+    want, placed = m.BANNER + m.SIZE_PROMPT + m.size_accepted(M), {}
+    for n, step in enumerate(steps, 1):
+        placed[step.home] = step.word
+        listing, at = b"", 0
+        for slot in sorted(placed):
+            listing += b", " * (slot - at) + placed[slot] + b", "
+            at = slot + 1
+        want += (m.KEY_PROMPT + m.hashed(step.home) + m.stored(step.word, step.home) + listing + b", " * (M - at) + b"\n" +
+                 m.load_factor(b"%g" % m.float32(n / m.float32(M))))
+    want += m.KEY_PROMPT
+    check.expect("33554432 slots: no collision among the words", [step.probes for step in steps], [[], []])
+    page.open(address(typed))
+    page.wait_for(lambda: page.state() == "waiting", 120)
+    check.expect("33554432 slots: the view has every step", page.view_steps(2), True)
+    cut = page.value("[document.getElementById('save-cut').hidden, document.getElementById('save-cut').textContent]")
+    told = re.match(r"Save transcript would save only the first ([\d,]+) of these ([\d,]+) bytes, as this page keeps at most"
+                    r" 64 MiB of one\. Save page and Save input keep the whole session\.$", cut[1])
+    number = lambda group: int(told.group(group).replace(",", "")) if told else None
+    check.expect("33554432 slots: before saving, Save transcript says it would be cut",
+                 (cut[0], number(2), told is not None and number(1) < 64 << 20), (False, len(want), True))
+    if told and page.browser.engine != "webkit":  # WebKit's driver reads a download through a script: minutes for 64 MiB
+        saved = page.save()
+        check.expect("33554432 slots: the transcript saved is the start it said", (len(saved), saved == want[:len(saved)]),
+                     (number(1), True))
+    saved_page = page.save("save-page", "hashprobe-session.html")
+    saved_input = page.save("save-input", "hashprobe-input.txt")
+    check.expect("33554432 slots: the input saved", saved_input, typed.replace(b" ", b"\n"))
+    node = shutil.which("node")
+    if node:
+        run = subprocess.run([node, os.path.join(HERE, "wasi_run.mjs"), os.path.join(os.path.dirname(PAGE), "hashprobe.wasm")],
+                             input=saved_input, capture_output=True)
+        check.expect("33554432 slots: the input saved, run, writes the transcript, then the end of input",
+                     (run.returncode, len(run.stdout), run.stdout == want + m.INPUT_ENDED), (0, len(want) + 1, True))
+    else:
+        check.expect("33554432 slots: node to run the input saved, in CI", host_tools.in_ci(), False)
+        print("left out: the input saved, run: no node")
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "hashprobe-session.html")
+        with open(path, "wb") as file:
+            file.write(saved_page)
+        page.open("file://" + path)
+        check.expect("33554432 slots: the page saved opens offline at its last step, every step there, the transcript cut",
+                     page.value("[document.body.dataset.live || '', hashprobeApp.page.session.M, hashprobeApp.page.session.stepCount,"
+                                " document.body.dataset.step, document.getElementById('ending').className]"),
+                     ["", M, 2, "2", "cut"])
+        check.expect("33554432 slots: the page saved holds the session", [session_data(saved_page).get(key) for key in
+                     ("M", "words", "steps", "bytes")], [M, ["cat", "dog"], [0, steps[0].home, 0, 1, steps[1].home, 0], len(want)])
 
 
 def check_live_layout(check, page):
@@ -1100,6 +1292,56 @@ def check_live_layout(check, page):
         else:
             check.expect("layout 390: the view right under the pane", 0 <= frame[1] - pane[1] < 150, True)
     page.browser.reset_viewport()
+
+
+# Whether each of the slots' cells stands in the view's sight: in its frame's
+# window, below the sticky controls and inside the cells' own box (to a
+# pixel: a box scrolled to its end may stop short of it by a fraction); and
+# how far the frame's own document is scrolled.
+WALK_IN_SIGHT = """((slots) => {
+  const box = document.getElementById('cells');
+  if (!box) return null;
+  const controls = document.getElementById('controls').getBoundingClientRect(), inside = box.getBoundingClientRect();
+  return [scrollY, slots.map((slot) => {
+    const cell = box.querySelector('.cell[data-slot="' + slot + '"]');
+    if (!cell) return null;
+    const r = cell.getBoundingClientRect();
+    return r.top >= Math.max(controls.bottom, inside.top) - 1 && r.bottom <= Math.min(innerHeight, inside.bottom) + 1;
+  })];
+})(%s)"""
+
+
+def check_live_walk_in_sight(check, page):
+    """At 1280 x 800 the live view keeps each store's walk, home slot to
+    end, in sight in its frame as it follows, however far down the table,
+    at M = 100 and M = 1000; it moves neither the page around the frame
+    nor the frame's own document: the cells scroll in their own box. (The
+    pane moves the page in Firefox by up to a line as its lines come, at
+    about the time the view draws: the view's own move would be the
+    hundreds of pixels down the frame to the walk.)"""
+    page.browser.viewport(1280, 800)
+    try:
+        for M, far, middle, near in ((100, 99, 40, 3), (1000, 999, 500, 7)):
+            words = dialogue_model.words_with_slots([far, middle, near], M)
+            # A second word with the middle home slot: a walk of a collision, one probe on.
+            words.insert(2, next(w for w in (b"w%d" % k for k in range(10 ** 6))
+                                 if dialogue_model.my_hash(w, M) == middle and w not in words))
+            walks = [[step.home] + step.probes for step in dialogue_model.steps(M, words)]
+            page.open("file://" + PAGE)
+            page.wait_for_input(0)
+            page.type_line(str(M))
+            for n, (word, walk) in enumerate(zip(words, walks), 1):
+                page.type_line(word.decode())
+                outer = page.value("scrollY")
+                page.view_steps(n)
+                expression = WALK_IN_SIGHT % json.dumps(walk)
+                # The view scrolls its box at the frame after it draws.
+                page.wait_for(lambda: (page.view_value(expression) or [None, [False]])[1] == [True] * len(walk), 10)
+                check.expect("M = %d: the walk of %s, slots %s, in the view's sight, the frame's document and the page unmoved"
+                             % (M, word.decode(), walk), [page.view_value(expression), abs(page.value("scrollY") - outer) <= 16],
+                             [[0, [True] * len(walk)], True])
+    finally:
+        page.browser.reset_viewport()
 
 
 # The caret and the input line, once laid out: [shown, solid, caret's left,
@@ -1175,16 +1417,19 @@ def check_screenshots(check, page):
 
 CHECKS = [check_typing, check_endings, check_replay, check_paste_and_save, check_hostile, check_hostile_text,
           check_largest_table, check_pane_follows, check_focus_after_end, check_address_first, check_words_end,
-          check_lines_let_go, check_keyboard, check_prompt_layout, check_long_address, check_screenshots, check_caret,
+          check_lines_let_go, check_long_lines, check_keyboard, check_prompt_layout, check_long_address, check_screenshots,
+          check_caret,
           check_live_view, check_late_frame_load, check_place_kept, check_predict_typed, check_predict_abort,
-          check_predict_untold, check_predict_mid_session, check_live_layout, check_accessibility]
+          check_predict_untold, check_predict_mid_session, check_live_layout, check_accessibility, check_live_walk_in_sight,
+          check_print_live, check_save_large]
 PARTS = {
     "typing": [check_typing, check_endings, check_replay, check_paste_and_save, check_hostile, check_hostile_text,
                check_largest_table, check_long_address],
-    "following": [check_pane_follows, check_focus_after_end, check_address_first, check_screenshots],
-    "keeping": [check_lines_let_go, check_words_end, check_keyboard, check_prompt_layout, check_caret],
+    "following": [check_pane_follows, check_focus_after_end, check_address_first, check_screenshots, check_live_walk_in_sight],
+    "keeping": [check_lines_let_go, check_long_lines, check_words_end, check_keyboard, check_prompt_layout, check_caret],
     "live": [check_live_view, check_late_frame_load, check_place_kept, check_predict_typed, check_predict_abort,
-             check_predict_untold, check_predict_mid_session, check_live_layout, check_accessibility],
+             check_predict_untold, check_predict_mid_session, check_live_layout, check_accessibility, check_print_live,
+             check_save_large],
 }
 assert sorted(c.__name__ for part in PARTS.values() for c in part) == sorted(c.__name__ for c in CHECKS), \
     "every check is in one part"
@@ -1205,6 +1450,10 @@ LEFT_OUT = {
     # more than five beside the other engines' tests, over the 64 MiB of
     # output; its driver's scripts wait the while.
     check_lines_let_go: {"webkit": "64 MiB of output take WebKitGTK minutes here"},
+    # Firefox's print() opens its dialog and waits there, which no driver
+    # here answers; WebKitGTK's begins a print only once its dialog is.
+    check_print_live: {"firefox": "print() waits for a dialog that WebDriver BiDi cannot answer",
+                       "webkit": "print() begins a print only once a dialog that WebDriver cannot answer is"},
 }
 
 

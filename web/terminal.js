@@ -27,7 +27,7 @@
   // whether it is all of what was written, and the cap it keeps to.
   let keptLines = 0, keptAll = true, transcriptCap = 0;
   let carry = new Uint8Array(0);  // bytes of a character cut at the end of the last item
-  let written = 0, kept = 0;
+  let kept = 0;                   // bytes of the transcript kept
 
   function decodeBase64(text) {
     const binary = atob(text.replace(/\s+/g, ''));
@@ -43,22 +43,44 @@
   // Bytes as text as the viewer's data carries them (a byte not part of
   // valid UTF-8 as a lone low surrogate), and shown by the viewer's escapes.
   const { ESCAPED, escapeOf, byteOf, utf8Length, carriedText } = hashprobeEscapes;
+  // Text for parent as it is made, piece by piece: the text between two
+  // elements goes in as one text node however many pieces it came in, so
+  // that a listing of thousands of words is one node, not one a word. Its
+  // length counts the UTF-16 units so far, the elements' text too.
+  function textInto(parent) {
+    let pending = '';
+    const flush = () => {
+      if (pending) parent.appendChild(document.createTextNode(pending));
+      pending = '';
+    };
+    return {
+      length: 0,
+      text(text) { pending += text; this.length += text.length; },
+      element(node) { flush(); parent.appendChild(node); this.length += node.textContent.length; },
+      end: flush,
+    };
+  }
   // Appends bytes to parent: text nodes, line breaks and all, and for what
   // would not show as itself a span with the viewer's escape, which carries
   // what it stands for: data-byte a byte, data-text a character.
   function appendBytes(parent, bytes) {
-    // Most output is plain text: printable ASCII and line breaks, one text node.
+    const into = textInto(parent);
+    bytesInto(into, bytes);
+    into.end();
+  }
+  function bytesInto(into, bytes) {
+    // Most output is plain text: printable ASCII and line breaks.
     let plain = true;
     for (let i = 0; i < bytes.length; ++i) {
       const b = bytes[i];
       if ((b < 0x20 && b !== 10) || b >= 0x7f || b === 0x5c) { plain = false; break; }
     }
     if (plain) {
-      if (bytes.length) parent.appendChild(document.createTextNode(decoder.decode(bytes)));
+      if (bytes.length) into.text(decoder.decode(bytes));
       return;
     }
     const text = carriedText(bytes);
-    if (!RIGHT_TO_LEFT.test(text)) { appendEscaped(parent, text); return; }
+    if (!RIGHT_TO_LEFT.test(text)) { escapedInto(into, text); return; }
     // A word in a right-to-left script is isolated from the text around it,
     // as the viewer isolates each word, so that it cannot reorder its
     // neighbours: two such words side by side in a listing keep their order.
@@ -70,52 +92,58 @@
       if (!RIGHT_TO_LEFT.test(word)) continue;
       const end = match.index + word.length;
       if (word.length > 1 && word.endsWith(',') && text[end] === ' ') word = word.slice(0, -1);
-      appendEscaped(parent, text.slice(last, match.index));
+      escapedInto(into, text.slice(last, match.index));
       const isolated = document.createElement('bdi');
-      appendEscaped(isolated, word);
-      parent.appendChild(isolated);
+      const inside = textInto(isolated);
+      escapedInto(inside, word);
+      inside.end();
+      into.element(isolated);
       last = match.index + word.length;
     }
-    appendEscaped(parent, text.slice(last));
+    escapedInto(into, text.slice(last));
   }
   // Characters of the scripts written right to left: Hebrew, Arabic, Syriac,
   // Thaana, N'Ko and their neighbours, their presentation forms, and those
   // past U+FFFF.
   const RIGHT_TO_LEFT = /[\u0590-\u08ff\ufb1d-\ufdff\ufe70-\ufefe\u{10800}-\u{10fff}\u{1e800}-\u{1efff}]/u;
-  // Appends text to parent: text nodes, and a span for each escape.
-  function appendEscaped(parent, text) {
+  // Text with a span for each escape.
+  function escapedInto(into, text) {
     let last = 0;
     for (const match of text.matchAll(ESCAPED)) {
       const c = match[0];
       if (c === '\n') continue;
-      if (match.index > last) parent.appendChild(document.createTextNode(text.slice(last, match.index)));
+      if (match.index > last) into.text(text.slice(last, match.index));
       last = match.index + c.length;
       const span = document.createElement('span');
       span.className = c === '\\' ? 'escape' : 'byte';
       const b = byteOf(c);
       if (b >= 0) span.dataset.byte = String(b); else span.dataset.text = c;
       span.textContent = escapeOf(c);
-      parent.appendChild(span);
+      into.element(span);
     }
-    if (last < text.length) parent.appendChild(document.createTextNode(text.slice(last)));
+    if (last < text.length) into.text(text.slice(last));
   }
 
   // ---- The pane -------------------------------------------------------------------
 
-  // The pane holds whole lines, in blocks of about BLOCK_LINES lines, each
-  // block a few text nodes and spans whatever its number of lines; the line
-  // in progress stands beside the input. The oldest blocks go first when the
-  // pane holds more than PANE_LINES lines.
-  const BLOCK_LINES = 250, NEAR_BLOCKS = 4;
-  let blocks = [];  // {element, lines, outputLines}: lines in all, and those of the program's output
+  // The pane holds whole lines, in blocks of about BLOCK_LINES lines or
+  // BLOCK_CHARACTERS characters, each block a few text nodes and spans
+  // whatever its number of lines; the line in progress stands beside the
+  // input. The oldest blocks go first when the pane holds more than
+  // PANE_LINES lines. A block is laid out as a whole when it changes: so
+  // the last one, where lines come, is kept short, even of long lines.
+  const BLOCK_LINES = 250, BLOCK_CHARACTERS = 1 << 14, NEAR_BLOCKS = 4;
+  // {element, lines, outputLines, characters}: lines in all, those of the
+  // program's output, and characters
+  let blocks = [];
 
   function lastBlock() {
     let block = blocks[blocks.length - 1];
-    if (!block || block.lines >= BLOCK_LINES) {
+    if (!block || block.lines >= BLOCK_LINES || block.characters >= BLOCK_CHARACTERS) {
       const element = document.createElement('div');
       element.className = 'block';
       pane.appendChild(element);
-      block = { element, lines: 0, outputLines: 0 };
+      block = { element, lines: 0, outputLines: 0, characters: 0 };
       blocks.push(block);
       // The last NEAR_BLOCKS blocks are always laid out, so that paging
       // back through them moves by their real height; older ones are laid
@@ -134,7 +162,7 @@
     // lines and their length, as they wrap in the pane's width, so that the
     // pane's length, and how far PageUp goes, are near the truth before it
     // has been seen.
-    block.characters = (block.characters || 0) + (characters || 0);
+    block.characters += characters || 0;
     const rows = block.lines + Math.floor(block.characters / rowCharacters);
     block.element.style.containIntrinsicSize = 'auto ' + (1.4 * Math.max(1, rows)).toFixed(1) + 'em';
     block.outputLines += outputLines || 0;
@@ -167,20 +195,35 @@
       const lost = droppedLines - keptLines;
       where = 'Save transcript has ' + (keptLines ? 'only the first ' + count(keptLines) : 'none') +
           ' of them whole, as the page keeps at most ' + mebibytes(transcriptCap) + ' of a transcript; ' +
-          (lost === 1 ? 'the other 1 is' : 'the other ' + count(lost) + ' are') + ' kept nowhere';
+          (lost === 1 ? 'the other 1 is' : 'the other ' + count(lost) + ' are') +
+          ' not in it, but Save page and Save input keep the whole session';
     }
     droppedNote.textContent = '[\u2026 ' + lines(droppedLines) + ' of the program\u2019s output ' +
         (droppedLines === 1 ? 'is' : 'are') + ' not shown here; ' + where + ' \u2026]';
   }
   const mebibytes = (bytes) => (bytes / (1024 * 1024)).toLocaleString('en') + ' MiB';
-  function appendOutput(bytes) {
-    if (carry.length) {
-      const joined = new Uint8Array(carry.length + bytes.length);
-      joined.set(carry);
-      joined.set(bytes, carry.length);
-      bytes = joined;
-      carry = new Uint8Array(0);
+  const plural = (n, one, more) => n.toLocaleString('en') + ' ' + (n === 1 ? one : more);
+  // Bytes to show that follow the last ones shown, with the start of a
+  // character they cut, if any, before them.
+  function afterCarry(bytes) {
+    if (!carry.length) return bytes;
+    const joined = new Uint8Array(carry.length + bytes.length);
+    joined.set(carry);
+    joined.set(bytes, carry.length);
+    carry = new Uint8Array(0);
+    return joined;
+  }
+  // Where bytes shown last stop: before a character whose bytes go on in the
+  // next write, which then waits in carry for them.
+  function carriedFrom(bytes, from) {
+    const end = bytes.length;
+    for (let back = 1; back <= 3 && end - back >= from; ++back) {
+      if (utf8Length(bytes, end - back) === -1) { carry = bytes.slice(end - back); return end - back; }
     }
+    return end;
+  }
+  function appendOutput(bytes) {
+    bytes = afterCarry(bytes);
     // Whole lines, BLOCK_LINES at a time, then the line in progress.
     let from = 0;
     for (;;) {
@@ -194,28 +237,43 @@
       if (lines === 0) break;
       appendBytes(promptTail, bytes.subarray(from, to));
       settle(lines, lines, to - from);
+      toldLines += lines;
       from = to;
     }
-    // A character whose bytes go on in the next write waits for them.
-    let end = bytes.length;
-    for (let back = 1; back <= 3 && end - back >= from; ++back) {
-      if (utf8Length(bytes, end - back) === -1) { carry = bytes.slice(end - back); end -= back; break; }
+    appendBytes(promptTail, bytes.subarray(from, carriedFrom(bytes, from)));
+  }
+  // A long line, or its part in one batch, as one element: its text one
+  // text node (escapes aside), each elided part in it as its mark's text.
+  // data-elided says where each mark stands in the element's text, its
+  // length there, its kind and its count: [[at, length, kind, count], ...].
+  function appendLong(item) {
+    const { bytes, marks } = item;
+    const element = document.createElement('span');
+    element.className = 'long';
+    const into = textInto(element), shown = [];
+    let from = 0;
+    for (const mark of marks) {
+      // A character cut by the elision stays cut: its bytes before the mark
+      // show as they are, rather than waiting to join bytes after it.
+      bytesInto(into, afterCarry(bytes.subarray(from, mark.at)));
+      const text = elidedText(mark);
+      shown.push([into.length, text.length, mark.kind, mark.elided]);
+      into.text(text);
+      from = mark.at;
     }
-    appendBytes(promptTail, bytes.subarray(from, end));
+    const rest = afterCarry(bytes.subarray(from));
+    bytesInto(into, rest.subarray(0, carriedFrom(rest, 0)));
+    into.end();
+    if (shown.length) element.dataset.elided = JSON.stringify(shown);
+    promptTail.appendChild(element);
+    if (bytes[bytes.length - 1] === 10) {
+      settle(1, 1, into.length);
+      ++toldLines;
+    }
   }
-  function appendElided(item) {
-    // A character cut by the elision stays cut: its bytes before the mark
-    // show as they are, rather than waiting to join bytes after it.
-    if (carry.length) { appendBytes(promptTail, carry); carry = new Uint8Array(0); }
-    const span = document.createElement('span');
-    span.className = 'elided';
-    span.dataset.count = String(item.elided);
-    span.dataset.kind = item.kind;
-    span.textContent = item.kind === 'free'
-      ? '[\u2026 ' + item.elided.toLocaleString('en') + ' free slots, each ", " \u2026]'
-      : '[\u2026 ' + item.elided.toLocaleString('en') + ' more bytes \u2026]';
-    promptTail.appendChild(span);
-  }
+  const elidedText = (mark) => (mark.kind === 'free'
+    ? '[\u2026 ' + mark.elided.toLocaleString('en') + ' free slots, each ", " \u2026]'
+    : '[\u2026 ' + mark.elided.toLocaleString('en') + ' more bytes \u2026]');
   // What the user typed, shown where a terminal shows it, with its line break.
   function echo(text, lineBreak) {
     const span = document.createElement('span');
@@ -368,6 +426,7 @@
     }
     body.dataset.waits = String(waitsTold);
     body.dataset.state = held.length ? 'held' : state;
+    showSaveCut();
     if (held.length) body.dataset.held = 'true'; else delete body.dataset.held;
     if (sessionBytes >= 0) {
       body.dataset.viewSteps = String(stepsBefore(told));
@@ -375,8 +434,9 @@
     }
     showState();
   }
-  // The output's bytes the pane shows: up to what is held back, or all so far.
-  const toldBytes = () => (held.length ? held[0].offset : shownOffset);
+  // The output's bytes the pane shows: up to what is held back (and never
+  // past where it stops), or all so far.
+  const toldBytes = () => (held.length ? Math.min(held[0].offset, holdFrom()) : shownOffset);
   // How many steps begin before offset in the output; their starts are in order.
   function stepsBefore(offset) {
     let low = 0, high = stepStarts.length;
@@ -416,6 +476,7 @@
           // shown. The line in progress is the first of the lines let go.
           for (const block of blocks) droppedLines += block.outputLines;
           droppedLines += message.dropped;
+          toldLines += message.dropped;
           clearPane();
           carry = new Uint8Array(0);
           showDropped();
@@ -430,7 +491,6 @@
           shownOffset = offset;
         }
         showDropped();
-        written = message.written;
         kept = message.kept;
         if (state !== 'ended') setState('running'); else tell();
         scrollDown();
@@ -480,7 +540,10 @@
     droppedNote = null;
     carry = new Uint8Array(0);
     inputEnded = false;
-    written = kept = 0;
+    kept = toldLines = 0;
+    sessionKept = null;
+    viewPage = '';
+    $('save-page').disabled = true;
     $('saved-note').textContent = '';
     frame.srcdoc = '';
     ++frameRun;
@@ -561,6 +624,10 @@
   let predictAsked = { on: false, first: 1 };  // from the frame
   let stepStarts = [], openStepStart = -1;     // where each step's lines start in the output
   let sessionBytes = -1;       // the output's bytes the view has been sent; none before the session's first message
+  // What the view has been sent of the session, all of it, merged: for
+  // Save page and Save input. And the viewer's page for a session not
+  // begun, as the worker made it, which Save page fills in.
+  let sessionKept = null, viewPage = '';
   function mergeDelta(into, delta) {
     if (!into) return Object.assign({}, delta, { words: (delta.words || []).slice(), steps: (delta.steps || []).slice(),
                                                   retries: (delta.retries || []).slice() });
@@ -577,6 +644,8 @@
       return;
     }
     frameReady = false;
+    viewPage = message.page;
+    $('save-page').disabled = false;
     // Marked live on its body, which no policy hash covers: the page then
     // waits for its steps from here rather than reading them from its data.
     // Its first message says it listens. The frame's load event would not
@@ -596,6 +665,7 @@
     for (const start of message.stepStarts || []) stepStarts.push(start);
     if (message.openStepStart !== undefined) openStepStart = message.openStepStart;
     pendingDelta = mergeDelta(pendingDelta, message);
+    sessionKept = mergeDelta(sessionKept, message);
     // For scripts and the benchmark: the steps and the output's bytes the
     // view has been sent, as far as the pane shows them (see tell()).
     sessionBytes = message.bytes;
@@ -627,11 +697,15 @@
   }
   let held = [];               // output items held back: { item, offset }
   let shownOffset = 0;         // output bytes shown or held so far
+  let toldLines = 0;           // line breaks in the output shown, or let go
   let waitsAt = [];            // the program's waits not yet told: { offset in the output, ms }
   let waitsTold = 0;
-  const itemSize = (item) => (item instanceof Uint8Array ? item.length : item.kind === 'free' ? 2 * item.elided : item.elided);
+  // An item's bytes in the output: a long line's elided parts count the bytes they stand for.
+  const elidedSize = (mark) => (mark.kind === 'free' ? 2 * mark.elided : mark.elided);
+  const itemSize = (item) => (item instanceof Uint8Array ? item.length
+    : item.marks.reduce((size, mark) => size + elidedSize(mark), item.bytes.length));
   function showItem(item) {
-    if (item instanceof Uint8Array) appendOutput(item); else appendElided(item);
+    if (item instanceof Uint8Array) appendOutput(item); else appendLong(item);
   }
   // Shows what is not held back, in order; the rest waits.
   function offerItem(item, offset) {
@@ -657,6 +731,19 @@
 
   // ---- Saving ------------------------------------------------------------------------
 
+  // A file offered for download: as a link clicked, which every engine saves.
+  function download(blob, name, note) {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(blob);
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+    $('saved-note').textContent = note;
+    document.body.dataset.saved = String(blob.size);
+  }
+
   function saveTranscript(message) {
     const type = 'application/octet-stream';
     let blob = new Blob(message.chunks, { type });
@@ -665,21 +752,92 @@
     const told = toldBytes(), cut = held.length > 0 && blob.size > told;
     if (cut) blob = blob.slice(0, told, type);
     const written = held.length ? Math.min(message.written, told) : message.written;
-    const link = document.createElement('a');
-    link.href = URL.createObjectURL(blob);
-    link.download = 'hashprobe-transcript.txt';
-    document.body.appendChild(link);
-    link.click();
-    link.remove();
-    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
-    $('saved-note').textContent = cut
+    download(blob, 'hashprobe-transcript.txt', cut
       ? 'Saved the first ' + blob.size.toLocaleString('en') + ' bytes: the lines after them wait for your answers in the view.'
       : message.complete
       ? 'Saved ' + blob.size.toLocaleString('en') + ' bytes: the whole transcript so far.'
       : 'Saved the first ' + blob.size.toLocaleString('en') + ' of the ' + written.toLocaleString('en') +
         ' bytes written: the page keeps at most ' + mebibytes(message.cap) + ' of a transcript, and the write ' +
-        'that would have gone past that was not kept, nor any after it. hashprobe-view reads it as a transcript cut short.';
-    document.body.dataset.saved = String(blob.size);
+        'that would have gone past that was not kept, nor any after it. hashprobe-view reads it as a transcript cut short.');
+  }
+  // Save transcript says before it is pressed that it would save only the
+  // transcript's start: when what the pane shows is past what the page kept.
+  function showSaveCut() {
+    const told = toldBytes(), note = $('save-cut');
+    note.hidden = kept >= told;
+    if (note.hidden) return;
+    const text = 'Save transcript would save only the first ' + kept.toLocaleString('en') + ' of these ' +
+      plural(told, 'byte', 'bytes') + ', as this page keeps at most ' + mebibytes(transcriptCap) +
+      ' of one. Save page and Save input keep the whole session.';
+    if (note.textContent !== text) note.textContent = text;
+  }
+
+  // The session the view has been sent, as far as the pane shows it: while
+  // predict mode holds lines back, the steps before them, and the output
+  // up to where the pane stops, at the prompt of the step asked. (So too
+  // for a step whose lines are yet to come after its session.)
+  function sessionTold() {
+    const s = sessionKept || { M: 0, retries: [], retryCount: 0, words: [], steps: [], ending: 'cut', cutInStep: false,
+                               bytes: 0, lines: 0 };
+    const told = toldBytes(), count = Math.min(s.steps.length / 3, stepsBefore(told));
+    if (!held.length && count === s.steps.length / 3) return s;
+    const steps = s.steps.slice(0, 3 * count);
+    // A word's number is the order it first came in, so the words of the
+    // steps told are the first ones.
+    let words = 0;
+    for (let k = 0; k < steps.length; k += 3) words = Math.max(words, steps[k] + 1);
+    return Object.assign({}, s, { steps, words: s.words.slice(0, words), ending: 'cut', cutInStep: true, bytes: told,
+                                  lines: toldLines });
+  }
+  // Save page: hashprobe-view's page of the session, made here from the
+  // viewer's page for a session not begun, its data the session as the
+  // page writer writes it. So it is made whatever the transcript's length,
+  // which the view never needed.
+  function savePage() {
+    const open = '<script type="application/json" id="session">';
+    const from = viewPage.indexOf(open) + open.length, to = viewPage.indexOf('<\/script>', from);
+    if (from < open.length || to < 0) return;
+    const s = sessionTold(), data = JSON.parse(viewPage.slice(from, to));
+    for (const key of ['M', 'ending', 'cutInStep', 'bytes', 'lines', 'retryCount', 'retries', 'words', 'steps']) data[key] = s[key];
+    // As the page writer writes its data, byte for byte: nothing in it that
+    // would end or begin markup in the script element, and each control
+    // character as \u00XX.
+    const hex = (c) => '\\u' + c.charCodeAt(0).toString(16).padStart(4, '0');
+    const json = JSON.stringify(data).replace(/\\(\\|[bfnrt])|[<>&\u007f]/g, (match, escaped) =>
+      escaped === undefined ? hex(match) : escaped === '\\' ? match : hex(JSON.parse('"' + match + '"')));
+    const steps = s.steps.length / 3;
+    download(new Blob([viewPage.slice(0, from), json, viewPage.slice(to)], { type: 'text/html' }), 'hashprobe-session.html',
+             'Saved the session\u2019s page, ' + plural(steps, 'step', 'steps') + ' in a table of ' + plural(s.M, 'slot', 'slots') +
+             ': hashprobe-view\u2019s page, which any browser opens offline.' +
+             (held.length ? ' The step asked waits for your answers, and is not in it.' : ''));
+  }
+  // Save input: the size and the words read, one a line, which hashprobe
+  // reads again into the same transcript, ended as the input ends. A
+  // reply that made no table stands as one that makes none: 0, or the size
+  // there was no memory for.
+  function saveInput() {
+    const s = sessionTold(), parts = [];
+    for (let k = 0; k < s.retryCount; ++k) parts.push(String(s.retries[k] || 0) + '\n');
+    if (s.M > 0) parts.push(String(s.M) + '\n');
+    for (let k = 0; k < s.steps.length; k += 3) parts.push(...bytesOfText(s.words[s.steps[k]]), '\n');
+    const steps = s.steps.length / 3;
+    download(new Blob(parts, { type: 'application/octet-stream' }), 'hashprobe-input.txt',
+             'Saved the input: ' + (s.M > 0 ? 'the size ' + s.M.toLocaleString('en') + ' and ' + plural(steps, 'word', 'words')
+                                     : 'no table size yet') +
+             ', one a line. hashprobe < hashprobe-input.txt writes this transcript again.' +
+             (held.length ? ' The word asked waits for your answers, and is not in it.' : ''));
+  }
+  // A word's bytes from its text as the view carries it: a lone low
+  // surrogate is a byte that is not part of valid UTF-8, the rest UTF-8.
+  function bytesOfText(text) {
+    const parts = [];
+    let last = 0;
+    for (const match of text.matchAll(/[\udc80-\udcff]/gu)) {
+      parts.push(text.slice(last, match.index), new Uint8Array([match[0].charCodeAt(0) - 0xdc00]));
+      last = match.index + 1;
+    }
+    parts.push(text.slice(last));
+    return parts;
   }
 
   // ---- Input: the line, the address, pasted words, a dropped file --------------------------------
@@ -716,6 +874,8 @@
   $('end-input').addEventListener('click', endInput);
   $('new-session').addEventListener('click', () => start(undefined, true));
   $('save').addEventListener('click', () => { if (worker) worker.postMessage({ type: 'save' }); });
+  $('save-page').addEventListener('click', savePage);
+  $('save-input').addEventListener('click', saveInput);
   // Words sent at once end with white space as the program reads it, a
   // line break added if need be: so their last word is whole, and does not
   // join the next word typed.

@@ -31,9 +31,12 @@
 // {type: 'input', bytes}, {type: 'end'} (the end of input), {type: 'save'}
 // (send the kept transcript). To the page: {type: 'output', items, offset,
 // dropped, written, kept, keptLines, complete, cap} where items are
-// Uint8Arrays of bytes as written or {elided, kind}, for the parts of a long
-// line that are not sent, and offset is where the first of them stands in
-// the output; {type: 'error', bytes} for standard error; {type: 'waiting'},
+// Uint8Arrays of bytes as written or, for a long line, {bytes, marks}: the
+// bytes of it that are sent, joined, and each part that is not, as
+// {at, elided, kind} (where among the bytes it stands, its count of free
+// slots or bytes, 'free' or 'bytes'), one item for the line or for the part
+// of it in the batch; offset is where the first item stands in the output;
+// {type: 'error', bytes} for standard error; {type: 'waiting'},
 // {type: 'exit', status}, {type: 'transcript', chunks, complete, written,
 // cap}; {type: 'session', meta, M, retries, retryCount, words, steps,
 // stepStarts, openStepStart, ending, cutInStep, waitingFor, bytes, lines,
@@ -88,14 +91,32 @@
   // tell which step's lines an item belongs to (as bytes written: an
   // elided run stands for the bytes it leaves out).
   let batchOffset = 0;
-  const itemSize = (item) => (item instanceof Uint8Array ? item.length : item.kind === 'free' ? 2 * item.elided : item.elided);
+  const elidedSize = (mark) => (mark.kind === 'free' ? 2 * mark.elided : mark.elided);
+  const itemSize = (item) => (item instanceof Uint8Array ? item.length
+    : item.marks.reduce((size, mark) => size + elidedSize(mark), item.bytes.length));
   // The line being written: its bytes while short, then its pieces.
   let lineBytes = [], lineLength = 0, longLine = false;
   // In a long line: separators pending in a run, and the stretch of other bytes.
   let freeRun = 0, textHead = [], textHeadLength = 0, textTail = null, textLength = 0;
+  // The pieces of a long line not yet in the batch: the bytes shown and the
+  // marks of what is elided among them. They go as one item, so that the
+  // page is handed a long line as one piece, not one for each word and
+  // separator (a listing of thousands of words).
+  let longParts = [], longLength = 0, longMarks = [];
 
-  function push(item) {
-    items.push(item);
+  // A piece of the output (bytes, or {elided, kind} in a long line) to the batch.
+  function push(piece) {
+    if (!longLine) { items.push(piece); return; }
+    if (piece instanceof Uint8Array) {
+      longParts.push(piece);
+      longLength += piece.length;
+    } else longMarks.push({ at: longLength, elided: piece.elided, kind: piece.kind });
+  }
+  // What has come of the long line so far, as an item of the batch.
+  function closeLongPart() {
+    if (!longParts.length && !longMarks.length) return;
+    items.push({ bytes: concat(longParts), marks: longMarks });
+    longParts = []; longLength = 0; longMarks = [];
   }
   function endOfLine() {
     lineEnds.push(items.length);
@@ -216,6 +237,7 @@
     flushRun();
     flushText();
     push(NEWLINE);
+    closeLongPart();
     longLine = false;
   }
   // Standard output's bytes, as written, in order.
@@ -263,6 +285,7 @@
   }
   function sendBatch() {
     batchAt = performance.now();
+    closeLongPart();
     if (!items.length && !dropped) {
       sendSession(false);
       return;
