@@ -1043,6 +1043,21 @@ def check_predict_mid_session(check, page):
                  page.wait_for(lambda: page.view_value("window.hashprobeApp ? hashprobeApp.view().predict : null") is True, 20), True)
 
 
+def check_predict_lines_let_go(check, page):
+    """Predict mode on 2,000 words sent at once: the pane lets go of lines of
+    the steps it holds, and its note of the lines let go gives no count,
+    which would tell how long the held walks were."""
+    page.open("file://" + PAGE + "#predict&input=" + urllib.parse.quote("4001\n"))
+    page.wait_for(lambda: page.waits() >= 1 or page.state() == "waiting")
+    page.view_steps(0)
+    page.value("document.getElementById('paste').value = %s; document.getElementById('send-paste').click()"
+               % json.dumps(" ".join("w%d" % n for n in range(2000))))
+    page.view_steps(2000, 120)
+    note = page.value("(document.querySelector('#pane .note.dropped') || {}).textContent || ''")
+    check.expect("predict, 2,000 words held: lines let go are said, with no count", (note != "", re.search(r"\d", note)),
+                 (True, None))
+
+
 def answer_step(page, step):
     """The view's questions on step answered right, as a learner answers:
     its home slot; at each slot the walk stands on, what happens there, and
@@ -1420,16 +1435,16 @@ CHECKS = [check_typing, check_endings, check_replay, check_paste_and_save, check
           check_lines_let_go, check_long_lines, check_keyboard, check_prompt_layout, check_long_address, check_screenshots,
           check_caret,
           check_live_view, check_late_frame_load, check_place_kept, check_predict_typed, check_predict_abort,
-          check_predict_untold, check_predict_mid_session, check_live_layout, check_accessibility, check_live_walk_in_sight,
-          check_print_live, check_save_large]
+          check_predict_untold, check_predict_mid_session, check_predict_lines_let_go, check_live_layout,
+          check_accessibility, check_live_walk_in_sight, check_print_live, check_save_large]
 PARTS = {
     "typing": [check_typing, check_endings, check_replay, check_paste_and_save, check_hostile, check_hostile_text,
                check_largest_table, check_long_address],
     "following": [check_pane_follows, check_focus_after_end, check_address_first, check_screenshots, check_live_walk_in_sight],
     "keeping": [check_lines_let_go, check_long_lines, check_words_end, check_keyboard, check_prompt_layout, check_caret],
     "live": [check_live_view, check_late_frame_load, check_place_kept, check_predict_typed, check_predict_abort,
-             check_predict_untold, check_predict_mid_session, check_live_layout, check_accessibility, check_print_live,
-             check_save_large],
+             check_predict_untold, check_predict_mid_session, check_predict_lines_let_go, check_live_layout,
+             check_accessibility, check_print_live, check_save_large],
 }
 assert sorted(c.__name__ for part in PARTS.values() for c in part) == sorted(c.__name__ for c in CHECKS), \
     "every check is in one part"

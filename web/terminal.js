@@ -198,7 +198,10 @@
           (lost === 1 ? 'the other 1 is' : 'the other ' + count(lost) + ' are') +
           ' not in it, but Save page and Save input keep the whole session';
     }
-    droppedNote.textContent = '[\u2026 ' + lines(droppedLines) + ' of the program\u2019s output ' +
+    // While predict mode holds lines back, the lines let go may be of the
+    // steps held, and their number would tell how those went: none is given.
+    droppedNote.textContent = held.length ? '[\u2026 earlier lines of the program\u2019s output are not shown here \u2026]'
+      : '[\u2026 ' + lines(droppedLines) + ' of the program\u2019s output ' +
         (droppedLines === 1 ? 'is' : 'are') + ' not shown here; ' + where + ' \u2026]';
   }
   const mebibytes = (bytes) => (bytes / (1024 * 1024)).toLocaleString('en') + ' MiB';
@@ -724,6 +727,7 @@
     const waiting = held;
     held = [];
     for (const { item, offset } of waiting) offerItem(item, offset);
+    showDropped();
     tell();
     scrollDown();
     if (!held.length && exited && state !== 'ended') tellExit();
