@@ -302,55 +302,44 @@ hashprobeView.region('table', (page) => {
     cells.draw(slots, i, Object.assign({ focus: [first, last] }, cellOptions(view)));
   }
 
-  // While predict mode asks, the cells scroll in a box of their own beside
-  // the question: the slot the walk stands on is kept in sight there, at
-  // the next frame, whose layout that uses, without moving the page.
+  // The cells scroll in a box of their own in two cases, and keep in sight
+  // there what the learner follows, at the next frame, whose layout that
+  // uses; only the box scrolls, never the page around it or the page
+  // around the frame. While predict mode asks, beside the question: the
+  // slot the walk stands on. On a live page, beside the program: the box
+  // is as tall as the room the window's first screen leaves under the
+  // controls (a few rows at least), so that the table stands in sight at
+  // any size, and the step's walk, home slot to end, is kept in sight in
+  // it; a walk too long for the box shows as much of it as fits, up to
+  // where it ended.
+  const LIVE_BOX_ROWS_REM = 12;    // the box's least height, in rem: three rows of cells
+  const LIVE_BOX_BELOW_REM = 0.8;  // room left under it: the section's padding and border
   let sightPending = false;
-  function keepInSight(slot) {
+  function keepInSight() {
     if (sightPending) return;
     sightPending = true;
     requestAnimationFrame(() => {
       sightPending = false;
-      const box = $('cells'), cell = box.querySelector('[data-slot="' + slot + '"]');
-      if (!cell || box.scrollHeight <= box.clientHeight) return;
-      const top = cell.offsetTop, bottom = top + cell.offsetHeight;
-      if (top < box.scrollTop || bottom > box.scrollTop + box.clientHeight) box.scrollTop = Math.max(0, top - box.clientHeight / 3);
-    });
-  }
-
-  // On a live page, beside the program, the cells scroll in a box of their
-  // own, as tall as the room the window's first screen leaves under the
-  // controls (a few rows at least): the table stands in sight at any size,
-  // and the step's walk, home slot to end, is kept in sight in it, at the
-  // next frame, whose layout that uses. Only the box scrolls: the page
-  // around it, and the page around the frame, stay where they are. A walk
-  // too long for the box shows as much of it as fits, up to where it ended.
-  const LIVE_BOX_ROWS_REM = 12;    // the box's least height, in rem: three rows of cells
-  const LIVE_BOX_BELOW_REM = 0.8;  // room left under it: the section's padding and border
-  let walkPending = false;
-  function keepWalkInSight() {
-    if (walkPending) return;
-    walkPending = true;
-    requestAnimationFrame(() => {
-      walkPending = false;
       const view = page.view;
       const box = $('cells');
-      if (!view || view.asked || session.M === 0 || session.M > CELL_LIMIT) return;
-      // The box's height is the style sheet's to use, on the screen only.
-      const win = doc.defaultView;
-      const rem = parseFloat(win.getComputedStyle(doc.documentElement).fontSize);
-      const top = box.getBoundingClientRect().top + win.scrollY;
-      const room = Math.max(LIVE_BOX_ROWS_REM * rem, win.innerHeight - top - LIVE_BOX_BELOW_REM * rem);
-      box.style.setProperty('--room', Math.floor(room) + 'px');
+      if (!view || session.M === 0 || session.M > CELL_LIMIT) return;
+      if (page.live && !view.asked) {
+        // The box's height is the style sheet's to use, on the screen only.
+        const win = doc.defaultView;
+        const rem = parseFloat(win.getComputedStyle(doc.documentElement).fontSize);
+        const top = box.getBoundingClientRect().top + win.scrollY;
+        const room = Math.max(LIVE_BOX_ROWS_REM * rem, win.innerHeight - top - LIVE_BOX_BELOW_REM * rem);
+        box.style.setProperty('--room', Math.floor(room) + 'px');
+      }
       if (view.i < 1 || box.scrollHeight <= box.clientHeight) return;
-      // The walk's cells from its end back, as many as the box holds (an
+      // The slots' cells from the last back, as many as the box holds (an
       // abort's walk passes the same slots again and again).
-      const walk = session.walkOf(view.i), seen = new Set();
+      const slots = view.asked ? [centreOf(view)] : session.walkOf(view.i), seen = new Set();
       let bandTop = Infinity, bandBottom = -Infinity;
-      for (let k = walk.length - 1; k >= 0; --k) {
-        if (seen.has(walk[k])) continue;
-        seen.add(walk[k]);
-        const cell = box.querySelector('[data-slot="' + walk[k] + '"]');
+      for (let k = slots.length - 1; k >= 0; --k) {
+        if (seen.has(slots[k])) continue;
+        seen.add(slots[k]);
+        const cell = box.querySelector('[data-slot="' + slots[k] + '"]');
         if (!cell) continue;
         const cellTop = Math.min(bandTop, cell.offsetTop), cellBottom = Math.max(bandBottom, cell.offsetTop + cell.offsetHeight);
         if (cellBottom - cellTop > box.clientHeight && bandTop !== Infinity) break;
@@ -361,7 +350,7 @@ hashprobeView.region('table', (page) => {
       box.scrollTop = Math.max(0, Math.round(bandTop - (box.clientHeight - (bandBottom - bandTop)) / 2));
     });
   }
-  if (page.live) doc.defaultView.addEventListener('resize', keepWalkInSight);
+  if (page.live) doc.defaultView.addEventListener('resize', keepInSight);
 
   // A click on a cell answers predict mode's question of a slot with its slot.
   $('cells').addEventListener('click', (event) => {
@@ -384,8 +373,7 @@ hashprobeView.region('table', (page) => {
         showWindow(view);
       } else {
         cells.draw(slotRange(0, M), view.tableStep, cellOptions(view));
-        if (page.live) keepWalkInSight();
-        if (view.asked) keepInSight(centreOf(view));
+        if (page.live || view.asked) keepInSight();
       }
     },
   };
