@@ -270,6 +270,9 @@ class Engine:
         """As in a window that has the focus, where focus shows: only headless
         Chromium needs telling; the others' windows have it."""
 
+    def emulate_reduced_motion(self, reduced):
+        raise Unsupported("emulating prefers-reduced-motion is Chromium's (Emulation.setEmulatedMedia)")
+
     def add_init_script(self, source):
         raise Unsupported("a script before the page's own: Chromium and Firefox only")
 
@@ -369,6 +372,10 @@ class Chromium(Engine, view_devtools.Browser):
 
     def emulate_focus(self, enabled):
         self.call("Emulation.setFocusEmulationEnabled", enabled=enabled)
+
+    def emulate_reduced_motion(self, reduced):
+        self.call("Emulation.setEmulatedMedia",
+                  features=[{"name": "prefers-reduced-motion", "value": "reduce" if reduced else "no-preference"}])
 
     def add_init_script(self, source):
         return self.call("Page.addScriptToEvaluateOnNewDocument", source=source)["identifier"]

@@ -441,6 +441,24 @@ sessions.forEach((s, k) => {
                                    figures['Probe locations written'], figures['Longest walk']],
          ['1', '2', '1', '999', '999 probes']);
 }
+// The lines that say where a walk stands, each tagged with its position:
+// the hash line the home slot, each probe location's line its probe, the
+// store line or the abort's first words the end; no other line.
+{
+  const { data } = sessionOf(inputOf(10, ['cat', 'act', 'tac', 'cat', 'tca']));
+  for (const s of [replay.create(data), replay.create(sessionOf(inputOf(1, ['solo', 'other'])).data)]) {
+    for (let i = 1; i <= s.stepCount; ++i) {
+      const tagged = s.transcriptOf(i).filter((line) => line.length > 2)
+        .map(([text, kind, position]) => [position, lineText(s, text), kind]);
+      const home = s.homeOf(i), probes = s.probesOf(i), want = [[0, 'Enter a key word to insert: Your key word hashed to ' + home, '']];
+      for (let c = 1; c <= probes; ++c) want.push([c, 'Possible probe location = ' + s.probeLocation(home, c), 'l-probe']);
+      want.push(s.isAbort(i) ? [probes + 1, '*** Abort infinite loop in hash table after 1000 collisions.  ', 'l-abort']
+        : [probes + 1, (probes ? 'Probe Succeeded: storing ' : 'storing ') + s.words[s.wordOf(i)] + ' at location ' + s.slotOf(i), 'l-store']);
+      expect('step ' + i + ' of ' + s.M + ' slots: the lines of its positions', tagged, want);
+    }
+  }
+}
+
 // Sentences of a store at home, a walk, the word met again at home and on a walk.
 {
   const cat = replay.create(sessionOf(inputOf(10, ['cat', 'act', 'cat', 'act'])).data);

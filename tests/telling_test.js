@@ -38,6 +38,7 @@ const rightAnswers = (session, i) => questions.questionsOf(session, i).filter((q
 // Every action a learner can take that moves the view, with the steps to try.
 function routes(session) {
   const actions = [{ type: 'go', step: Infinity }, { type: 'go', step: -3 }, { type: 'play', on: true },
+                   { type: 'probe', by: 1 }, { type: 'probe', by: -1 }, { type: 'probe', by: 7 }, { type: 'probe', by: 1, auto: true },
                    { type: 'follow', on: true }, { type: 'arrive' }, { type: 'handout', on: true },
                    { type: 'pick', slots: { first: 0, last: 3 } }];
   for (let s = 0; s <= session.stepCount + 2; ++s) actions.push({ type: 'go', step: s });
@@ -73,6 +74,9 @@ function checkState(what, context, state) {
     expect(what + ': nothing lit of how the walk ends', ends.length, 0);
   }
   expect(what + ': the controls stop at the first untold step', v.lastStep <= v.firstUntold && v.at <= v.lastStep, true);
+  if (v.asked) {
+    expect(what + ': the walk stands no further than answered', v.position < questions.positionsShown(state.answers, v.i), true);
+  }
   return v;
 }
 function checkRoutes(what, context, state) {
@@ -161,6 +165,150 @@ for (const name of Object.keys(SESSIONS)) {
   for (const answer of rightAnswers(session, 3)) state = telling.act(context, state, { type: 'answer', given: answer });
   v = telling.viewOf(context, state);
   expect('live: the abort told once answered', [v.asked, v.sessionTold, v.firstUntold], [false, true, 4]);
+}
+
+// Stepping along the walks, one position at a time, against the walks as
+// the program's rule plays them (played_sessions.js): every step's home
+// slot, each probe location and its end in turn, on from step 0 to the
+// last step's end, and back again the same way.
+{
+  const { play } = require('./played_sessions.js');
+  for (const name of Object.keys(SESSIONS)) {
+    const [M, words] = SESSIONS[name];
+    const { steps } = play(M, words);
+    const want = [[0, -1, -1]];  // step, position, slot
+    for (let k = 0; k < steps.length / 3; ++k) {
+      const home = steps[3 * k + 1], probes = steps[3 * k + 2];
+      for (let p = 0; p <= probes + 1; ++p) want.push([k + 1, p, (home + 5 * Math.min(p, probes)) % M]);
+    }
+    const context = contextOf(sessionOf(name));
+    let state = telling.act(context, telling.stateOf(), { type: 'go', step: 0 });
+    const seen = [];
+    const where = (v) => [v.at, v.positions ? v.position : -1, v.slot];
+    for (let k = 0; k <= want.length; ++k) {
+      const v = telling.viewOf(context, state);
+      seen.push(where(v));
+      // Short of its end the table is the one the step found, lit to where the walk stands.
+      if (v.positions && !v.atEnd) {
+        expect(name + ' ' + where(v) + ': the table the step found, lit to the position',
+               [v.tableStep, v.walkShown, [...context.session.rolesOf(v.i, v.walkShown).keys()].includes(v.slot)],
+               [v.at - 1, v.position + 1, true]);
+      }
+      state = telling.act(context, state, { type: 'probe', by: 1 });
+    }
+    expect(name + ': on along every walk, and no further than the last end', seen, want.concat([want[want.length - 1]]));
+    const back = [];
+    for (let k = 0; k < want.length; ++k) {
+      back.push(where(telling.viewOf(context, state)));
+      state = telling.act(context, state, { type: 'probe', by: -1 });
+    }
+    expect(name + ': back along every walk', back, want.slice().reverse());
+    // A whole step stands at the walk's end: one back is its last probe.
+    state = telling.act(context, state, { type: 'go', step: 2 });
+    const whole = telling.viewOf(context, state);
+    state = telling.act(context, state, { type: 'probe', by: -1 });
+    expect(name + ': from step 2 whole, one back', [whole.atEnd, whole.walkShown, whole.tableStep, where(telling.viewOf(context, state))],
+           [true, Infinity, 2, want.filter(([s]) => s === 2).slice(-2)[0]]);
+    state = telling.act(context, state, { type: 'go', step: 2 });
+    expect(name + ': a whole step anew stands at its end', telling.viewOf(context, state).atEnd, true);
+  }
+}
+
+// Where the walk stands, said in words.
+{
+  const positionOf = require(path.join(view, 'sentences.js')).positionOf;
+  const cases = [
+    // session, step, position, caption
+    ['stores', 1, 0, 'Home slot 3 is free.'],
+    ['stores', 1, 1, 'Slot 3 is free: \u2068w0\u2069 is stored there.'],
+    ['stores', 2, 0, 'Home slot 3 holds \u2068w0\u2069: a collision.'],
+    ['stores', 2, 1, 'Probe 1 of 1: slot 8 is free.'],
+    ['stores', 4, 1, 'Probe 1 of 3: slot 8 holds \u2068w1\u2069.'],
+    ['stores', 4, 2, 'Probe 2 of 3: slot 2 holds \u2068w2\u2069.'],
+    ['stores', 4, 3, 'Probe 3 of 3: slot 7 is free.'],
+    ['stores', 4, 4, 'Slot 7 is free: \u2068w3\u2069 is stored there.'],
+    ['again', 3, 0, 'Home slot 7 holds \u2068w0\u2069 already.'],
+    ['again', 3, 1, 'Slot 7 holds \u2068w0\u2069 already: it is stored there again.'],
+    ['again', 4, 0, 'Home slot 7 holds \u2068w0\u2069: a collision.'],
+    ['again', 4, 1, 'Probe 1 of 1: slot 2 holds \u2068w1\u2069 already.'],
+    ['abort', 3, 0, 'Home slot 2 holds \u2068w1\u2069: a collision.'],
+    ['abort', 3, 1, 'Probe 1 of 999: slot 7 holds \u2068w0\u2069.'],
+    ['abort', 3, 999, 'Probe 999 of 999: slot 7 is not looked at: this is the 1,000th collision.'],
+    ['abort', 3, 1000, 'The 1,000th collision: \u2068w2\u2069 is not saved, and the program ends.'],
+  ];
+  for (const [name, i, p, want] of cases) expect(name + ' step ' + i + ' at ' + p, positionOf(sessionOf(name), i, p), want);
+  const { ordinal } = require(path.join(view, 'sentences.js'));
+  expect('ordinals', [1, 2, 3, 4, 11, 12, 13, 21, 22, 101, 111, 1000].map(ordinal),
+         ['1st', '2nd', '3rd', '4th', '11th', '12th', '13th', '21st', '22nd', '101st', '111th', '1,000th']);
+}
+
+// Playing: how the page moves on from each view, at a speed.
+{
+  const session = sessionOf('abort');
+  const context = contextOf(session);
+  const at = (step, position, more = {}) => telling.viewOf(context, { ...telling.stateOf(), step, position, ...more });
+  const pace = (v, speed) => telling.pace(v, speed);
+  expect('nothing plays', pace(at(1, null), 2), null);
+  expect('slot by slot: a position a step\u2019s time', pace(at(2, 0, { playing: true }), 2),
+         { delay: 500, action: { type: 'probe', by: 1, auto: true } });
+  expect('slot by slot: on from a step\u2019s end to the next home', pace(at(2, null, { playing: true }), 2),
+         { delay: 500, action: { type: 'probe', by: 1, auto: true } });
+  expect('slot by slot: the last end stops', pace(at(3, null, { playing: true }), 2).action, { type: 'play', on: false });
+  expect('step by step: a whole step', pace(at(1, null, { playing: true, playBy: 'step' }), 2),
+         { delay: 500, action: { type: 'go', step: 2 } });
+  expect('too fast to see a walk: whole steps, a few at once', pace(at(1, null, { playing: true }), 100),
+         { delay: 20, action: { type: 'go', step: 3 } });
+  expect('reduced motion: whole steps', pace(at(1, null, { playing: true, reducedMotion: true }), 2).action.type, 'go');
+  // An abort's 1001 positions played through at any speed: at most WALK_MS and a frame, its end shown.
+  for (const speed of [0.5, 2, 20]) {
+    let state = { ...telling.stateOf(), step: 3, position: 0, playing: true };
+    let total = 0, moves = 0, sawEnd = false;
+    while (telling.viewOf(context, state).playing) {
+      const v = telling.viewOf(context, state);
+      sawEnd = sawEnd || v.atEnd;
+      const move = pace(v, speed);
+      total += move.delay;
+      state = telling.act(context, state, move.action);
+      if (++moves > 5000) break;
+    }
+    expect('an abort played at ' + speed + ' a second: bounded, its end shown',
+           [total <= telling.WALK_MS + telling.FRAME_MS, sawEnd, moves < 200], [true, true, true]);
+  }
+}
+
+// A live page plays each new word's walk from its home slot as it comes,
+// unless that is switched off, motion is reduced, the learner has stepped
+// away from the latest step, or the word is asked in predict mode.
+{
+  const [M, words] = SESSIONS.stores;
+  const whole = dataOf(M, words);
+  const cases = [
+    // what, state before, [walking, position] after a word arrives (step 4's
+    // walk has three probes, its end at 4; step 3's one, its end at 2)
+    ['plays', {}, [true, 0]],
+    ['switched off', { playArrivals: false }, [false, 4]],
+    ['reduced motion', { reducedMotion: true }, [false, 4]],
+    ['not following', { follow: false }, [false, 2]],
+    ['asked', { predict: true, askedFrom: 1 }, [false, -1]],
+  ];
+  for (const [what, more, want] of cases) {
+    const session = replay.create({ ...whole, words: [], steps: [], ending: 'cut' });
+    const context = contextOf(session, { live: true, ended: false });
+    session.add({ words: whole.words, steps: whole.steps.slice(0, 9), ending: 'cut' });
+    let state = telling.act(context, { ...telling.stateOf(), ...more }, { type: 'go', step: 3, follow: true });
+    session.add({ words: whole.words, steps: whole.steps.slice(9, 12), ending: 'cut' });
+    state = telling.act(context, state, { type: 'arrive' });
+    const v = telling.viewOf(context, state);
+    expect('live, a new word: ' + what, [v.walking, v.position], want);
+    if (v.walking) {
+      // A learner's step stops it; the walk plays to its end, then stops by itself.
+      expect('live, a new word: a step of the learner stops it', telling.viewOf(context, telling.act(context, state, { type: 'probe', by: -1 })).walking, false);
+      let moves = 0;
+      while (telling.viewOf(context, state).walking && ++moves < 20) state = telling.act(context, state, telling.pace(telling.viewOf(context, state), 2).action);
+      // Four moves to its end, and one that ends the playing.
+      expect('live, a new word: played to its end', [telling.viewOf(context, state).atEnd, telling.viewOf(context, state).walking, moves], [true, false, 5]);
+    }
+  }
 }
 
 // A page of two sessions steps both together: predict mode is not for it.

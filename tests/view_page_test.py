@@ -325,7 +325,10 @@ def check_stepping(check, folder):
         check.expect("the slider", state(), ("2", "#step=2"))
         browser.evaluate("document.getElementById('speed').value = '20'")
         browser.press(" ")
-        time.sleep(0.8)
+        # Each walk plays slot by slot: a step's positions at 20 a second.
+        deadline = time.time() + 10
+        while time.time() < deadline and browser.evaluate("document.getElementById('play').dataset.playing") == "true":
+            time.sleep(0.1)
         check.expect("Space plays to the end", (state()[0], browser.evaluate("document.getElementById('play').textContent")),
                      ("4", "\u25b6 Play"))
         # Space plays and pauses even when a button has the focus, and does

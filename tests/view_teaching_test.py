@@ -1145,10 +1145,191 @@ def check_fold_table(check, folder, browser):
                      ["a", "U+200D \\u200D, byte 1 of 3", "\u2190 (same character)", "\u2190 (same character)", "b"])
 
 
+def walk_positions(M, words):
+    """Each step's walk as the page steps along it, by the rules: for step
+    1 on, for each position (its home slot, each probe location, its end) the
+    slot it stands on, the line of the program that says it, and the
+    caption of what happens there."""
+    steps, table = [], {}
+    for step in dialogue_model.steps(M, words):
+        word = step.word.decode()
+        holds = lambda slot: ("is free" if slot not in table else
+                              "holds %s already" % word if table[slot] == word else "holds %s" % table[slot])
+        count = len(step.probes)
+        positions = [(step.home, "Enter a key word to insert: " + dialogue_model.hashed(step.home).decode().strip(),
+                      "Home slot %d %s%s" % (step.home, holds(step.home),
+                                             ": a collision." if table.get(step.home, word) != word else "."))]
+        for c, slot in enumerate(step.probes, 1):
+            aborting = step.slot is None and c == count
+            positions.append((slot, dialogue_model.probe_location(slot).decode().strip(),
+                              "Probe %d of %d: slot %d %s." % (c, count, slot, "is not looked at: this is the 1,000th collision"
+                                                               if aborting else holds(slot))))
+        if step.slot is None:
+            positions.append((step.probes[-1], "*** Abort infinite loop in hash table after 1000 collisions.  ",
+                              "The 1,000th collision: %s is not saved, and the program ends." % word))
+        else:
+            # A taken home slot is a collision to the program, even when it holds the word itself.
+            line = (dialogue_model.probe_stored if step.held else dialogue_model.stored)(step.word, step.slot).decode().strip()
+            positions.append((step.slot, line, "Slot %d holds %s already: it is stored there again." % (step.slot, word)
+                              if table.get(step.slot) == word else "Slot %d is free: %s is stored there." % (step.slot, word)))
+            table.setdefault(step.slot, word)
+        steps.append(positions)
+    return steps
+
+
+# Where the page says the walk stands: [step, position, the cell marked
+# aria-current=location, the line marked aria-current=step, the caption,
+# the slots lit on the walk], read once the page has drawn.
+WALK_STANDS = """new Promise((done) => requestAnimationFrame(() => {
+  const cell = document.querySelector('#cells [aria-current]'), line = document.querySelector('#transcript [aria-current]');
+  const plain = (text) => text.replace(/[\u2068\u2069]/g, '');
+  done([Number(document.body.dataset.step), Number(document.body.dataset.position),
+        cell && cell.getAttribute('aria-current') === 'location' ? Number(cell.dataset.slot) : null,
+        line && line.getAttribute('aria-current') === 'step' ? plain(line.textContent) : null,
+        plain(document.getElementById('step-at').textContent),
+        [...document.querySelectorAll('#cells .cell.home, #cells .cell.probe, #cells .cell.stored, #cells .cell.abort')].length]);
+}))"""
+
+
+def check_walk_positions(check, folder, browser):
+    """Steps along walks a slot at a time, by the keys , and . and by the
+    Previous and Next probe buttons: a stored walk, a word met again at home
+    and on a walk, and an abort; at each position the slot the walk stands on
+    marked in the cells, its line in the step's lines, what happens there in
+    words; on past a step's end to the next one's home slot, back from a home
+    slot to the step before's end."""
+    M, words = 10, [b"cat", b"act", b"cat", b"act", b"tac"]
+    walks = walk_positions(M, words)
+    page = page_for(folder, "positions", transcript_of(b"10\n" + b" ".join(words) + b"\n"))
+    browser.open("file://%s#step=0" % page)
+    # The stored walks whole, and the abort's first positions.
+    want = [[step, position, slot, line, caption] for step, walk in enumerate(walks, 1)
+            for position, (slot, line, caption) in enumerate(walk if step < 5 else walk[:3])]
+    seen = []
+    for k in range(len(want)):
+        if k % 2:
+            browser.press(".")
+        else:
+            browser.evaluate("document.getElementById('next-probe').click()")
+        seen.append(browser.evaluate(WALK_STANDS, wait=True)[:5])
+    check.expect("on along every walk, from step 0", seen, want)
+    back = []
+    for k in range(len(want)):
+        back.append(browser.evaluate(WALK_STANDS, wait=True)[:5])
+        if k % 2:
+            browser.press(",")
+        else:
+            browser.evaluate("document.getElementById('prev-probe').click()")
+    check.expect("back along every walk", back, want[::-1])
+    check.expect("back from step 1's home slot: the start",
+                 browser.evaluate("[document.body.dataset.step, document.getElementById('prev-probe').disabled]"), ["0", True])
+    # The abort's end, and its last probe location, never looked at.
+    browser.press("End")
+    end = [browser.evaluate(WALK_STANDS, wait=True)[:5]]
+    browser.press(",")
+    end.append(browser.evaluate(WALK_STANDS, wait=True)[:5])
+    last = len(walks[4]) - 1
+    check.expect("the abort's end, and one back", end,
+                 [[5, last, walks[4][last][0], walks[4][last][1], walks[4][last][2]],
+                  [5, last - 1, walks[4][last - 1][0], walks[4][last - 1][1], walks[4][last - 1][2]]])
+    browser.press("End")
+    check.expect("Next probe at the last end goes nowhere",
+                 browser.evaluate("document.getElementById('next-probe').disabled"), True)
+    # Short of its end the table is the one the step found, the walk lit to where it stands.
+    browser.open("file://%s#step=2" % page)
+    browser.press(",")
+    browser.press(",")
+    at = browser.evaluate(WALK_STANDS, wait=True)
+    cells = browser.evaluate("[...document.querySelectorAll('#cells .cell')].map((c) => c.querySelector('.word').textContent.trim())")
+    check.expect("act's home slot: the table before act, its home slot lit alone",
+                 [at[1], at[2], at[5], cells[2]], [0, 7, 1, ""])
+    said = browser.evaluate("document.getElementById('step-said').textContent").replace("\u2068", "").replace("\u2069", "")
+    check.expect("the live region says where the walk stands", said, walks[1][0][2])
+
+
+def play_seen(browser, start, speed, then=""):
+    """The (step, position) of every drawing while Play plays from step
+    start at speed, until it stops."""
+    browser.evaluate(then + "window.seen = []; hashprobeApp.onDraw((v) => seen.push([v.at, v.positions ? v.position : -1]));"
+                     "document.getElementById('speed').value = '%s';" % speed +
+                     "hashprobeApp.go(%d); document.getElementById('play').click()" % start)
+    browser.evaluate("""new Promise((done) => { const wait = () => hashprobeApp.view().playing ? setTimeout(wait, 50) : done(true);
+                        wait(); })""", wait=True)
+    seen = browser.evaluate("seen")
+    return [tuple(s) for k, s in enumerate(seen) if k == 0 or s != seen[k - 1]]
+
+
+def check_play_walks(check, folder, browser):
+    """Play passes through every position of each walk in turn, then on to
+    the next step; an abort's 1001 positions take no more than a couple of
+    seconds; set to play step by step, it goes by whole steps."""
+    M, words = 10, [b"cat", b"act", b"tac"]
+    walks = walk_positions(M, words)
+    page = page_for(folder, "play", transcript_of(b"10\n" + b" ".join(words) + b"\n"))
+    browser.open("file://%s#step=0" % page)
+    seen = play_seen(browser, 0, 20)
+    stored = [(step, position) for step, walk in enumerate(walks[:2], 1) for position in range(len(walk))]
+    check.expect("Play, slot by slot: every position of each stored walk, in order",
+                 [s for s in seen if s[0] in (1, 2)], stored)
+    aborting = [s for s in seen if s[0] == 3]
+    check.expect("Play, slot by slot: the abort's walk from its home slot to its end, in order, in bounded moves",
+                 [aborting[0], aborting[-1], aborting == sorted(aborting), 10 <= len(aborting) <= 200],
+                 [(3, 0), (3, len(walks[2]) - 1), True, True])
+    seen = play_seen(browser, 0, 20, "const by = document.getElementById('play-by'); by.value = 'step';"
+                     "by.dispatchEvent(new Event('change'));")
+    check.expect("Play, step by step: whole steps", seen, [(0, -1)] + [(step, len(walk) - 1) for step, walk in enumerate(walks, 1)])
+
+
+def check_reduced_motion(check, folder, browser):
+    """Under prefers-reduced-motion nothing moves by itself slot by slot:
+    Play goes by whole steps, and the learner still steps along a walk."""
+    M, words = 10, [b"cat", b"act", b"tac"]
+    walks = walk_positions(M, words)
+    page = page_for(folder, "reduced", transcript_of(b"10\n" + b" ".join(words) + b"\n"))
+    try:
+        browser.emulate_reduced_motion(True)
+    except browser_engines.Unsupported as why:
+        print("left out: reduced motion, for %s" % why)
+        return
+    try:
+        browser.open("file://%s#step=0" % page)
+        seen = play_seen(browser, 0, 20)
+        check.expect("reduced motion: Play goes by whole steps", seen,
+                     [(0, -1)] + [(step, len(walk) - 1) for step, walk in enumerate(walks, 1)])
+        browser.evaluate("hashprobeApp.go(2)")
+        browser.press(",")
+        check.expect("reduced motion: the learner steps along the walk", browser.evaluate(WALK_STANDS, wait=True)[:3],
+                     [2, 1, walks[1][1][0]])
+    finally:
+        browser.emulate_reduced_motion(False)
+
+
+def check_map_window_follows(check, folder, browser):
+    """On a table too large for a cell a slot, the window of slots under the
+    map follows the walk as the learner steps along it, the slot it stands
+    on marked there."""
+    M = 5003
+    first = dialogue_model.words_with_slots([100], M)[0]
+    # Words that all fold to slot 100: the last one's walk passes the others.
+    more = [w for w in (b"w%d" % k for k in range(200000)) if dialogue_model.my_hash(w, M) == 100 and w != first][:3]
+    words = [first] + more
+    walks = walk_positions(M, words)
+    page = page_for(folder, "map-walk", transcript_of(b"%d\n" % M + b" ".join(words) + b"\n"))
+    browser.open("file://%s#step=%d" % (page, len(words)))
+    seen = []
+    for _ in walks[-1][1:]:
+        browser.press(",")
+    for _ in walks[-1]:
+        seen.append(browser.evaluate(WALK_STANDS, wait=True)[2])
+        browser.press(".")
+    check.expect("the window follows the walk, its slot marked", seen, [slot for slot, _, _ in walks[-1]])
+
+
 # The checks by part; those that take axe-core's script are called with it.
 PARTS = {
     "predict": [check_live_region, check_predict, check_predict_keeps_outcome, check_no_route_past, check_predict_in_sight,
                 check_abort_typed],
+    "positions": [check_walk_positions, check_play_walks, check_reduced_motion, check_map_window_follows],
     "print": [check_print],
     "access": [check_map_by_keyboard, check_walk_strip_said, check_badges_clear, check_fold_table,
                check_side_by_side, check_second_told_as_first, check_accessibility, check_axe_every_rule],

@@ -167,9 +167,11 @@ class Page:
         return self.view_value("document.body.dataset.step")
 
     def view_steps(self, steps, seconds=60):
-        """Waits until the view holds this many steps; whether it does."""
-        if self.wait_for(lambda: self.view_value("window.hashprobeApp ? hashprobeApp.page.session.stepCount : -1") == steps,
-                         seconds):
+        """Waits until the view holds this many steps, the last one's walk
+        played to its end (each new word's walk plays, slot by slot, as it
+        comes); whether it does."""
+        if self.wait_for(lambda: self.view_value("window.hashprobeApp ? hashprobeApp.page.session.stepCount : -1") == steps
+                         and self.view_value("hashprobeApp.view().walking") is False, seconds):
             return True
         # Why not, for whoever reads a failed run.
         print("the view, not at %d steps: %s; the page: %s, its view note %r" % (

@@ -161,6 +161,7 @@ const hashprobeDom = (function (format, escapes, replayRules) {
       gap.appendChild(between);
       return gap;
     }
+    let currentCell = null;  // the cell marked as where the walk stands
     function draw(slots, i, options = {}) {
       const roles = options.roles || session.rolesOf(i);
       const [focusFirst, focusLast] = options.focus || [-1, -1];
@@ -186,10 +187,20 @@ const hashprobeDom = (function (format, escapes, replayRules) {
         setWord(entry, slot, w, w >= 0 && session.filledAt.get(slot) === newAt);
         setRole(entry, roles.get(slot), slot >= focusFirst && slot <= focusLast);
       }
+      // options.current: the slot the walk stands on, if it is among these.
+      const current = options.current !== undefined && options.current >= 0 && cells.has(options.current) &&
+        cells.get(options.current).cell.parentNode === container ? cells.get(options.current).cell : null;
+      if (current !== currentCell) {
+        if (currentCell) currentCell.removeAttribute('aria-current');
+        if (current) current.setAttribute('aria-current', 'location');
+        currentCell = current;
+      }
     }
     function clear() {
       container.textContent = '';
       shownSlots = null;
+      if (currentCell) currentCell.removeAttribute('aria-current');
+      currentCell = null;
     }
     return { draw, clear };
   }

@@ -65,6 +65,9 @@ const hashprobeView = (function (format, replayRules, telling) {
       body.classList.toggle('print-handout', view.handout);
       body.classList.toggle('live', page.live);
       body.dataset.step = String(view.at);
+      // Where the walk stands, and whether a new word's walk is playing.
+      body.dataset.position = String(view.position);
+      body.classList.toggle('walking', view.walking);
     }
     function draw() {
       const before = page.view;
@@ -74,7 +77,8 @@ const hashprobeView = (function (format, replayRules, telling) {
       for (const listener of listeners) listener(view, before);
     }
 
-    // The keys that step: Left and Right, Home and End, Space to play. Keys
+    // The keys that step: Left and Right, Home and End, Space to play, and
+    // comma and full stop a slot back and on along the walk. Keys
     // typed into a field are the field's; a map takes its own arrow keys.
     // Tab is the browser's, which brings what it focuses into sight: told
     // first how far down the sticky controls reach, it brings it below them.
@@ -94,6 +98,8 @@ const hashprobeView = (function (format, replayRules, telling) {
         case 'Home': if (onSlider) return; dispatch({ type: 'go', step: 0 }); break;
         case 'End': if (onSlider) return; dispatch({ type: 'go', step: Infinity }); break;
         case ' ': dispatch({ type: 'play', on: !page.state.playing }); break;
+        case ',': dispatch({ type: 'probe', by: -1 }); break;
+        case '.': dispatch({ type: 'probe', by: 1 }); break;
         default: handled = false;
       }
       if (handled) event.preventDefault();
@@ -104,6 +110,12 @@ const hashprobeView = (function (format, replayRules, telling) {
       if (event.key === ' ' && event.target.tagName !== 'SELECT') event.preventDefault();
     });
 
+    // On paper every walk is whole, wherever the learner stands on it.
+    const win = doc.defaultView;
+    if (win) {
+      win.addEventListener('beforeprint', () => dispatch({ type: 'printing', on: true }));
+      win.addEventListener('afterprint', () => dispatch({ type: 'printing', on: false }));
+    }
     for (const { make } of makers) {
       const made = make(page);
       if (made) regions.push(made);

@@ -258,10 +258,14 @@ const hashprobeReplay = (function (format, escapes, shortening) {
       return parts.join('; ');
     }
 
-    // The lines step i wrote, from its prompt on: [text, kind] pairs, where
-    // text is a string or an array of pieces: strings, words (their index, a
-    // number) and, in a listing, elided runs ({ elided: count }); with
-    // shortened, its listing shortened (listingOf).
+    // The lines step i wrote, from its prompt on: [text, kind, position]
+    // triples, where text is a string or an array of pieces: strings, words
+    // (their index, a number) and, in a listing, elided runs ({ elided:
+    // count }), and position, on the lines that say where the walk stands,
+    // the walk's position they belong to: the hash line its home slot (0),
+    // each "Possible probe location" line its probe, the store line or the
+    // abort's first that says something its end (probes + 1). With shortened, its listing
+    // shortened (listingOf).
     function transcriptOf(i, shortened) {
       const M = session.M;
       const lines = [];
@@ -281,27 +285,30 @@ const hashprobeReplay = (function (format, escapes, shortening) {
         if (lines.length && lines[lines.length - 1][0] === '') lines.pop();
         return lines;
       }
-      const word = wordOf(i), home = homeOf(i), probes = probesOf(i);
+      const word = wordOf(i), home = homeOf(i), probes = probesOf(i), end = probes + 1;
       lines.push(['', '']);
-      lines.push([T.keyPrompt.slice(1) + T.hashed + home, '']);
+      lines.push([T.keyPrompt.slice(1) + T.hashed + home, '', 0]);
       const held = session.heldAtHome[i];
       if (held < 0) {
-        lines.push([[T.storing, word, T.atLocation + home], 'l-store']);
+        lines.push([[T.storing, word, T.atLocation + home], 'l-store', end]);
       } else {
         lines.push([[T.collision, word, T.collidesWith, held], 'l-probe']);
         lines.push([T.startProbing.slice(0, -1), '']);
         for (let c = 1; c <= probes; ++c) {
           lines.push([T.probe + c + T.probeEnd.slice(0, -1), 'l-probe']);
-          lines.push([T.location + probeLocation(home, c), 'l-probe']);
+          lines.push([T.location + probeLocation(home, c), 'l-probe', c]);
         }
         if (isAbort(i)) {
-          // The abort text's lines, the word in the last of them.
+          // The abort text's lines, the word in the last of them; the first
+          // that says something is where the walk ends.
           const before = T.abort.split('\n');
-          for (const line of before.slice(0, -1)) lines.push([line, 'l-abort']);
-          lines.push([[before[before.length - 1], word, T.abortEnd.slice(0, -1)], 'l-abort']);
+          const abortLines = before.slice(0, -1).map((line) => [line, 'l-abort']);
+          abortLines.push([[before[before.length - 1], word, T.abortEnd.slice(0, -1)], 'l-abort']);
+          abortLines[Math.max(0, abortLines.findIndex(([text]) => text !== ''))].push(end);
+          lines.push(...abortLines);
           return lines;
         }
-        lines.push([[T.succeeded, word, T.atLocation + slotOf(i)], 'l-store']);
+        lines.push([[T.succeeded, word, T.atLocation + slotOf(i)], 'l-store', end]);
       }
       lines.push([listingOf(i, shortened), 'l-listing']);
       lines.push([T.loadFactor + formatG(session.loadAfter[i]), '']);

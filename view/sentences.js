@@ -91,6 +91,41 @@ const hashprobeSentences = (function (format) {
       '), so the word was not saved and the program ended.';
   }
 
+  // 1st, 2nd, 3rd, 4th, ..., 11th, 12th, 13th, 21st, ..., 1000th.
+  function ordinal(n) {
+    const tens = n % 100, units = n % 10;
+    const suffix = tens >= 11 && tens <= 13 ? 'th' : units === 1 ? 'st' : units === 2 ? 'nd' : units === 3 ? 'rd' : 'th';
+    return number(n) + suffix;
+  }
+
+  // What happens where step i's walk stands at position (0 its home slot,
+  // 1 to P its probe locations, P + 1 its end), in one sentence: the slot
+  // and what it holds as the step found the table, or the end.
+  function positionOf(session, i, position) {
+    const word = session.wordOf(i), home = session.homeOf(i), probes = session.probesOf(i);
+    const abort = session.isAbort(i), limit = session.data.collisionLimit;
+    const named = (index) => session.shownWord(index);
+    const held = (slot) => session.wordAt(slot, i - 1);
+    const holds = (slot) => {
+      const w = held(slot);
+      return w < 0 ? 'is free' : w === word ? 'holds ' + named(w) + ' already' : 'holds ' + named(w);
+    };
+    if (position === 0) {
+      const w = held(home);
+      return 'Home slot ' + number(home) + ' ' + holds(home) + (w >= 0 && w !== word ? ': a collision.' : '.');
+    }
+    if (position <= probes) {
+      const slot = session.probeLocation(home, position);
+      const head = 'Probe ' + number(position) + ' of ' + number(probes) + ': slot ' + number(slot);
+      if (abort && position === probes) return head + ' is not looked at: this is the ' + ordinal(limit) + ' collision.';
+      return head + ' ' + holds(slot) + '.';
+    }
+    if (abort) return 'The ' + ordinal(limit) + ' collision: ' + named(word) + ' is not saved, and the program ends.';
+    const slot = session.slotOf(i);
+    return held(slot) === word ? 'Slot ' + number(slot) + ' holds ' + named(word) + ' already: it is stored there again.'
+      : 'Slot ' + number(slot) + ' is free: ' + named(word) + ' is stored there.';
+  }
+
   // What the figures of a session (replay.js) count, in sentences: the
   // aborted word, when there is one, kept apart from the stores.
   function figuresCounts(session) {
@@ -116,6 +151,7 @@ const hashprobeSentences = (function (format) {
     return said.join(' ');
   }
 
-  return Object.freeze({ allOf, oneOf, slotChoice, howMany, partOf, barTitle, placesAlong, reach, abortOf, figuresCounts });
+  return Object.freeze({ allOf, oneOf, slotChoice, howMany, partOf, barTitle, placesAlong, reach, abortOf, ordinal, positionOf,
+                         figuresCounts });
 })(typeof hashprobeFormat === 'object' ? hashprobeFormat : require('./format.js'));
 if (typeof module === 'object' && module.exports) module.exports = hashprobeSentences;

@@ -58,6 +58,22 @@ hashprobeView.region('step', (page) => {
     if (cut) list.dataset.more = '\u2026 ' + number(walk.length - PRINTED) + ' more, the last';
     list.appendChild(fragment);
   }
+  // Where the walk stands, stepping along it: the caption, and the path's
+  // item of that position marked (the end is the walk's last slot).
+  let currentItem = null;
+  function showPosition(view) {
+    const caption = $('step-at');
+    const at = view.positions > 0 && view.position >= 0 && !view.asked;
+    const text = at ? hashprobeSentences.positionOf(session, view.i, view.position) : '';
+    if (caption.textContent !== text) caption.textContent = text;
+    caption.hidden = !at;
+    const items = $('path').children;
+    const item = at ? items[Math.min(view.position, items.length - 1)] || null : null;
+    if (item === currentItem) return;
+    if (currentItem) currentItem.classList.remove('at');
+    currentItem = item;
+    if (item) item.classList.add('at');
+  }
   // What the live region says of step at.
   function sentence(view) {
     const { at, i } = view;
@@ -78,8 +94,17 @@ hashprobeView.region('step', (page) => {
     draw(view, before) {
       const { i } = view;
       if (before && !hashprobeView.differs(view, before, 'at', 'i', 'steps', 'M', 'asked', 'answered') &&
-          !(i === view.stepCount && view.ending !== before.ending)) return;
-      $('step-said').textContent = sentence(view);
+          !(i === view.stepCount && view.ending !== before.ending)) {
+        if (hashprobeView.differs(view, before, 'position', 'byPosition')) {
+          showPosition(view);
+          // Stepping along the walk, the live region says where it stands.
+          if (view.byPosition && !view.walking && !view.playing) $('step-said').textContent = $('step-at').textContent;
+        }
+        return;
+      }
+      currentItem = null;
+      $('step-said').textContent = view.byPosition && !view.walking && !view.playing && !view.asked && view.positions > 0
+        ? hashprobeSentences.positionOf(session, i, view.position) : sentence(view);
       $('step-title').textContent = i > 0 ? 'Step ' + number(i) + ' of ' + number(view.steps)
         : session.M > 0 ? 'Start: the table is made' : page.live ? 'Start: waiting for the table size' : 'Start: no table';
       const wordLine = $('step-word'), box = $('step-outcome'), list = $('path');
@@ -88,6 +113,8 @@ hashprobeView.region('step', (page) => {
       box.className = '';
       list.textContent = '';
       delete list.dataset.more;
+      $('step-at').textContent = '';
+      $('step-at').hidden = true;
       if (i === 0) {
         wordLine.textContent = session.M > 0 ? 'Table size M = ' + number(session.M) + ', slots 0 to ' + number(session.M - 1) + '.'
           : page.live ? 'No table yet: type its size in the program.' : 'No table was made.';
@@ -103,6 +130,7 @@ hashprobeView.region('step', (page) => {
       dom.appendPieces(wordLine, session, 'Word ', session.wordOf(i), ' \u2014 home slot ' + number(session.homeOf(i)));
       outcome(i, box);
       path(i, list);
+      showPosition(view);
     },
   };
 });

@@ -144,7 +144,14 @@ hashprobeView.region('table', (page) => {
 
   // The map of the table at step i, with the walk of step walkStep over it
   // as far as it is told (its first `shown` slots).
+  let paintedStep = -1, paintedLayout = -1;  // the table the canvas shows: a walk's position moves only its overlay
   function drawMap(i, walkStep, shown) {
+    if (i !== paintedStep || page.view.layout !== paintedLayout) paintMap(i);
+    drawWalk(walkStep, shown);
+  }
+  function paintMap(i) {
+    paintedStep = i;
+    paintedLayout = page.view.layout;
     const { slotsPerPixel, pixels, columns, rows } = map;
     const canvas = $('map');
     const context = canvas.getContext('2d');
@@ -190,12 +197,15 @@ hashprobeView.region('table', (page) => {
     context.putImageData(image, 0, 0);
     canvas.dataset.drawn = String(i);
     canvas.dataset.takenPixels = String(takenPixels);
+  }
 
     // The walk over the map, as lines through its slots in order. A walk
     // moves forward, a probe step at a time: a move past the end of a row, or
     // past the last slot back to slot 0, is drawn as two pieces, to the
     // edge and on from the other edge, so no line ever crosses the map. A
     // long walk is a band along the rows it passes.
+  function drawWalk(walkStep, shown) {
+    const { slotsPerPixel, pixels, columns, rows } = map;
     const overlay = $('map-path');
     overlay.textContent = '';
     if (walkStep < 1 || shown < 1) return;
@@ -251,7 +261,9 @@ hashprobeView.region('table', (page) => {
         fill: 'none', stroke, 'stroke-width': String(r / 2.5) });
     };
     mark(path[0], '#e07b00', radius * 1.6);
+    // Where the walk stands: its end, or, short of it, the slot it has reached.
     if (told) mark(path[path.length - 1], abort ? '#d42a2a' : '#1f9d55', radius * 2.2);
+    else if (path.length > 1) mark(path[path.length - 1], '#5b21b6', radius * 2.2);
   }
 
   // The cells below the map: around the step's slot, or around what was
@@ -262,16 +274,20 @@ hashprobeView.region('table', (page) => {
   // word went (its home slot when it aborted); while predict mode asks, the
   // last slot the answers have reached, or before any, where the step
   // before went: nothing the learner has still to say.
+  // Stepping along a told walk, the cells follow the slot it stands on.
   function centreOf(view) {
     const i = view.i;
+    if (!view.asked && !view.atEnd && view.slot >= 0) return view.slot;
     if (!view.asked) return i < 1 ? 0 : session.isAbort(i) ? session.homeOf(i) : session.slotOf(i);
     if (view.walkShown >= 1) return session.walkOf(i)[Math.min(view.walkShown, session.probesOf(i) + 1) - 1];
     const before = i - 1;
     return before < 1 ? 0 : session.isAbort(before) ? session.homeOf(before) : session.slotOf(before);
   }
-  // What the cells mark of step i's walk: as much as is told.
-  const cellOptions = (view) => (view.asked ? { roles: session.rolesOf(view.i, view.walkShown), newAt: -1 }
-    : { roles: session.rolesOf(view.i) });
+  // What the cells mark of step i's walk: as far as it has gone, as much as
+  // is told; and the slot it stands on. Short of its end the table is the
+  // one the step found, with no word new in it.
+  const cellOptions = (view) => ({ roles: session.rolesOf(view.i, view.walkShown), current: view.slot,
+                                   newAt: view.tableStep === view.i ? view.i : -1 });
   function showWindow(view) {
     const i = view.tableStep, picked = view.picked;
     $('follow').hidden = !picked;
@@ -279,7 +295,8 @@ hashprobeView.region('table', (page) => {
       const centre = centreOf(view);
       const from = windowFrom(session.M, centre, 3);
       const to = Math.min(session.M, from + WINDOW_SLOTS);
-      $('window-title').textContent = 'Slots ' + number(from) + ' to ' + number(to - 1) + (view.asked ? ', around the walk so far' : ', around this step');
+      $('window-title').textContent = 'Slots ' + number(from) + ' to ' + number(to - 1) +
+        (view.asked || !view.atEnd ? ', around the walk so far' : ', around this step');
       cells.draw(slotRange(from, to), i, cellOptions(view));
       return;
     }
@@ -334,7 +351,7 @@ hashprobeView.region('table', (page) => {
       if (view.i < 1 || box.scrollHeight <= box.clientHeight) return;
       // The slots' cells from the last back, as many as the box holds (an
       // abort's walk passes the same slots again and again).
-      const slots = view.asked ? [centreOf(view)] : session.walkOf(view.i), seen = new Set();
+      const slots = view.asked || !view.atEnd ? [centreOf(view)] : session.walkOf(view.i), seen = new Set();
       let bandTop = Infinity, bandBottom = -Infinity;
       for (let k = slots.length - 1; k >= 0; --k) {
         if (seen.has(slots[k])) continue;
@@ -365,7 +382,7 @@ hashprobeView.region('table', (page) => {
     draw(view, before) {
       const M = session.M;
       if (M === 0) return;
-      if (before && !hashprobeView.differs(view, before, 'i', 'tableStep', 'walkShown', 'M', 'picked', 'asked', 'layout') &&
+      if (before && !hashprobeView.differs(view, before, 'i', 'tableStep', 'walkShown', 'slot', 'M', 'picked', 'asked', 'layout') &&
           !(view.i === view.stepCount && view.ending !== before.ending)) return;
       if (M > CELL_LIMIT) {
         if (!map) setUpMap();
@@ -373,7 +390,7 @@ hashprobeView.region('table', (page) => {
         showWindow(view);
       } else {
         cells.draw(slotRange(0, M), view.tableStep, cellOptions(view));
-        if (page.live || view.asked) keepInSight();
+        if (page.live || view.asked || view.byPosition) keepInSight();
       }
     },
   };

@@ -27,6 +27,19 @@
 // 6. A step untold in predict mode that is then shown, by switching predict
 //    mode off, is written down (shownEarly): the record says so and its
 //    answers are not scored as right.
+// 7. A step's walk has positions: its home slot (0), each probe location in
+//    turn (1 to P) and its end (P + 1: stored, found the same word, or the
+//    abort). The view stands at one of them: stepping by whole steps stands
+//    at the end (state.position null), and so does every action but the
+//    position's own. Short of the end the table is the one the step found
+//    (tableStep = i - 1), the walk lit from its home slot to the position,
+//    nothing of how it ends. In an asked step the position stands no further
+//    than the answers have reached (3): it never passes what was answered,
+//    and before the first answer it stands nowhere (-1).
+// 8. Nothing moves by itself under reduced motion: a walk plays slot by
+//    slot (Play, or a live page playing each new word) only when motion is
+//    not reduced; Play then goes by whole steps, and a new word's walk shows
+//    whole at once.
 const hashprobeTelling = (function (questions) {
   function stateOf(options = {}) {
     return {
@@ -43,6 +56,12 @@ const hashprobeTelling = (function (questions) {
       handout: false,        // printing every step rather than this one
       wholeWord: null,       // the long word shown whole, { session, index }
       layout: 0,             // counts changes of the page's layout, which redraw what measures it
+      position: null,        // where on the step's walk the view stands (7); null: at its end, the walk whole
+      walking: false,        // a live page plays the new word's walk, slot by slot, as it comes
+      playBy: 'slot',        // Play goes through each walk 'slot' by slot, or by whole 'step's
+      playArrivals: true,    // a live page plays each new word's walk
+      reducedMotion: false,  // the learner's system asks for less motion (8)
+      printing: false,       // the page is being printed: every walk whole
       ...options,
     };
   }
@@ -77,15 +96,38 @@ const hashprobeTelling = (function (questions) {
     const i = Math.min(at, session.stepCount);
     const asked = predict && i > 0 && i >= untold;
     const question = asked ? questions.nextQuestion(state.answers, session, i) : null;
+    // The walk's positions (7); a page of two past the first session's end has none to step.
+    const positions = i > 0 && at === i ? session.probesOf(i) + 2 : 0;
+    const end = positions - 1;
+    let position = end;
+    if (asked) {
+      const reached = questions.positionsShown(state.answers, i) - 1;
+      position = Math.min(state.position === null ? reached : state.position, reached);
+    } else if (state.position !== null && !state.printing) {
+      position = Math.max(0, Math.min(state.position, end));
+    }
+    const atEnd = !asked && position === end;
+    const motion = !state.reducedMotion;
     return {
       at, i, lastStep: last, asked, question,
       firstUntold: untold,
       // Steps the title counts: on a live page in predict mode only those told or asked.
       steps: live && predict ? last : session.stepCount,
-      tableStep: asked ? i - 1 : i,
+      tableStep: asked || (positions > 0 && !atEnd) ? i - 1 : i,
       // How many slots of step i's walk are lit: Infinity, all and how it
-      // ends, for a told step.
-      walkShown: asked ? questions.positionsShown(state.answers, i) : Infinity,
+      // ends, at the end of a told step.
+      walkShown: atEnd || positions === 0 ? Infinity : position + 1,
+      positions, position, atEnd,
+      // The slot the walk stands on: where the word went at its end (the
+      // last location written, for an abort); -1 for none.
+      slot: position < 0 || positions === 0 ? -1 : position === 0 ? session.homeOf(i)
+        : position < end ? session.probeLocation(session.homeOf(i), position) : session.slotOf(i),
+      // The learner steps by position: the live region says where the walk stands.
+      byPosition: state.position !== null && !state.printing,
+      walking: state.walking && motion, playBy: state.playBy, playArrivals: state.playArrivals,
+      reducedMotion: state.reducedMotion, printing: state.printing,
+      // Play goes through each walk slot by slot, or by whole steps.
+      playsSlots: state.playBy === 'slot' && motion,
       sessionTold: untold > session.stepCount,
       handoutTold: untold - 1,
       predict, askedFrom: state.askedFrom, answered: state.answered, lastAnswer: state.lastAnswer,
@@ -105,6 +147,13 @@ const hashprobeTelling = (function (questions) {
     const { session } = context;
     const next = { ...state };
     const clamp = (s) => Math.max(0, Math.min(lastStep(context, next), Math.floor(s)));
+    // Every action but the walk's own steps by whole steps: the walk shows
+    // whole, and a new word's walk stops playing.
+    if (action.type !== 'probe' || !action.auto) next.walking = false;
+    if (!['probe', 'play', 'arrive', 'pick', 'handout', 'layout', 'whole word', 'printing', 'motion', 'play by',
+          'play arrivals'].includes(action.type)) {
+      next.position = null;
+    }
     switch (action.type) {
       case 'go': {
         if (Number.isNaN(action.step)) return state;
@@ -113,18 +162,65 @@ const hashprobeTelling = (function (questions) {
         if (context.live && !action.follow) next.follow = next.step >= lastStep(context, next);
         return next;
       }
-      // New steps came: a page that follows goes to the latest it may show.
-      case 'arrive':
-        if (state.follow) next.step = lastStep(context, next);
+      // New steps came: a page that follows goes to the latest it may show,
+      // and plays its walk from the home slot when that is told.
+      case 'arrive': {
+        next.walking = state.walking;
+        if (!state.follow) return next;
+        next.step = lastStep(context, next);
+        if (next.step === state.step) return next;
+        next.position = null;
+        next.walking = false;
+        const view = viewOf(context, next);
+        if (state.playArrivals && !state.reducedMotion && !view.asked && view.positions > 0) {
+          next.position = 0;
+          next.walking = true;
+        }
         return next;
+      }
+      // One position on (by > 0) or back along the walk (7): on from a
+      // step's end to the next step's home slot, back from a home slot to the
+      // step before's end. auto: a walk playing by itself.
+      case 'probe': {
+        const view = viewOf(context, state);
+        const by = Math.floor(action.by);
+        if (!by) return state;
+        // In an asked step no further than the answers have reached.
+        const furthest = view.asked ? view.position : view.positions - 1;
+        if (by > 0 && view.positions > 0 && view.position < furthest) {
+          next.position = Math.min(view.position + by, furthest);
+        } else if (by < 0 && view.positions > 0 && view.position > 0) {
+          next.position = Math.max(0, view.position + by);
+        } else if (by > 0 && view.at < view.lastStep) {
+          next.step = view.at + 1;
+          next.position = 0;
+        } else if (by < 0 && view.at > 0) {
+          next.step = view.at - 1;
+          next.position = null;
+        } else {
+          return state.walking === next.walking ? state : next;
+        }
+        if (context.live && !action.auto) next.follow = next.step >= lastStep(context, next);
+        return next;
+      }
+      // A new word's walk played to its end.
+      case 'walked': return next;
       case 'follow':
         next.follow = action.on;
         if (action.on) next.step = lastStep(context, next);
         return next;
       case 'play':
         next.playing = action.on;
-        if (action.on && next.step >= lastStep(context, next)) next.step = 0;
+        const shown = viewOf(context, state), midWalk = shown.positions > 0 && !shown.atEnd && !shown.asked;
+        if (action.on && next.step >= lastStep(context, next) && !midWalk) {
+          next.step = 0;
+          next.position = null;
+        }
         return next;
+      case 'play by': next.playBy = action.by === 'step' ? 'step' : 'slot'; return next;
+      case 'play arrivals': next.playArrivals = Boolean(action.on); return next;
+      case 'motion': next.reducedMotion = Boolean(action.reduced); return next;
+      case 'printing': next.printing = Boolean(action.on); return next;
       case 'predict': {
         if (action.on === state.predict || (action.on && !canPredict(context))) return state;
         if (action.on) {
@@ -165,6 +261,35 @@ const hashprobeTelling = (function (questions) {
     }
   }
 
-  return Object.freeze({ stateOf, canPredict, firstUntold, lastStep, viewOf, act });
+  // How a page that plays moves on from the view shown, at speed steps (or
+  // positions) a second: { delay, action }, the action to take after delay
+  // milliseconds; null when nothing plays. Slot by slot, each position
+  // shows for a step's time, but a whole walk for no more than WALK_MS, so
+  // that an abort's 1001 positions do not stall a class; a position shows
+  // for at least a frame, and a walk too quick for that moves several at
+  // once, its end always shown. Past SLOTS_UP_TO steps a second a walk
+  // would go by unseen: Play goes by whole steps, as it does when so set
+  // and under reduced motion, a few steps at once past 50 a second.
+  const WALK_MS = 2000, FRAME_MS = 16, SLOTS_UP_TO = 20;
+  function pace(view, speed) {
+    const stepMs = 1000 / speed;
+    const bySlots = view.walking || (view.playing && view.playsSlots && speed <= SLOTS_UP_TO);
+    if (bySlots) {
+      const each = view.positions > 0 ? Math.min(stepMs, WALK_MS / view.positions) : stepMs;
+      if (view.positions > 0 && view.position >= 0 && view.position < view.positions - 1) {
+        const by = each >= FRAME_MS ? 1 : Math.ceil(FRAME_MS / each);
+        return { delay: each * by, action: { type: 'probe', by, auto: true } };
+      }
+      if (view.walking) return { delay: each, action: { type: 'walked' } };
+      if (view.at >= view.lastStep) return { delay: each, action: { type: 'play', on: false } };
+      return { delay: each, action: { type: 'probe', by: 1, auto: true } };
+    }
+    if (!view.playing) return null;
+    if (view.at >= view.lastStep) return { delay: 0, action: { type: 'play', on: false } };
+    const stride = Math.max(1, Math.round(speed / 50));
+    return { delay: stepMs * stride, action: { type: 'go', step: view.at + stride } };
+  }
+
+  return Object.freeze({ stateOf, canPredict, firstUntold, lastStep, viewOf, act, pace, WALK_MS, FRAME_MS });
 })(typeof hashprobeQuestions === 'object' ? hashprobeQuestions : require('./questions.js'));
 if (typeof module === 'object' && module.exports) module.exports = hashprobeTelling;

@@ -181,7 +181,7 @@
         const s = view.tableStep;
         if (!hashprobeView.differs(view, before, 'i', 'tableStep', 'walkShown', 'stepCount', 'ending', 'layout')) return;
         const clusters = order.clustersAt(s);
-        const roles = view.asked ? session.rolesOf(view.i, view.walkShown) : session.rolesOf(s);
+        const roles = session.rolesOf(view.i, view.walkShown);
         layOut(s);
         for (const row of rows) {
           const head = order.headOf(row.chain, clusters);
@@ -192,7 +192,7 @@
             setRole(entry, roles.get(slot));
           }
         }
-        describe(s, !view.asked);
+        describe(s, view.tableStep === view.i);
         section.dataset.clusters = clusters.runs.length;
         section.dataset.longest = clusters.longest ? clusters.longest.length : 0;
         section.dataset.aborting = clusters.aborting;
