@@ -162,8 +162,10 @@ class Page:
         self.browser.set_files("#file", [path])
 
     def view_of(self, size):
-        """Waits until the view has read the first size bytes of the program's output; its step."""
-        self.wait_for(lambda: self.view_value("window.hashprobeApp ? hashprobeApp.page.session.bytes : -1") == size)
+        """Waits until the view has read the first size bytes of the program's
+        output, the last word's walk played to its end; its step."""
+        self.wait_for(lambda: self.view_value("window.hashprobeApp ? hashprobeApp.page.session.bytes : -1") == size
+                      and self.view_value("hashprobeApp.view().walking") is False)
         return self.view_value("document.body.dataset.step")
 
     def view_steps(self, steps, seconds=60):
@@ -1361,6 +1363,49 @@ def check_live_walk_in_sight(check, page):
         page.browser.reset_viewport()
 
 
+def check_live_plays_walk(check, page):
+    """Each typed word's walk plays in the view slot by slot, from its home
+    slot through each probe location to its store, while its lines are in
+    the pane already; a word typed while a walk still plays brings the view
+    to the new word at once; switched off, a new word shows whole."""
+    M, words = 17, [b"cat", b"act", b"tac", b"walk"]
+    walks = [[step.home] + step.probes + [step.slot] for step in dialogue_model.steps(M, words)]
+    page.open("file://" + PAGE)
+    page.wait_for_input(0)
+    page.type_line(str(M))
+    page.view_steps(0)
+    page.view_value("window.seen = []; hashprobeApp.onDraw((v) => { if (v.walking) seen.push([v.at, v.position, v.slot]); });"
+                    "document.getElementById('speed').value = '5'")
+    # cat and act: each walk played to its end before the next word.
+    for n, word in enumerate(words[:2], 1):
+        page.type_line(word.decode())
+        held = page.wait_for(lambda: page.view_value("hashprobeApp.view().walking") is True, 10)
+        lines = page.pane_shown().decode()
+        page.view_steps(n)
+        check.expect("live: %s's lines in the pane while its walk plays" % word.decode(),
+                     (held, "storing %s at location %d" % (word.decode(), walks[n - 1][-1]) in lines), (True, True))
+    seen = page.view_value("seen")
+    seen = [s for k, s in enumerate(seen) if k == 0 or s != seen[k - 1]]  # a drawing for each update, moved or not
+    want = [[n, position, slot] for n in (1, 2) for position, slot in enumerate(walks[n - 1][:-1])]
+    check.expect("live: each walk played from its home slot, short of its end", [s for s in seen if s[1] < len(walks[s[0] - 1]) - 1],
+                 want)
+    # walk typed while tac's walk still plays, slowly: the view goes to walk at once.
+    page.view_value("document.getElementById('speed').value = '0.5'")
+    page.type_line(words[2].decode())
+    page.type_line(words[3].decode())
+    page.wait_for(lambda: page.view_value("hashprobeApp.page.session.stepCount") == 4, 10)
+    check.expect("live: a word typed while a walk plays brings the view to it",
+                 page.wait_for(lambda: (page.view_value("[hashprobeApp.view().at, hashprobeApp.view().walking]") or [0])[0] == 4, 5),
+                 True)
+    page.view_steps(4)
+    # Switched off: the next word's walk is shown whole at once.
+    page.view_value("const box = document.getElementById('play-arrivals'); box.click(); seen.length = 0")
+    page.type_line("hash")
+    page.view_steps(5)
+    check.expect("live: switched off, a new word shows whole", [page.view_value("seen"), page.view_value("hashprobeApp.view().atEnd")],
+                 [[], True])
+
+
 # The caret and the input line, once laid out: [shown, solid, caret's left,
 # top and bottom, the line's left, top and bottom, a character's width in the
 # line's font], measured with a span of the line's font.
@@ -1438,7 +1483,7 @@ CHECKS = [check_typing, check_endings, check_replay, check_paste_and_save, check
           check_caret,
           check_live_view, check_late_frame_load, check_place_kept, check_predict_typed, check_predict_abort,
           check_predict_untold, check_predict_mid_session, check_predict_lines_let_go, check_live_layout,
-          check_accessibility, check_live_walk_in_sight, check_print_live, check_save_large]
+          check_accessibility, check_live_walk_in_sight, check_print_live, check_save_large, check_live_plays_walk]
 PARTS = {
     "typing": [check_typing, check_endings, check_replay, check_paste_and_save, check_hostile, check_hostile_text,
                check_largest_table, check_long_address],
@@ -1446,7 +1491,7 @@ PARTS = {
     "keeping": [check_lines_let_go, check_long_lines, check_words_end, check_keyboard, check_prompt_layout, check_caret],
     "live": [check_live_view, check_late_frame_load, check_place_kept, check_predict_typed, check_predict_abort,
              check_predict_untold, check_predict_mid_session, check_predict_lines_let_go, check_live_layout,
-             check_accessibility, check_print_live, check_save_large],
+             check_accessibility, check_print_live, check_save_large, check_live_plays_walk],
 }
 assert sorted(c.__name__ for part in PARTS.values() for c in part) == sorted(c.__name__ for c in CHECKS), \
     "every check is in one part"
