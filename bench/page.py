@@ -10,6 +10,11 @@
            offsetHeight read), steps 1 to 200 in turn and then at random,
            in tables of 17, 101 and 1000 slots: the median, the slowest
            tenth and the script's part alone, against a target of 5 ms
+  position one slot on or back along a walk (hashprobeApp.dispatch of a
+           probe action) and its layout, through every position of the
+           first 200 and of the longest walk, in tables of 17, 101 and 1000
+           slots and one of 1000 whose last word aborts: the median and the
+           slowest tenth, against a frame (16 ms)
   update   a live page (its body marked data-live, as hashprobe.html's frame), fed a session
            through hashprobeApp.update: one step more, with its layout,
            when the page holds 10 steps and when it holds 20000, in tables
@@ -21,7 +26,7 @@
            and at 20000 steps of 97 slots
 
   bench/page.py BUILD/hashprobe BUILD/view/hashprobe-view [--rounds N]
-                [--only open,step,update,typed] [--wasm-page BUILD-WASM/hashprobe.html]
+                [--only open,step,position,update,typed] [--wasm-page BUILD-WASM/hashprobe.html]
 
 A figure that misses its target is marked MISSED and makes the status 1.
 """
@@ -43,6 +48,7 @@ from patterns import scattered  # noqa: E402
 from workloads import words, workloads  # noqa: E402
 
 STEP_TARGET_MS = 5
+FRAME_MS = 16  # a position step, its slowest tenth included, within a frame
 UPDATE_RATIO_TARGET = 1.5
 LIVE_MARK = '<body data-live="on">'
 
@@ -138,6 +144,71 @@ def measure_steps(browser, hashprobe, view, work, rounds):
         missed += bool(mark)
         print("  M = %4d, %4d steps: %s (target <= %d ms)%s" % (M, result["last"], spread(times, result["scripts"]),
                                                                 STEP_TARGET_MS, mark))
+    print()
+    return missed
+
+
+# Steps along the walks one position at a time, with the layout each
+# makes: from the start through every position of the first steps, then of
+# the longest walk (an abort's 1001 positions where there is one), and back.
+POSITIONS = """(() => {
+  const app = window.hashprobeApp, session = app.page.session, times = [], scripts = [];
+  let longest = 1;
+  for (let i = 1; i <= session.stepCount; ++i) if (session.probesOf(i) > session.probesOf(longest)) longest = i;
+  const walk = (step, by, count) => {
+    app.go(step);
+    void document.body.offsetHeight;
+    for (let k = 0; k < count; ++k) {
+      const start = performance.now();
+      app.dispatch({ type: 'probe', by });
+      const drawn = performance.now();
+      void document.body.offsetHeight;
+      times.push(performance.now() - start);
+      scripts.push(drawn - start);
+    }
+  };
+  walk(0, 1, 200);
+  walk(longest - 1, 1, session.probesOf(longest) + 2);
+  walk(longest, -1, session.probesOf(longest) + 2);
+  return { times, scripts, longest: session.probesOf(longest) };
+})()"""
+
+
+def abort_input(M):
+    """M slots, a multiple of 5, whose walks from slots 0, 5, 10, ... stay
+    on those M / 5 slots: words folded to each of them, then one more
+    folded to slot 0, whose walk goes round them and aborts."""
+    import dialogue_model  # the tests' model of the program's rules
+    homes, chosen = {}, []
+    for k in range(10 ** 7):
+        word = b"w%d" % k
+        home = dialogue_model.my_hash(word, M)
+        if home % 5 == 0 and home not in homes:
+            homes[home] = word
+            chosen.append(word)
+            if len(homes) == M // 5:
+                break
+    last = next(b"x%d" % k for k in range(10 ** 7) if dialogue_model.my_hash(b"x%d" % k, M) == 0)
+    return b"%d\n" % M + b"\n".join(chosen + [last]) + b"\n"
+
+
+def measure_positions(browser, hashprobe, view, work, rounds):
+    print("position: one slot on or back along a walk, and the layout, against a frame (%d ms)" % FRAME_MS)
+    rng = random.Random(17)
+    missed = 0
+    for M, data in ((17, session_input(17, 16, 40, rng)), (101, session_input(101, 90, 100, rng)),
+                    (1000, session_input(1000, 800, 300, rng)), (1000, abort_input(1000))):
+        page = os.path.join(work, "positions-%d.html" % M)
+        make_page(hashprobe, view, data, page)
+        navigate(browser, "file://" + page)
+        times, scripts = [], []
+        for _ in range(rounds):
+            result = browser.evaluate(POSITIONS)
+            times += result["times"]
+            scripts += result["scripts"]
+        mark = "" if sorted(times)[int(len(times) * 0.9)] <= FRAME_MS else "  MISSED"
+        missed += bool(mark)
+        print("  M = %4d, longest walk %3d probes: %s%s" % (M, result["longest"], spread(times, scripts), mark))
     print()
     return missed
 
@@ -308,7 +379,7 @@ def main():
     parser.add_argument("hashprobe")
     parser.add_argument("view")
     parser.add_argument("--rounds", type=int, default=5)
-    parser.add_argument("--only", default="open,step,update,typed")
+    parser.add_argument("--only", default="open,step,position,update,typed")
     parser.add_argument("--wasm-page", help="BUILD-WASM/hashprobe.html, for the typed words")
     args = parser.parse_args()
     only = args.only.split(",")
@@ -321,6 +392,8 @@ def main():
                 measure_open(browser, hashprobe, view, work, args.rounds)
             if "step" in only:
                 missed += measure_steps(browser, hashprobe, view, work, args.rounds)
+            if "position" in only:
+                missed += measure_positions(browser, hashprobe, view, work, args.rounds)
             if "update" in only:
                 missed += measure_updates(browser, hashprobe, view, work, args.rounds)
             if "typed" in only and args.wasm_page:
