@@ -441,6 +441,8 @@ ROUTES = {
                   "s.dispatchEvent(new Event('input', { bubbles: true })); })()",
     "#step=3": "location.hash = '#step=3'",
     "Play": "document.getElementById('play').click()",
+    "Next probe": "document.getElementById('next-probe').click()",
+    ".": "document.body.dispatchEvent(new KeyboardEvent('keydown', { key: '.', bubbles: true }))",
 }
 
 

@@ -98,7 +98,7 @@ hashprobeView.region('step', (page) => {
         if (hashprobeView.differs(view, before, 'position', 'byPosition')) {
           showPosition(view);
           // Stepping along the walk, the live region says where it stands.
-          if (view.byPosition && !view.walking && !view.playing) $('step-said').textContent = $('step-at').textContent;
+          if (view.byPosition && !view.walking && !view.playing && !view.asked) $('step-said').textContent = $('step-at').textContent;
         }
         return;
       }
