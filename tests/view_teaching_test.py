@@ -1247,6 +1247,13 @@ def check_walk_positions(check, folder, browser):
                  [at[1], at[2], at[5], cells[2]], [0, 7, 1, ""])
     said = browser.evaluate("document.getElementById('step-said').textContent").replace("\u2068", "").replace("\u2069", "")
     check.expect("the live region says where the walk stands", said, walks[1][0][2])
+    # On paper the walk is whole, and the learner's place is kept for after.
+    lit = "[...document.querySelectorAll('#cells .cell.stored')].map((c) => Number(c.dataset.slot))"
+    browser.evaluate("window.dispatchEvent(new Event('beforeprint'))")
+    printed = browser.evaluate(lit)
+    browser.evaluate("window.dispatchEvent(new Event('afterprint'))")
+    check.expect("printing: the whole walk, then back to where it stood",
+                 [printed, browser.evaluate(lit), browser.evaluate(WALK_STANDS, wait=True)[1]], [[walks[1][-1][0]], [], 0])
 
 
 def play_seen(browser, start, speed, then=""):
