@@ -214,6 +214,25 @@ for (const name of Object.keys(SESSIONS)) {
   }
 }
 
+// In an asked step the learner steps back along the slots answered and on
+// again, as far as the answers reach and no further.
+{
+  const session = sessionOf('stores');
+  const context = contextOf(session);
+  let state = telling.act(context, telling.stateOf(), { type: 'go', step: 3 });
+  state = telling.act(context, state, { type: 'predict', on: true });
+  state = telling.act(context, state, { type: 'go', step: 4 });
+  const [home, , first] = rightAnswers(session, 4);
+  for (const given of [home, 'taken', first]) state = telling.act(context, state, { type: 'answer', given });
+  const walkOf = (moves) => moves.map((by) => {
+    state = telling.act(context, state, { type: 'probe', by });
+    const v = telling.viewOf(context, state);
+    return [v.at, v.position, v.asked];
+  });
+  expect('asked: back and on, no further than the answers', walkOf([-1, -1, 1, 1, 1, 5]),
+         [[4, 0, true], [3, 2, false], [4, 0, true], [4, 1, true], [4, 1, true], [4, 1, true]]);
+}
+
 // Where the walk stands, said in words.
 {
   const positionOf = require(path.join(view, 'sentences.js')).positionOf;

@@ -78,7 +78,7 @@ hashprobeView.region('controls', (page) => {
       // Along the walk: back from any slot but step 0's, on to the walk's
       // end and the next step, but not past what the learner has answered.
       $('prev-probe').disabled = at === 0 && !(view.position > 0);
-      $('next-probe').disabled = at === lastStep && !(view.positions > 0 && view.position < (view.asked ? view.position : view.positions - 1));
+      $('next-probe').disabled = at === lastStep && !(view.positions > 0 && view.position < view.furthest);
       $('play-by').disabled = view.reducedMotion;
       const play = $('play');
       const playing = view.playing;

@@ -100,9 +100,10 @@ const hashprobeTelling = (function (questions) {
     const positions = i > 0 && at === i ? session.probesOf(i) + 2 : 0;
     const end = positions - 1;
     let position = end;
+    // The furthest the walk may stand: its end, or in an asked step the last slot answered.
+    const furthest = asked ? questions.positionsShown(state.answers, i) - 1 : end;
     if (asked) {
-      const reached = questions.positionsShown(state.answers, i) - 1;
-      position = Math.min(state.position === null ? reached : state.position, reached);
+      position = Math.min(state.position === null ? furthest : state.position, furthest);
     } else if (state.position !== null && !state.printing) {
       position = Math.max(0, Math.min(state.position, end));
     }
@@ -117,7 +118,7 @@ const hashprobeTelling = (function (questions) {
       // How many slots of step i's walk are lit: Infinity, all and how it
       // ends, at the end of a told step.
       walkShown: atEnd || positions === 0 ? Infinity : position + 1,
-      positions, position, atEnd,
+      positions, position, atEnd, furthest,
       // The slot the walk stands on: where the word went at its end (the
       // last location written, for an abort); -1 for none.
       slot: position < 0 || positions === 0 ? -1 : position === 0 ? session.homeOf(i)
@@ -147,8 +148,9 @@ const hashprobeTelling = (function (questions) {
     const { session } = context;
     const next = { ...state };
     const clamp = (s) => Math.max(0, Math.min(lastStep(context, next), Math.floor(s)));
-    // Every action but the walk's own steps by whole steps: the walk shows
-    // whole, and a new word's walk stops playing.
+    // Any action but a walk's own step stops a new word's walk playing; any
+    // that moves the view otherwise shows the step's walk whole, standing at
+    // its end. The rest keep where the walk stands.
     if (action.type !== 'probe' || !action.auto) next.walking = false;
     if (!['probe', 'play', 'arrive', 'pick', 'handout', 'layout', 'whole word', 'printing', 'motion', 'play by',
           'play arrivals'].includes(action.type)) {
@@ -186,9 +188,8 @@ const hashprobeTelling = (function (questions) {
         const by = Math.floor(action.by);
         if (!by) return state;
         // In an asked step no further than the answers have reached.
-        const furthest = view.asked ? view.position : view.positions - 1;
-        if (by > 0 && view.positions > 0 && view.position < furthest) {
-          next.position = Math.min(view.position + by, furthest);
+        if (by > 0 && view.positions > 0 && view.position < view.furthest) {
+          next.position = Math.min(view.position + by, view.furthest);
         } else if (by < 0 && view.positions > 0 && view.position > 0) {
           next.position = Math.max(0, view.position + by);
         } else if (by > 0 && view.at < view.lastStep) {
