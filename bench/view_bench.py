@@ -8,6 +8,8 @@ performance.now() when it is done, in data-ready-ms).
   wide        1000003 slots, 40 words: an 80 MB transcript of listings
   dictionary  97 slots, 20000 stores from a vocabulary of 90 words
   long words  7 slots, two words of 10 MB and a short one
+  dense       30011 slots, 20000 distinct words: 2.5 GB of listings with a
+              word every three bytes or so
 
 and, in the browser, the median time of a step (its drawing and layout),
 which must not grow with the words' lengths.
@@ -39,6 +41,7 @@ def sessions():
         "wide": b"1000003\n" + b"\n".join(words(rng, 40, 3, 10)) + b"\n",
         "dictionary": b"97\n" + b" ".join(rng.choice(vocabulary) for _ in range(20000)) + b"\n",
         "long words": b"7\n" + b"x" * 10000000 + b" abc " + b"y" * 10000000 + b"\n",
+        "dense": b"30011\n" + b"\n".join(list(dict.fromkeys(words(random.Random(2027), 25000, 3, 10)))[:20000]) + b"\n",
     }
 
 

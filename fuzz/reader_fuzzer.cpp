@@ -1,6 +1,6 @@
 // libFuzzer target: reads any bytes as a transcript and writes the page of
 // whatever session comes out, alone and beside itself. The reader must either give a session or throw
-// TranscriptError; the input is also tried with a valid session in front, so
+// TranscriptError; the input is also tried with valid sessions in front, so
 // the fuzzer gets past the banner and size dialogue.
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +8,8 @@
 #include <string>
 
 #include "dialogue_texts.h"
+#include "hash.h"
+#include "load_factor.h"
 #include "page_writer.h"
 #include "transcript_reader.h"
 
@@ -30,24 +32,31 @@ void readAndWrite(const std::string& transcript) {
   std::fclose(input);
 }
 
+// A session of M slots up to the end of its first step, which stores cat.
+std::string sessionStart(std::int32_t M) {
+  using namespace texts;
+  const std::int32_t home = myHash("cat", M);
+  std::string session;
+  for (std::string_view part : {kBanner, kSizePrompt, kRange}) session += part;
+  session += std::to_string(M - 1) + "\n";
+  for (std::string_view part : {kKeyPrompt, kHashed}) session += part;
+  session += std::to_string(home) + "\n";
+  (session += kStoring) += "cat";
+  (session += kAtLocation) += std::to_string(home) + "\n";
+  for (std::int32_t slot = 0; slot < M; ++slot) (session += slot == home ? "cat" : "") += kSeparator;
+  return session + "\n" + std::string(kLoadFactor) + std::string(generalText(loadFactor(1.0f, M))) + "\n";
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   if (bytes.empty()) return 0;
   readAndWrite(bytes);
-  // The same bytes after the start of a session of 7 slots with cat in slot 5.
-  static const std::string start = [] {
-    using namespace texts;
-    std::string session;
-    for (std::string_view part : {kBanner, kSizePrompt, kRange, std::string_view("6\n"), kKeyPrompt, kHashed,
-                                  std::string_view("5\n"), kStoring, std::string_view("cat"), kAtLocation,
-                                  std::string_view("5\n")}) {
-      session += part;
-    }
-    for (int slot = 0; slot < 7; ++slot) (session += slot == 5 ? "cat" : "") += kSeparator;
-    return session + "\n" + std::string(kLoadFactor) + "0.142857\n";
-  }();
-  readAndWrite(start + bytes);
+  // The same bytes after the start of a session of one word, cat: in 7
+  // slots, whose listings are compared whole, and in 200, whose listings are
+  // compared run by run.
+  static const std::string starts[] = {sessionStart(7), sessionStart(200)};
+  for (const std::string& start : starts) readAndWrite(start + bytes);
   return 0;
 }

@@ -7,6 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "console_platform.h"
 #include "dialogue_texts.h"
 #include "exit_status.h"
@@ -209,6 +213,55 @@ void flushWholeLines() {
   writePending(through, views);
 }
 
+namespace {
+
+// findWhiteSpace() tests for these bytes themselves, many at a time.
+constexpr bool whiteSpaceIsABlankOrFromTabToReturn() {
+  for (int b = 0; b < 256; ++b) {
+    if (kIsWhiteSpace[static_cast<std::size_t>(b)] != (b == ' ' || (b >= '\t' && b <= '\r'))) return false;
+  }
+  return true;
+}
+static_assert(whiteSpaceIsABlankOrFromTabToReturn(), "white space is the blank and the bytes from \\t to \\r");
+
+// The first white space byte in [from, to), or to: as the byte-by-byte test
+// with isWhiteSpace() finds it, but many bytes at a time, since a long word
+// is read at the speed of this search.
+const char* findWhiteSpace(const char* from, const char* to) {
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: a blank, or a byte from \t (9) to \r (13), whose
+  // distance from \t is then at most 4.
+  const __m128i blank = _mm_set1_epi8(' ');
+  const __m128i tab = _mm_set1_epi8('\t');
+  const __m128i fromTabToReturn = _mm_set1_epi8('\r' - '\t');
+  for (; to - from >= 16; from += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const __m128i pastTab = _mm_sub_epi8(bytes, tab);
+    const __m128i found = _mm_or_si128(_mm_cmpeq_epi8(bytes, blank),
+                                       _mm_cmpeq_epi8(_mm_min_epu8(pastTab, fromTabToReturn), pastTab));
+    if (const int mask = _mm_movemask_epi8(found); mask != 0) return from + __builtin_ctz(static_cast<unsigned>(mask));
+  }
+#else
+  // Eight bytes at a time past those with no byte below 0x21, the only ones
+  // that can be white space; where one may be, byte by byte. The test is
+  // exact for there being such a byte at all: (x - 0x21...) & ~x & 0x80...
+  // is not 0 just when some byte of x is below 0x21.
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  for (; to - from >= 8; from += 8) {
+    std::uint64_t x;
+    std::memcpy(&x, from, 8);
+    if (((x - kOnes * 0x21) & ~x & (kOnes * 0x80)) == 0) continue;
+    for (int i = 0; i < 8; ++i) {
+      if (isWhiteSpace(from[i])) return from + i;
+    }
+  }
+#endif
+  while (from < to && !isWhiteSpace(*from)) ++from;
+  return from;
+}
+
+}  // namespace
+
 InputStatus readWord(ByteBuffer& word) {
   flushOutput();
   // A long word's room goes back; a short word's is kept for the next.
@@ -218,7 +271,8 @@ InputStatus readWord(ByteBuffer& word) {
   for (;;) {
     Console& c = console;
     const std::size_t start = c.inputPos;
-    while (c.inputPos < c.inputLen && !isWhiteSpace(c.inputBlock[c.inputPos])) ++c.inputPos;
+    const char* const block = c.inputBlock.data();
+    c.inputPos = static_cast<std::size_t>(findWhiteSpace(block + start, block + c.inputLen) - block);
     const std::size_t length = c.inputPos - start;
     word.reserve(word.size() + length + texts::kSeparator.size());
     word.append(std::string_view(c.inputBlock.data() + start, length));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -62,6 +63,60 @@ TEST(FoldTest, LongWordAgreesWithTheByteRule) {
     expected += static_cast<std::uint32_t>(value) << (8 * (i % 4));
   }
   EXPECT_EQ(fold(word), expected);
+}
+
+// The rule of hash.h byte by byte: each byte as a signed 8-bit value,
+// shifted left by 8 * (its position mod 4), summed modulo 2^32.
+std::uint32_t foldByTheRule(std::string_view word) {
+  std::uint32_t sum = 0;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    const int byte = static_cast<unsigned char>(word[i]);
+    sum += static_cast<std::uint32_t>(byte < 0x80 ? byte : byte - 256) << (8 * (i % 4));
+  }
+  return sum;
+}
+
+TEST(FoldTest, AgreesWithTheByteRuleAtEveryLengthAndStart) {
+  // Words of 0 to 64 bytes, from every start in a stretch of 16 bytes, so
+  // that any path taking several bytes at once meets every alignment and
+  // every leftover; in bytes low and high, alone and mixed.
+  struct Fill {
+    const char* name;
+    char (*byte)(std::size_t i);
+  };
+  const Fill fills[] = {
+      {"letters", [](std::size_t i) { return static_cast<char>('a' + i % 26); }},
+      {"all 0x80", [](std::size_t) { return static_cast<char>(0x80); }},
+      {"all 0xFF", [](std::size_t) { return static_cast<char>(0xFF); }},
+      {"all 0x7F", [](std::size_t) { return static_cast<char>(0x7F); }},
+      {"0x7F and 0x80 in turn", [](std::size_t i) { return static_cast<char>(i % 2 ? 0x80 : 0x7F); }},
+      {"every byte value",
+       [](std::size_t i) { return static_cast<char>((i * 167 + 13) % 256); }},
+      {"one high byte in seven", [](std::size_t i) { return static_cast<char>(i % 7 == 3 ? 0xC3 : 'q'); }},
+  };
+  for (const Fill& fill : fills) {
+    std::string stretch(16 + 64, '\0');
+    for (std::size_t i = 0; i < stretch.size(); ++i) stretch[i] = fill.byte(i);
+    for (std::size_t start = 0; start < 16; ++start) {
+      for (std::size_t length = 0; length <= 64; ++length) {
+        const std::string_view word(stretch.data() + start, length);
+        ASSERT_EQ(fold(word), foldByTheRule(word)) << fill.name << ", from " << start << ", " << length << " bytes";
+      }
+    }
+  }
+}
+
+TEST(FoldTest, AMegabyteFromAnOddStartAgreesWithTheByteRule) {
+  std::string bytes(std::size_t{1} << 20, '\0');
+  std::uint32_t state = 2027;
+  for (char& b : bytes) {
+    state = state * 1103515245u + 12345u;
+    b = static_cast<char>(state >> 24);
+  }
+  for (const std::size_t start : {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{7}}) {
+    const std::string_view word = std::string_view(bytes).substr(start, bytes.size() - 2 * start - 1);
+    EXPECT_EQ(fold(word), foldByTheRule(word)) << "from " << start;
+  }
 }
 
 TEST(MyHashTest, ReducesAsUnsigned) {

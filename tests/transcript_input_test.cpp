@@ -127,6 +127,26 @@ TEST(TranscriptInputTest, ExpectCountsLinesAndQuotesBothSidesOfAMismatch) {
   }
 }
 
+TEST(TranscriptInputTest, MatchInLineTakesWhatAgreesAcrossBlocks) {
+  // A piece longer than the smallest blocks, agreeing up to a byte changed
+  // at its start, in its middle, at its end, or not at all; then the rest
+  // of the input is read on from where the agreement stopped.
+  std::string piece;
+  for (int i = 0; i < 700; ++i) piece += i % 9 == 0 ? "word" : ", ";
+  for (const std::size_t changed : {std::size_t{0}, std::size_t{1}, std::size_t{333}, piece.size() - 1, piece.size()}) {
+    std::string input = piece + "\nnext";
+    if (changed < piece.size()) input[changed] = 'x';
+    SCOPED_TRACE("changed at " + std::to_string(changed));
+    everyBoundary(input, [&](TranscriptInput& in, std::uint64_t first) {
+      EXPECT_EQ(in.matchInLine(piece), changed);
+      EXPECT_EQ(in.line(), first);
+      in.expect(input.substr(changed, input.size() - changed - 4));
+      EXPECT_EQ(in.line(), first + 1);
+      EXPECT_THROW(in.matchInLine("nexte"), TranscriptCut);
+    });
+  }
+}
+
 TEST(TranscriptInputTest, ExpectPastTheEndIsACutAndAFailureSaysTheEndCame) {
   everyBoundary("the ha", [](TranscriptInput& in, std::uint64_t) {
     EXPECT_THROW(in.expect("the hash"), TranscriptCut);

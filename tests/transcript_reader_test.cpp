@@ -6,13 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dialogue_texts.h"
+#include "hash.h"
+#include "load_factor.h"
 #include "quote.h"
 
 namespace {
@@ -160,6 +165,225 @@ TEST(TranscriptReaderTest, EachKindOfBreakIsToldAtItsLine) {
     ASSERT_NE(at, std::string::npos);
     edited.replace(at, c.from.size(), c.to);
     EXPECT_EQ(messageFor(edited), c.message);
+  }
+}
+
+// A session of M slots whose words each go straight into a free home slot,
+// one step a slot of `slots` in order: the words are names tried until one
+// hashes there. Each step's listing is written out from the model of the
+// table the steps have made, with where it starts in the transcript.
+struct Stores {
+  std::int32_t M;
+  std::string transcript;
+  std::vector<std::vector<std::string>> tables;  // after each step, a word or "" a slot
+  std::vector<std::size_t> listingAt;            // each step's listing's first byte
+};
+
+// slots, or when none is given, the home slots of the first `count` names
+// that hash into free ones.
+Stores storesInto(std::int32_t M, const std::vector<std::int32_t>& slots, std::size_t count = 0) {
+  Stores made{M, joined({kBanner, kSizePrompt, kRange, std::to_string(M - 1), "\n"}), {}, {}};
+  std::vector<std::string> table(static_cast<std::size_t>(M));
+  int name = 0;
+  for (std::size_t step = 0; step < (slots.empty() ? count : slots.size()); ++step) {
+    std::string word;
+    std::int32_t slot;
+    do {
+      word = "k" + std::to_string(name++);
+      slot = myHash(word, M);
+    } while (slots.empty() ? !table[static_cast<std::size_t>(slot)].empty() : slot != slots[step]);
+    table[static_cast<std::size_t>(slot)] = word;
+    made.transcript += joined({kKeyPrompt, kHashed, std::to_string(slot), "\n", kStoring, word, kAtLocation,
+                               std::to_string(slot), "\n"});
+    made.listingAt.push_back(made.transcript.size());
+    for (const std::string& held : table) (made.transcript += held) += kSeparator;
+    made.transcript += "\n";
+    made.transcript += joined({kLoadFactor, generalText(loadFactor(static_cast<float>(step + 1), M)), "\n"});
+    made.tables.push_back(table);
+  }
+  made.transcript += joined({kKeyPrompt, kInputEnded});
+  return made;
+}
+
+// The listing line of a table, with its line break.
+std::string listingOf(const std::vector<std::string>& table) {
+  std::string line;
+  for (const std::string& held : table) (line += held) += kSeparator;
+  return line + "\n";
+}
+
+// What an error quotes of text at offset, its line starting at 0 there: the
+// line so far (its last 24 bytes once past 60) and then up to 48 bytes, to
+// the first line break after the first byte.
+std::string quotedAt(std::string_view text, std::size_t offset) {
+  std::string quoted = offset <= 60 ? std::string(text.substr(0, offset))
+                                    : "..." + std::string(text.substr(offset - 24, 24));
+  std::string_view rest = text.substr(offset, 48);
+  if (const std::size_t lineBreak = rest.find('\n', 1); lineBreak != std::string_view::npos) {
+    rest = rest.substr(0, lineBreak + 1);
+  }
+  return quote(quoted + std::string(rest));
+}
+
+// The reader's message for a listing line (number `line`) that should be
+// table's and is what `found` holds from its start on: at the first byte
+// where the two differ, named by the slot whose word or separator holds it.
+std::string listingMessage(std::uint64_t line, const std::vector<std::string>& table, std::string_view found) {
+  const std::string wanted = listingOf(table);
+  const std::size_t at = static_cast<std::size_t>(
+      std::mismatch(wanted.begin(), wanted.end(), found.begin(), found.end()).first - wanted.begin());
+  std::string which = " (the end of the table listing)";
+  std::size_t start = 0;
+  for (std::size_t slot = 0; slot < table.size(); ++slot) {
+    start += table[slot].size() + kSeparator.size();
+    if (at < start) {
+      which = " (slot " + std::to_string(slot) +
+              (table[slot].empty() ? std::string(" empty") : " holding " + quote(table[slot])) + " in the table listing)";
+      break;
+    }
+  }
+  return "line " + std::to_string(line) + ": expected " + quotedAt(wanted, at) + which + ", found " +
+         quotedAt(found, at);
+}
+
+// Where slot's word (its first byte) and separator begin in table's listing.
+std::size_t wordAt(const std::vector<std::string>& table, std::int32_t slot) {
+  std::size_t start = 0;
+  for (std::int32_t s = 0; s < slot; ++s) start += table[static_cast<std::size_t>(s)].size() + kSeparator.size();
+  return start;
+}
+std::size_t separatorAt(const std::vector<std::string>& table, std::int32_t slot) {
+  return wordAt(table, slot) + table[static_cast<std::size_t>(slot)].size();
+}
+
+// The sessions a listing is checked in: a dense one, whose listings come to
+// be compared whole once their words are many, with a long run of free
+// slots left in it; and a large sparse one, whose listings are compared run
+// by run.
+struct Shape {
+  std::string name;
+  Stores stores;
+  std::int32_t freeSlot;  // in the middle of the longest run of free slots at the last step
+  std::int32_t deepWord;  // the last taken slot
+};
+
+Shape shapeOf(std::string name, Stores stores) {
+  const std::vector<std::string>& table = stores.tables.back();
+  std::int32_t freeSlot = 0, deepWord = 0, run = 0, longest = 0;
+  for (std::int32_t slot = 0; slot < stores.M; ++slot) {
+    if (!table[static_cast<std::size_t>(slot)].empty()) {
+      deepWord = slot;
+      run = 0;
+    } else if (++run > longest) {
+      longest = run;
+      freeSlot = slot - run / 2;
+    }
+  }
+  return {std::move(name), std::move(stores), freeSlot, deepWord};
+}
+
+const std::vector<Shape>& shapes() {
+  static const std::vector<Shape> made = [] {
+    std::vector<std::int32_t> dense;
+    for (std::int32_t slot = 0; slot < 200; ++slot) dense.push_back((slot * 7) % 200);
+    for (std::int32_t slot = 350; slot < 509; slot += 3) dense.push_back(slot);
+    return std::vector<Shape>{shapeOf("dense", storesInto(509, dense)), shapeOf("sparse", storesInto(100003, {}, 3))};
+  }();
+  return made;
+}
+
+TEST(TranscriptReaderTest, AListingEditedAnywhereIsToldAtItsByteAndSlot) {
+  // Each edit of the last listing line, and of the listing of the first and
+  // of the second step, which are compared before any is kept whole.
+  struct Edit {
+    std::string name;
+    std::function<std::string(const std::string& line, const Shape&, const std::vector<std::string>& table)> edit;
+  };
+  const Edit edits[] = {
+      {"a bad byte deep in a run of free slots",
+       [](std::string line, const Shape& shape, const std::vector<std::string>& table) {
+         line[separatorAt(table, shape.freeSlot) + 1] = 'x';
+         return line;
+       }},
+      {"a word's last byte changed deep in the line",
+       [](std::string line, const Shape& shape, const std::vector<std::string>& table) {
+         line[separatorAt(table, shape.deepWord) - 1] ^= 0x01;
+         return line;
+       }},
+      {"a word that runs on over its separator",
+       [](std::string line, const Shape& shape, const std::vector<std::string>& table) {
+         line[separatorAt(table, shape.deepWord)] = 'x';
+         return line;
+       }},
+      {"a word's separator missing",
+       [](std::string line, const Shape& shape, const std::vector<std::string>& table) {
+         return line.erase(separatorAt(table, shape.deepWord), 2);
+       }},
+      {"a free slot's separator missing",
+       [](std::string line, const Shape& shape, const std::vector<std::string>& table) {
+         return line.erase(separatorAt(table, shape.freeSlot), 2);
+       }},
+      {"a separator more after a word",
+       [](std::string line, const Shape& shape, const std::vector<std::string>& table) {
+         return line.insert(separatorAt(table, shape.deepWord) + 2, ", ");
+       }},
+      {"half a separator more",
+       [](std::string line, const Shape& shape, const std::vector<std::string>& table) {
+         return line.insert(separatorAt(table, shape.freeSlot), ",");
+       }},
+      {"a separator more at the end",
+       [](std::string line, const Shape&, const std::vector<std::string>&) {
+         return line.insert(line.size() - 1, ", ");
+       }},
+      {"the line ended early, in a run of free slots",
+       [](std::string line, const Shape& shape, const std::vector<std::string>& table) {
+         return line.substr(0, separatorAt(table, shape.freeSlot)) + "\n";
+       }},
+      {"the line ended early, inside a word",
+       [](std::string line, const Shape& shape, const std::vector<std::string>& table) {
+         return line.substr(0, wordAt(table, shape.deepWord) + 1) + "\n";
+       }},
+      {"the line without its last blank",
+       [](std::string line, const Shape&, const std::vector<std::string>&) {
+         return line.erase(line.size() - 2, 1);
+       }},
+  };
+  for (const Shape& shape : shapes()) {
+    const Stores& stores = shape.stores;
+    const std::size_t last = stores.tables.size() - 1;
+    for (const std::size_t step : {last, std::size_t{0}, std::size_t{1}}) {
+      const std::vector<std::string>& table = stores.tables[step];
+      const std::string line = listingOf(table);
+      for (const Edit& e : edits) {
+        // Slots free at the last step are free at the first; a word edited
+        // must be there.
+        if (e.name.find("word") != std::string::npos && table[static_cast<std::size_t>(shape.deepWord)].empty()) continue;
+        SCOPED_TRACE(shape.name + ", step " + std::to_string(step) + ": " + e.name);
+        std::string edited = stores.transcript;
+        edited.replace(stores.listingAt[step], line.size(), e.edit(line, shape, table));
+        EXPECT_EQ(messageFor(edited),
+                  listingMessage(6 + 5 * step, table, std::string_view(edited).substr(stores.listingAt[step])));
+      }
+    }
+  }
+}
+
+TEST(TranscriptReaderTest, SessionsOfDenseAndSparseListingsReadAndACutListingIsNoError) {
+  for (const Shape& shape : shapes()) {
+    SCOPED_TRACE(shape.name);
+    const Stores& stores = shape.stores;
+    const Session whole = read(stores.transcript);
+    EXPECT_EQ(whole.ending, Ending::inputEnded);
+    EXPECT_EQ(whole.steps.size(), stores.tables.size());
+    // Cut in the last listing: in a run of free slots, in a word, before its line break.
+    const std::vector<std::string>& table = stores.tables.back();
+    const std::size_t at = stores.listingAt.back();
+    for (const std::size_t length : {separatorAt(table, shape.freeSlot) + 1, wordAt(table, shape.deepWord) + 1,
+                                     listingOf(table).size() - 1}) {
+      const Session cut = read(stores.transcript.substr(0, at + length));
+      EXPECT_EQ(cut.ending, Ending::cut);
+      EXPECT_EQ(cut.steps.size(), stores.tables.size() - 1);
+    }
   }
 }
 

@@ -193,7 +193,29 @@ def check_broken(check):
     listing = b", , act, , , , , cat, , , \n"
     long_word = b"q" * 100000
     long_base = transcript_of(b"10\n" + long_word + b" " + long_word + b"r " + long_word + b"\n")
+    # A listing of many words, and one of long runs of free slots: each
+    # edited deep in its last listing line.
+    dense = transcript_of(b"211\n" + b" ".join(b"w%d" % i for i in range(120)) + b"\n")
+    sparse = transcript_of(b"100003\ncat dog\n")
+
+    def last_listing(data):
+        end = data.rindex(m.LOAD_FACTOR)
+        return data.rindex(b"\n", 0, end - 1) + 1, end
+
+    dense_start, dense_end = last_listing(dense)
+    sparse_start, sparse_end = last_listing(sparse)
+    deep_word = dense.rindex(b"w", dense_start, dense_end)  # the last word's first byte
+    deep_free = sparse.index(b", , , , ", sparse_start + 150000) + 2
+    dense_line, sparse_line = line_of(dense, b"", dense_start), line_of(sparse, b"", sparse_start)
     cases = [
+        ("a bad byte deep in a long run of free slots", sparse[:deep_free] + b";" + sparse[deep_free + 1:], sparse_line),
+        ("a word edited deep in a dense listing", dense[:deep_word + 1] + b"x" + dense[deep_word + 2:], dense_line),
+        ("a separator missing in a dense listing",
+         dense[:deep_word - 2] + dense[deep_word:], dense_line),
+        ("a separator more in a dense listing", dense[:deep_word] + m.SEPARATOR + dense[deep_word:], dense_line),
+        ("a separator more at the end of a listing",
+         sparse[:sparse_end - 1] + m.SEPARATOR + sparse[sparse_end - 1:], sparse_line),
+        ("a dense listing ended early", dense[:deep_word] + b"\n" + dense[dense_end:], dense_line),
         ("not a transcript", b"hello\n", 1),
         # Every transcript starts with the banner: nothing at all is no
         # session, and most likely the program before in a pipeline failed.

@@ -74,6 +74,25 @@ std::size_t TranscriptInput::match(std::string_view expected) {
   return done;
 }
 
+std::size_t TranscriptInput::matchAcrossBlocks(std::string_view expected) {
+  std::size_t done = 0;
+  while (done < expected.size()) {
+    if (pos_ == end_ && !refill()) throw TranscriptCut{};
+    const std::size_t n = std::min(expected.size() - done, end_ - pos_);
+    const char* here = buffer_.data() + pos_;
+    const char* want = expected.data() + done;
+    std::size_t same = n;
+    if (std::memcmp(here, want, n) != 0) {
+      same = static_cast<std::size_t>(std::mismatch(here, here + n, want).first - here);
+    }
+    // What agreed is expected's own bytes: no line break to count.
+    pos_ += same;
+    done += same;
+    if (same < n) break;
+  }
+  return done;
+}
+
 void TranscriptInput::expect(std::string_view expected) {
   const std::size_t same = match(expected);
   if (same < expected.size()) fail(quoteExpected(expected.substr(same)));

@@ -56,13 +56,15 @@ class TranscriptInput {
   std::size_t match(std::string_view expected);
 
   // match() for bytes with no line break in them, quick when they are all
-  // in the block already: a listing is made of many such pieces.
+  // in the block already: a listing is made of many such pieces, or of one
+  // long one, whose bytes need no look for line breaks.
+  // REQUIRES: expected holds no line break.
   std::size_t matchInLine(std::string_view expected) {
     if (end_ - pos_ >= expected.size() && sameBytes(buffer_.data() + pos_, expected.data(), expected.size())) {
       pos_ += expected.size();
       return expected.size();
     }
-    return match(expected);
+    return matchAcrossBlocks(expected);
   }
 
   // Consumes expected, or throws TranscriptError quoting both sides.
@@ -101,6 +103,8 @@ class TranscriptInput {
   // the call itself would cost more than the comparison.
   static bool sameBytes(const char* a, const char* b, std::size_t n);
 
+  // matchInLine() block by block.
+  std::size_t matchAcrossBlocks(std::string_view expected);
   std::string quoteFound();
   void countLines(const char* bytes, std::size_t n);
   // Reads more input behind what is unread; false at the end. Throws

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <memory>
-#include <set>
+#include <numeric>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -40,24 +40,33 @@ class Table {
     return found == sparse_.end() ? kEmpty : found->second;
   }
 
+  // Stores word in slot; returns the slot's place among the taken slots, or
+  // -1 when it held the word already. The sorted vector grows by a move of
+  // at most all taken slots, less than the listing line the store is
+  // followed by, and walks at the speed of memory where a tree would chase
+  // a pointer a slot.
   // REQUIRES: slot is empty or already holds word.
-  void store(std::int32_t slot, std::int32_t word) {
-    if (at(slot) != kEmpty) return;
+  std::ptrdiff_t store(std::int32_t slot, std::int32_t word) {
+    if (at(slot) != kEmpty) return -1;
     if (!dense_.empty()) {
       dense_[static_cast<std::size_t>(slot)] = word;
     } else {
       sparse_.emplace(slot, word);
     }
-    taken_.insert(slot);
+    const auto place = std::lower_bound(taken_.begin(), taken_.end(), slot);
+    const std::ptrdiff_t index = place - taken_.begin();
+    taken_.insert(place, slot);
+    return index;
   }
 
-  const std::set<std::int32_t>& taken() const { return taken_; }
+  // The taken slots in increasing order.
+  const std::vector<std::int32_t>& taken() const { return taken_; }
 
  private:
   std::int32_t M_;
   std::vector<std::int32_t> dense_;
   std::unordered_map<std::int32_t, std::int32_t> sparse_;
-  std::set<std::int32_t> taken_;
+  std::vector<std::int32_t> taken_;
 };
 
 // The transcript breaks the rules at a line already passed.
@@ -65,8 +74,25 @@ class Table {
   throw TranscriptError(line, expected, found);
 }
 
-// Tables up to this size have their listing walked slot by slot.
-constexpr std::int32_t kWalkEverySlot = 1 << 16;
+// A listing is kept whole, to be compared in one piece, while its pieces (a
+// word and its separator, or a run of free slots) average at most this many
+// bytes: shorter pieces cost more to compare one by one than the bytes
+// themselves. So the listing costs at most this many bytes a taken slot: a
+// session of a few long words never has theirs copied.
+constexpr std::size_t kKeptBytesPerPiece = 64;
+// ... and while it is no longer than this.
+constexpr std::size_t kKeptListingLimit = std::size_t{64} << 20;
+
+// A run of free slots' separators, for comparing long runs in pieces.
+constexpr std::int32_t kSeparatorRunSlots = 4096;
+std::string_view separatorRun() {
+  static const std::string run = [] {
+    std::string slots;
+    for (std::int32_t i = 0; i < kSeparatorRunSlots; ++i) slots += texts::kSeparator;
+    return slots;
+  }();
+  return run;
+}
 
 std::string decimal(std::int64_t n) { return std::to_string(n); }
 
@@ -257,7 +283,8 @@ class Reader {
       in_.expect(text);
       expectLine(texts::kAtLocation, slot);
     }
-    table_->store(slot, word);
+    const std::ptrdiff_t place = table_->store(slot, word);
+    if (place >= 0) keepListing(slot, place, text);
     listing();
     bucketsUsed_ += 1.0f;
     loadFactorLine();
@@ -313,45 +340,101 @@ class Reader {
     in_.expect(line_);
   }
 
-  // The listing line, compared with the table slot by slot without being built.
-  void listing() {
-    static const std::string emptySlots = [] {
-      std::string run;
-      for (int i = 0; i < 4096; ++i) run += texts::kSeparator;
-      return run;
-    }();
+  // Keeps the listing whole after a store into a free slot, the place-th
+  // taken one, while it is worth keeping (see kKeptBytesPerPiece), and lets
+  // it go for good once it is too long.
+  void keepListing(std::int32_t slot, std::ptrdiff_t place, const std::string& text) {
     const Table& table = *table_;
-    std::int32_t slot = 0;  // the first slot not yet matched
-    auto empties = [&](std::int32_t until) {
-      while (slot < until) {
-        const std::int32_t n = std::min<std::int32_t>(until - slot, 4096);
-        const std::size_t bytes = 2 * static_cast<std::size_t>(n);
-        const std::size_t same = in_.matchInLine(std::string_view(emptySlots).substr(0, bytes));
-        if (same < bytes) listingFailure(slot + static_cast<std::int32_t>(same / 2), same % 2);
-        slot += n;
-      }
-    };
-    auto taken = [&](std::int32_t at, std::int32_t word) {
-      empties(at);
-      const std::string& text = session_.words[static_cast<std::size_t>(word)];
-      const std::size_t same = in_.matchInLine(text);
-      if (same < text.size()) listingFailure(at, same);
-      const std::size_t separator = in_.matchInLine(texts::kSeparator);
-      if (separator < texts::kSeparator.size()) listingFailure(at, text.size() + separator);
-      slot = at + 1;
-    };
-    // A small table is walked slot by slot; in a large one only the taken
-    // slots are visited, and the runs of free slots between them compared whole.
-    if (table.size() <= kWalkEverySlot) {
-      for (std::int32_t at = 0; at < table.size(); ++at) {
-        const std::int32_t word = table.at(at);
-        if (word != Table::kEmpty) taken(at, word);
-      }
-    } else {
-      for (const std::int32_t at : table.taken()) taken(at, table.at(at));
+    wordBytes_ += text.size();
+    // 64 bits: on a 32-bit system a listing passes 4 GiB.
+    const std::uint64_t bytes = 2 * static_cast<std::uint64_t>(table.size()) + wordBytes_;
+    if (bytes > kKeptListingLimit) {
+      kept_ = std::string();
+      keptLengths_ = std::vector<std::uint32_t>();
+      keeping_ = false;
+      return;
     }
-    empties(table.size());
+    if (keeping_) {
+      // The free slot's separator was there already: its word goes in front.
+      const auto before = keptLengths_.begin() + place;
+      const std::size_t at = 2 * static_cast<std::size_t>(slot) +
+                             std::accumulate(keptLengths_.begin(), before, std::size_t{0});
+      keptLengths_.insert(before, static_cast<std::uint32_t>(text.size()));
+      kept_.insert(at, text);
+      return;
+    }
+    if (bytes > kKeptBytesPerPiece * table.taken().size()) return;
+    kept_.reserve(static_cast<std::size_t>(bytes + bytes / 4));
+    keptLengths_.reserve(table.taken().size());
+    std::int32_t next = 0;  // the first slot not yet in kept_
+    for (const std::int32_t at : table.taken()) {
+      appendSeparators(kept_, at - next);
+      const std::string& word = session_.words[static_cast<std::size_t>(table.at(at))];
+      kept_ += word;
+      kept_ += texts::kSeparator;
+      keptLengths_.push_back(static_cast<std::uint32_t>(word.size()));
+      next = at + 1;
+    }
+    appendSeparators(kept_, table.size() - next);
+    keeping_ = true;
+  }
+
+  static void appendSeparators(std::string& to, std::int32_t n) {
+    for (; n > 0; n -= kSeparatorRunSlots) {
+      to.append(separatorRun().substr(0, 2 * static_cast<std::size_t>(std::min(n, kSeparatorRunSlots))));
+    }
+  }
+
+  // The listing line, compared with the table: in one piece when it is
+  // kept, else run by run without being built.
+  void listing() {
+    const Table& table = *table_;
+    if (keeping_) {
+      const std::size_t same = in_.matchInLine(kept_);
+      if (same < kept_.size()) listingFailureAt(same);
+    } else {
+      std::int32_t slot = 0;  // the first slot not yet matched
+      auto empties = [&](std::int32_t until) {
+        while (slot < until) {
+          const std::int32_t n = std::min(until - slot, kSeparatorRunSlots);
+          const std::size_t bytes = 2 * static_cast<std::size_t>(n);
+          const std::size_t same = in_.matchInLine(separatorRun().substr(0, bytes));
+          if (same < bytes) listingFailure(slot + static_cast<std::int32_t>(same / 2), same % 2);
+          slot += n;
+        }
+      };
+      // Only the taken slots are visited, and the runs of free slots between
+      // them compared whole.
+      for (const std::int32_t at : table.taken()) {
+        empties(at);
+        const std::string& text = session_.words[static_cast<std::size_t>(table.at(at))];
+        const std::size_t same = in_.matchInLine(text);
+        if (same < text.size()) listingFailure(at, same);
+        const std::size_t separator = in_.matchInLine(texts::kSeparator);
+        if (separator < texts::kSeparator.size()) listingFailure(at, text.size() + separator);
+        slot = at + 1;
+      }
+      empties(table.size());
+    }
     if (in_.match("\n") == 0) listingFailure(table.size(), 0);
+  }
+
+  // listingFailure() for the byte `offset` of the kept listing: in the slot
+  // whose word and separator, or separator alone, hold it.
+  [[noreturn]] void listingFailureAt(std::size_t offset) {
+    const Table& table = *table_;
+    std::size_t start = 0;  // where the slot `next` begins in the listing
+    std::int32_t next = 0;
+    for (const std::int32_t at : table.taken()) {
+      const std::size_t free = 2 * static_cast<std::size_t>(at - next);
+      if (offset < start + free) break;
+      start += free;
+      const std::size_t piece = session_.words[static_cast<std::size_t>(table.at(at))].size() + 2;
+      if (offset < start + piece) listingFailure(at, offset - start);
+      start += piece;
+      next = at + 1;
+    }
+    listingFailure(next + static_cast<std::int32_t>((offset - start) / 2), (offset - start) % 2);
   }
 
   [[noreturn]] void listingFailure(std::int32_t slot, std::size_t skip) {
@@ -384,6 +467,12 @@ class Reader {
   float bucketsUsed_ = 0;
   std::string word_;
   std::string line_;
+  // The listing line as the table makes it, without its line break, while
+  // keeping_; the lengths of the words in it, slot by slot.
+  std::string kept_;
+  std::vector<std::uint32_t> keptLengths_;
+  bool keeping_ = false;
+  std::uint64_t wordBytes_ = 0;  // the bytes of the words in the table
 };
 
 }  // namespace

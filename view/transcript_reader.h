@@ -1,8 +1,9 @@
 // Reads a hashprobe transcript in one pass and checks it against the rules
 // of the dialogue: every hash, probe location, listing and load factor is
 // compared, as the bytes arrive, with what the table rebuilt from the stores
-// says it must be. Listings are never kept, so memory grows with the words
-// and the steps, not with the size of the transcript.
+// says it must be. A listing is kept, to be compared in one piece, only
+// while it costs no more than a few dozen bytes a word in it, so memory
+// grows with the words and the steps, not with the size of the transcript.
 #pragma once
 
 #include <cstdint>
