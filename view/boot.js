@@ -6,7 +6,8 @@
 // data-live, "predict" to open in predict mode) is live: it starts empty
 // and is fed the new steps as the program writes them, by messages from the
 // page around it. It tells that page, at once and after each drawing, which
-// step predict mode asks about, so that the program's lines for that word
+// step predict mode asks about (and which challenge is open, for the next
+// session's page), so that the program's lines for that word
 // can wait until the learner has answered; and it moves the focus between
 // the question and that page's input line when either asks (Alt+A there,
 // Escape here). Its messages carry the body's data-run, which the page
@@ -28,10 +29,23 @@
     second, live: Boolean(live), predict: Boolean(live && live[1]), step: start >= 0 ? start : undefined,
   });
   if (live) {
+    // A teacher's link may open a challenge (body data-goal, the link's
+    // fields), and so does a new session of one that was open: a built-in
+    // challenge's link brings back its title, lesson and hint.
+    const link = document.body.dataset.goal;
+    if (link !== undefined) {
+      const { goal, error } = hashprobeGoals.parse(link);
+      const known = hashprobeGoals.CHALLENGES.find((challenge) => challenge.link === link);
+      app.dispatch({ type: 'challenge', challenge: error ? { error } : { ...known, goal, link } });
+    }
     const parent = window.parent;
     const run = document.body.dataset.run;
-    const tell = () => parent.postMessage({ type: 'asked', run, predict: app.view().predict, first: app.view().firstUntold,
-                                            steps: app.page.session.stepCount }, '*');
+    // The challenge open goes with the rest, for the next session's page.
+    const tell = () => {
+      const challenge = app.view().challenge;
+      parent.postMessage({ type: 'asked', run, predict: app.view().predict, first: app.view().firstUntold,
+                           steps: app.page.session.stepCount, challenge: challenge && challenge.goal ? challenge.link : null }, '*');
+    };
     app.onDraw(tell);
     window.addEventListener('message', (event) => {
       if (event.source !== parent || !event.data) return;

@@ -3,7 +3,7 @@
 # number formats, how sentences count and list things, shortening, the
 # replay of a session, predict mode's
 # questions and the rule of what the page may tell, the expectation of a walk's cost and what chance gives a
-# session, the walk order, the fold and the costs; then the element helpers and the page itself (page.js:
+# session, the walk order, the goals of challenges, the fold and the costs; then the element helpers and the page itself (page.js:
 # createPage, its one state and the view every region draws); then the
 # regions, each drawing its own part of the page (the charts last of those
 # that open with the page: measuring their labels' font makes the browser
@@ -21,6 +21,7 @@ set(page_scripts ${CMAKE_CURRENT_LIST_DIR}/escapes.js
                  ${CMAKE_CURRENT_LIST_DIR}/expectation.js
                  ${CMAKE_CURRENT_LIST_DIR}/chance.js
                  ${CMAKE_CURRENT_LIST_DIR}/walk_order.js
+                 ${CMAKE_CURRENT_LIST_DIR}/goals.js
                  ${CMAKE_CURRENT_LIST_DIR}/folding.js
                  ${CMAKE_CURRENT_LIST_DIR}/cost.js
                  ${CMAKE_CURRENT_LIST_DIR}/dom.js
@@ -29,6 +30,7 @@ set(page_scripts ${CMAKE_CURRENT_LIST_DIR}/escapes.js
                  ${CMAKE_CURRENT_LIST_DIR}/controls.js
                  ${CMAKE_CURRENT_LIST_DIR}/step.js
                  ${CMAKE_CURRENT_LIST_DIR}/predict.js
+                 ${CMAKE_CURRENT_LIST_DIR}/challenges.js
                  ${CMAKE_CURRENT_LIST_DIR}/table.js
                  ${CMAKE_CURRENT_LIST_DIR}/second.js
                  ${CMAKE_CURRENT_LIST_DIR}/walk.js

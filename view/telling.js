@@ -21,7 +21,8 @@
 //    and its walk is lit no further than the answers have reached
 //    (positionsShown); its lines, outcome and path are not told.
 // 4. What tells every step's outcome (the summary, the ending, the figures,
-//    the charts, the costs) is told only when every step is (sessionTold).
+//    the charts, the costs) is told only when every step is (sessionTold);
+//    a challenge's goal is checked on the steps told alone (toldSteps).
 // 5. The handout prints as told only the steps before the first untold one;
 //    from there on it is a worksheet (handoutTold).
 // 6. A step untold in predict mode that is then shown, by switching predict
@@ -62,6 +63,7 @@ const hashprobeTelling = (function (questions) {
       playArrivals: true,    // a live page plays each new word's walk
       reducedMotion: false,  // the learner's system asks for less motion (8)
       printing: false,       // the page is being printed: every walk whole
+      challenge: null,       // the challenge open, { goal, title, lesson, hint }, or { error } of a link not understood
       ...options,
     };
   }
@@ -130,6 +132,9 @@ const hashprobeTelling = (function (questions) {
       // Play goes through each walk slot by slot, or by whole steps.
       playsSlots: state.playBy === 'slot' && motion,
       sessionTold: untold > session.stepCount,
+      // How many of the session's steps are told: a goal is checked on them alone.
+      toldSteps: Math.min(session.stepCount, untold - 1),
+      challenge: state.challenge,
       handoutTold: untold - 1,
       predict, askedFrom: state.askedFrom, answered: state.answered, lastAnswer: state.lastAnswer,
       follow: state.follow, playing: state.playing, picked: state.picked, handout: state.handout,
@@ -153,7 +158,7 @@ const hashprobeTelling = (function (questions) {
     // its end. The rest keep where the walk stands.
     if (action.type !== 'probe' || !action.auto) next.walking = false;
     if (!['probe', 'play', 'arrive', 'pick', 'handout', 'layout', 'whole word', 'printing', 'motion', 'play by',
-          'play arrivals'].includes(action.type)) {
+          'play arrivals', 'challenge'].includes(action.type)) {
       next.position = null;
     }
     switch (action.type) {
@@ -220,8 +225,12 @@ const hashprobeTelling = (function (questions) {
         return next;
       case 'play by': next.playBy = action.by === 'step' ? 'step' : 'slot'; return next;
       case 'play arrivals': next.playArrivals = Boolean(action.on); return next;
-      case 'motion': next.reducedMotion = Boolean(action.reduced); return next;
+      case 'motion':
+        if (Boolean(action.reduced) === state.reducedMotion) return state;
+        next.reducedMotion = Boolean(action.reduced);
+        return next;
       case 'printing': next.printing = Boolean(action.on); return next;
+      case 'challenge': next.challenge = action.challenge || null; return next;
       case 'predict': {
         if (action.on === state.predict || (action.on && !canPredict(context))) return state;
         if (action.on) {
