@@ -182,8 +182,7 @@ hashprobeView.region('charts', (page) => {
   }
 
   // The labels' font changes with the width of the window: the drawings follow.
-  let narrow = false;
-  doc.defaultView.matchMedia('(max-width: 36rem)').addEventListener('change', () => { narrow = !narrow; page.dispatch({ type: 'layout' }); });
+  doc.defaultView.matchMedia('(max-width: 36rem)').addEventListener('change', () => page.dispatch({ type: 'layout' }));
   let drawnSteps = -1;   // the steps the lines were drawn for; -1 none
   return {
     draw(view, before) {

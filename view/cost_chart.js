@@ -7,12 +7,12 @@
 // running mean and expectation are drawn over the first's, on an axis of
 // stores that runs to the longer one's end, and its verdict follows.
 // What tells every step's walk waits, in predict mode, for every answer.
-(function (viewRules, dom, walkOrder, costRules, format) {
+(function (pageModule, dom, walkOrder, costRules, format) {
   const { number } = format;
   const CHART = { left: 90, right: 985, top: 25, bottom: 220, labels: 252 };
   const DOTS = 400;  // up to this many points a store is a dot; past it, a line
 
-  viewRules.region('cost', (page) => {
+  pageModule.region('cost', (page) => {
     const section = page.$('cost-section');
     if (!section) return null;
     const doc = page.doc;

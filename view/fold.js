@@ -4,12 +4,12 @@
 // page of two sessions it shows the first table's word. While predict mode
 // asks for the step, the home slot is the learner's to work out: the sum is
 // shown, not what it gives.
-(function (viewRules, dom, folding, format) {
+(function (pageModule, dom, folding, format) {
   const { element } = dom;
   const { number, plural } = format;
   const { hex32, hex8 } = folding;
 
-  viewRules.region('fold', (page) => {
+  pageModule.region('fold', (page) => {
     const section = page.$('fold-section');
     if (!section) return null;
     const doc = page.doc;
@@ -73,7 +73,7 @@
         section.hidden = false;
         watchWidth();
         const i = view.i;
-        if (!viewRules.differs(view, before, 'i', 'asked', 'M')) return;
+        if (!pageModule.differs(view, before, 'i', 'asked', 'M')) return;
         if (i < 1) {
           rowsOf = -1;
           rowsBox.textContent = '';

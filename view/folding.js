@@ -51,6 +51,9 @@ const hashprobeFolding = (function () {
   // over one costs it once.
   const kept = [];
   const KEPT = 8;
+  // The 32-bit sum of a session's word, by its index: what its home slot is taken mod M of.
+  const sumOf = (session, index) => foldOf(session.words[index]).sum;
+
   function foldOf(text) {
     for (const fold of kept) if (fold.text === text) return fold.result;
     let length = 0;
@@ -92,6 +95,6 @@ const hashprobeFolding = (function () {
   const signedText = (value) => (value < 0 ? '\u2212' + String(-value) : String(value));
 
   return Object.freeze({ CONTINUED, LONE, FOLD_ALL, FOLD_HEAD, FOLD_TAIL, forEachByte, signedOf, shiftOf, addedOf,
-                         hex32, hex8, foldOf, homeOf, characterOf, signedText });
+                         hex32, hex8, foldOf, sumOf, homeOf, characterOf, signedText });
 })();
 if (typeof module === 'object' && module.exports) module.exports = hashprobeFolding;

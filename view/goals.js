@@ -185,7 +185,7 @@ const hashprobeGoals = (function (format, walkOrder) {
   function record(goal, session, told, result, title) {
     const n = Math.max(0, Math.min(told, session.stepCount));
     const words = [];
-    for (let i = 1; i <= n; ++i) words.push(session.shownWord(session.wordOf(i)).replace(/[\u2068\u2069]/g, ''));
+    for (let i = 1; i <= n; ++i) words.push(session.plainWord(session.wordOf(i)));
     const lines = ['hashprobe challenge' + (title ? ': ' + title : ''), 'Goal: ' + describe(goal)];
     lines.push('Table size: ' + (session.M > 0 ? 'M = ' + number(session.M) : 'none yet'));
     lines.push('Words (' + number(n) + '): ' + (words.length ? words.join(' ') : 'none yet'));

@@ -13,7 +13,6 @@ hashprobeView.region('predict', (page) => {
   const Q = hashprobeQuestions;
   const dom = hashprobeDom;
   const { number } = hashprobeFormat;
-  const foldSum = (index) => hashprobeFolding.foldOf(session.words[index]).sum;
   const say = (text) => { $('practice-said').textContent = text; };
   let focusAnswer = false;  // the answer field takes the focus at the next drawing
 
@@ -140,7 +139,7 @@ hashprobeView.region('predict', (page) => {
       }
       const answers = Q.stateOf(state.answers, session, i);
       const word = session.wordOf(i);
-      dom.appendPieces(fold, session, 'The word ', word, ' folds to ' + number(foldSum(word)) +
+      dom.appendPieces(fold, session, 'The word ', word, ' folds to ' + number(hashprobeFolding.sumOf(session, word)) +
           '; M = ' + number(session.M) + '; a probe moves ' + page.data.probeStep + ' slots on from the home slot.');
       const done = Q.isDone(answers);
       answers.given.forEach((given, k) => {

@@ -145,12 +145,11 @@ const hashprobeQuestions = (function (format) {
   // shown, not asked) and the steps shown before they were answered.
   function record(answers, session, told = session.stepCount, practice = {}) {
     const askedFrom = practice.askedFrom || 1, shownEarly = practice.shownEarly || new Set();
-    const plainWord = (index) => session.shownWord(index).replace(/[\u2068\u2069]/g, '');
     const lines = ['hashprobe predict mode: a record'];
     const read = [];
     let chars = 0;
     for (let i = 1; i <= told && chars <= RECORD_CHARS; ++i) {
-      read.push(plainWord(session.wordOf(i)));
+      read.push(session.plainWord(session.wordOf(i)));
       chars += read[read.length - 1].length + 1;
     }
     if (told <= RECORD_WORDS && chars <= RECORD_CHARS) {
@@ -177,7 +176,7 @@ const hashprobeQuestions = (function (format) {
     for (const i of steps) {
       const state = answers.get(i);
       if (!state.given.length) continue;
-      lines.push('Step ' + i + ', ' + plainWord(session.wordOf(i)) + (shownEarly.has(i) ? ' (shown before it was answered):' : ':'));
+      lines.push('Step ' + i + ', ' + session.plainWord(session.wordOf(i)) + (shownEarly.has(i) ? ' (shown before it was answered):' : ':'));
       state.given.forEach((given, k) => {
         const question = state.questions[k];
         if (question.kind === 'skipped') { if (isDone(state)) lines.push('  ' + question.label + ': not asked'); return; }

@@ -214,6 +214,8 @@ const hashprobeReplay = (function (format, escapes, shortening) {
     const views = [];  // word index -> its view, made when first shown
     const viewOf = (index) => views[index] || (views[index] = shortening.wordView(session.words[index]));
     const shownWord = (index) => shownView(viewOf(index));
+    // The same, without the isolates: for text that is only read, as a record or a spoken sentence.
+    const plainWord = (index) => shownWord(index).replace(/[\u2068\u2069]/g, '');
 
     // The session's figures, [name, value] pairs. The mean walk is of the
     // stores: an aborted word's walk, cut off by the limit, is no walk to a
@@ -369,7 +371,7 @@ const hashprobeReplay = (function (format, escapes, shortening) {
     if (data.steps || data.words || data.M) add(data);
     return Object.assign(session, {
       add, wordOf, homeOf, probesOf, isAbort, probeLocation, slotOf, walkOf, rolesOf, wordAt, takenBetween,
-      viewOf, shownWord, figures, sentenceOf, transcriptOf, listingOf,
+      viewOf, shownWord, plainWord, figures, sentenceOf, transcriptOf, listingOf,
       // Calls listener(before, after) after each add(), with the step counts.
       onAdd(listener) { listeners.push(listener); },
     });

@@ -10,8 +10,6 @@ hashprobeView.region('step', (page) => {
   const dom = hashprobeDom;
   // The slots of a walk listed on paper, its last among them: fewer when two tables share the page.
   const PRINTED = second ? 20 : 30;
-  const foldSum = (index) => hashprobeFolding.foldOf(session.words[index]).sum;
-  const plainWord = (index) => session.shownWord(index).replace(/[\u2068\u2069]/g, '');
 
   function outcome(i, box) {
     const home = session.homeOf(i), probes = session.probesOf(i), held = session.heldAtHome[i];
@@ -78,7 +76,8 @@ hashprobeView.region('step', (page) => {
   function sentence(view) {
     const { at, i } = view;
     if (view.asked) {
-      return 'Step ' + i + ': ' + plainWord(session.wordOf(i)) + ', fold ' + foldSum(session.wordOf(i)) + '. ' + view.question.text;
+      return 'Step ' + i + ': ' + session.plainWord(session.wordOf(i)) + ', fold ' + hashprobeFolding.sumOf(session, session.wordOf(i)) +
+        '. ' + view.question.text;
     }
     let said = at > session.stepCount && second
       ? 'Step ' + number(at) + ': the first table ended at step ' + number(session.stepCount) + ', shown as it ended.'

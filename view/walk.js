@@ -6,13 +6,13 @@
 // sentences. Each slot's cell is made once and changed in place, so a step
 // costs the cells it changes. On a page of two sessions it shows the first
 // table's.
-(function (viewRules, dom, walkOrder, format) {
+(function (pageModule, dom, walkOrder, format) {
   const { element } = dom;
   const { plural } = format;
   const ROLES = ['home', 'probe', 'stored', 'abort', 'abort-last'];
   const KEPT_CELLS = 4096;  // a large table's cells kept for later steps
 
-  viewRules.region('walk', (page) => {
+  pageModule.region('walk', (page) => {
     const section = page.$('walk-section');
     if (!section) return null;
     const doc = page.doc;
