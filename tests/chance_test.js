@@ -13,32 +13,16 @@ const view = path.resolve(process.argv[2]);
 const chance = require(path.join(view, 'chance.js'));
 const replay = require(path.join(view, 'replay.js'));
 const walkOrder = require(path.join(view, 'walk_order.js'));
+const { checker, seeded } = require('./node_kit.js');
 const costRules = require(path.join(view, 'cost.js'));
 
-let failures = 0, checks = 0;
-function expect(what, got, want) {
-  ++checks;
-  if (JSON.stringify(got) === JSON.stringify(want)) return;
-  ++failures;
-  console.log('FAIL ' + what + ':\n  got  ' + JSON.stringify(got) + '\n  want ' + JSON.stringify(want));
-}
-function expectNear(what, got, want, tolerance) {
-  ++checks;
-  if (Math.abs(got - want) <= tolerance) return;
-  ++failures;
-  console.log('FAIL ' + what + ': got ' + got + ', want ' + want + ' within ' + tolerance);
-}
-function expectSaid(what, text, phrases) {
-  expect(what + ' (' + text + ')', phrases.filter((p) => !text.includes(p)), []);
-}
+const check = checker();
+const { expect, expectNear, expectSaid } = check;
 
 const { STEP, LIMIT, play, dataOf } = require('./played_sessions.js');
 const LOOKS = LIMIT - 1;
 // A deterministic stream of numbers in [0, 1), so that failures repeat.
-function random(seed) {
-  let s = seed >>> 0;
-  return () => { s = (Math.imul(s, 1664525) + 1013904223) >>> 0; return s / 2 ** 32; };
-}
+const random = seeded;
 
 const sessionOf = (M, words) => replay.create(dataOf(M, words));
 const costOf = (session) => costRules.costOf(session, walkOrder.of(session));
@@ -236,5 +220,4 @@ for (const [name, M, homes, side, phrases] of sentences) {
   if (side === 0) expect(name + ': no cause named', verdict.verdict.includes('Most of the difference'), false);
 }
 
-console.log(failures ? failures + ' of ' + checks + ' checks failed' : 'All ' + checks + ' checks passed');
-process.exit(failures ? 1 : 0);
+check.done();

@@ -37,15 +37,9 @@ const cases = [
   ['\u{e0001}', '\\u{E0001}', []],
 ];
 
-let failures = 0;
+const check = require('./node_kit.js').checker();
 for (const [text, want, bytes] of cases) {
-  const got = shown(text);
-  const gotBytes = [...text].map(byteOf).filter((b) => b >= 0);
-  if (got !== want || JSON.stringify(gotBytes) !== JSON.stringify(bytes)) {
-    ++failures;
-    console.log('FAIL ' + JSON.stringify(text) + ': shown ' + JSON.stringify(got) + ', want ' + JSON.stringify(want) +
-                '; bytes ' + JSON.stringify(gotBytes) + ', want ' + JSON.stringify(bytes));
-  }
+  check.expect(JSON.stringify(text) + ': shown, and the bytes its escapes stand for',
+               [shown(text), [...text].map(byteOf).filter((b) => b >= 0)], [want, bytes]);
 }
-console.log((cases.length - failures) + ' passed, ' + failures + ' failed');
-process.exit(failures ? 1 : 0);
+check.done();

@@ -7,15 +7,9 @@
 'use strict';
 const { chainCosts, largeTable } = require(require('path').resolve(process.argv[2]));
 
-let failures = 0, checks = 0;
-function expectNear(what, got, want, tolerance) {
-  ++checks;
-  const off = Math.abs(got - want) / Math.max(1e-300, Math.abs(want));
-  if (!(off <= tolerance)) {
-    ++failures;
-    console.log('FAIL ' + what + ': got ' + got + ', want ' + want + ' (off by ' + (100 * off).toFixed(3) + '%)');
-  }
-}
+const { checker, seeded } = require('./node_kit.js');
+const check = checker();
+const expectNear = (what, got, want, tolerance) => check.expectNear(what, got, want, tolerance, { relative: true });
 
 // Words with the given homes go into a ring of L slots by linear probing,
 // with no limit. Gives each word's D (taken slots it crossed) and the table.
@@ -74,13 +68,7 @@ function everySequence(L, n, K) {
 }
 
 // A fixed seed: the same homes every run.
-let seed = 0x9e3779b9;
-function random() {
-  seed ^= seed << 13; seed >>>= 0;
-  seed ^= seed >>> 17;
-  seed ^= seed << 5; seed >>>= 0;
-  return seed / 4294967296;
-}
+const random = seeded(0x9e3779b9);
 function simulated(L, n, K, rounds) {
   let insertion = 0, found = 0;
   for (let r = 0; r < rounds; ++r) {
@@ -134,5 +122,4 @@ for (const [L, n, K, rounds] of simulations) {
   expectNear('2147483647 slots, 300000 words: a word found', got.found, largeTable(alpha, false), 1e-6);
 }
 
-console.log(checks - failures + ' of ' + checks + ' checks passed');
-process.exit(failures ? 1 : 0);
+check.done();

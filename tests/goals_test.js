@@ -5,7 +5,7 @@
 'use strict';
 
 const path = require('path');
-const { isDeepStrictEqual, inspect } = require('util');
+const { checker } = require('./node_kit.js');
 const view = process.argv[2] || path.join(__dirname, '..', 'view');
 global.hashprobeFormat = require(path.join(view, 'format.js'));
 global.hashprobeSentences = require(path.join(view, 'sentences.js'));
@@ -13,13 +13,8 @@ const replay = require(path.join(view, 'replay.js'));
 const goals = require(path.join(view, 'goals.js'));
 const { dataOf } = require('./played_sessions.js');
 
-let checks = 0, failures = 0;
-function expect(what, got, want) {
-  ++checks;
-  if (isDeepStrictEqual(got, want)) return;
-  ++failures;
-  console.log('FAIL ' + what + '\n  got:  ' + inspect(got, { depth: 5 }) + '\n  want: ' + inspect(want, { depth: 5 }));
-}
+const check = checker();
+const { expect } = check;
 
 const goalOf = (fields) => {
   const { goal, error } = goals.parse(fields);
@@ -104,5 +99,4 @@ expect('at least six challenges', goals.CHALLENGES.length >= 6, true);
          'Table size: M = 10\nWords (3): w0 w1 w2\nResult: Met at step 3: it took 3 words.\n');
 }
 
-console.log(checks - failures + ' of ' + checks + ' checks passed');
-process.exit(failures ? 1 : 0);
+check.done();

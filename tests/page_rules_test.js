@@ -26,24 +26,11 @@ const replay = load('replay.js');
 const questions = load('questions.js');
 const shortening = load('shortening.js');
 
-let failures = 0, checks = 0;
-const same = (a, b) => JSON.stringify(a) === JSON.stringify(b);
-function expect(what, got, want) {
-  ++checks;
-  if (!same(got, want)) {
-    ++failures;
-    const shown = (v) => { const t = JSON.stringify(v); return t && t.length > 400 ? t.slice(0, 400) + '...' : t; };
-    console.log('FAIL ' + what + ':\n  got  ' + shown(got) + '\n  want ' + shown(want));
-  }
-}
+const { checker, seeded } = require('./node_kit.js');
+const check = checker();
+const { expect } = check;
 // A fixed seed: the same cuts and words every run.
-let seed = 0x2545f491;
-function random() {
-  seed ^= seed << 13; seed >>>= 0;
-  seed ^= seed >>> 17;
-  seed ^= seed << 5; seed >>>= 0;
-  return seed / 4294967296;
-}
+const random = seeded(0x2545f491);
 
 // ---- Number formats ---------------------------------------------------------
 
@@ -91,9 +78,8 @@ const PERCENT_CASES = [
 ];
 for (const [n, all, want] of PERCENT_CASES) expect('percent(' + n + ', ' + all + ')', format.percent(n, all), want);
 for (let all = 1; all < 3e9; all = all * 7 + 3) {
-  ++checks;
   const text = format.percent(1, all);
-  if (!(parseFloat(text) > 0)) { ++failures; console.log('FAIL percent(1, ' + all + ') is ' + text); }
+  expect('percent(1, ' + all + ') is ' + text + ', more than 0', parseFloat(text) > 0, true);
 }
 // A load is 1 only when full and 0 only when empty, else two decimals or as
 // many as it takes.
@@ -673,5 +659,4 @@ sessions.forEach((s, k) => {
   }
 }
 
-console.log(checks - failures + ' of ' + checks + ' checks passed');
-process.exit(failures ? 1 : 0);
+check.done();

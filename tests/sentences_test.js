@@ -11,7 +11,7 @@
 //   node sentences_test.js PATH/TO/view
 'use strict';
 const path = require('path');
-const { isDeepStrictEqual, inspect } = require('util');
+const { checker } = require('./node_kit.js');
 const view = path.resolve(process.argv[2]);
 const sentences = require(path.join(view, 'sentences.js'));
 const replay = require(path.join(view, 'replay.js'));
@@ -19,13 +19,8 @@ const walkOrder = require(path.join(view, 'walk_order.js'));
 const costRules = require(path.join(view, 'cost.js'));
 const { dataOf } = require('./played_sessions.js');
 
-let failures = 0, checks = 0;
-function expect(what, got, want) {
-  ++checks;
-  if (isDeepStrictEqual(got, want)) return;
-  ++failures;
-  console.log('FAIL ' + what + ':\n  got  ' + inspect(got, { breakLength: 200 }) + '\n  want ' + inspect(want, { breakLength: 200 }));
-}
+const check = checker();
+const { expect } = check;
 // Sessions of words given as [word index, home slot], played by the program's rule.
 const sessionOf = (M, words) => replay.create(dataOf(M, words));
 const said = (order, i) => order.describe(i, true).map((s) => s.text);
@@ -254,5 +249,4 @@ for (const [name, M, words, i, phrases] of [
   expect('a store\u2019s cost, ' + name + ': never "of the 1 slot"', /of the 1 slot\b|1 slots/.test(text), false);
 }
 
-console.log(failures ? failures + ' of ' + checks + ' checks failed' : 'All ' + checks + ' checks passed');
-process.exit(failures ? 1 : 0);
+check.done();

@@ -21,14 +21,8 @@ if (!testsDir) {
 }
 const { create } = require(path.resolve(streamPath));
 
-let checks = 0, failures = 0;
-function check(what, ok, detail) {
-  ++checks;
-  if (!ok) {
-    ++failures;
-    console.log('FAIL ' + what + (detail ? ': ' + detail : ''));
-  }
-}
+const kit = require('./node_kit.js').checker();
+const check = kit.holds;
 
 // ---- The transcripts and the C++ reader's sessions ----------------------------
 
@@ -287,8 +281,7 @@ async function main() {
     }
   }
 
-  console.log((checks - failures) + ' passed, ' + failures + ' failed');
-  process.exit(failures ? 1 : 0);
+  kit.done();
 }
 
 main().catch((error) => {

@@ -10,14 +10,9 @@
 'use strict';
 const { freeRun, wordView, utf8Length, separatorsEnd } = require(require('path').resolve(process.argv[2]));
 
-let checks = 0, failures = 0;
-function same(what, got, want) {
-  ++checks;
-  if (JSON.stringify(got) !== JSON.stringify(want)) {
-    ++failures;
-    console.log('FAIL ' + what + ': ' + JSON.stringify(got) + ', want ' + JSON.stringify(want));
-  }
-}
+const { checker } = require('./node_kit.js');
+const check = checker();
+const same = check.expect;
 
 // [free slots in a run, shown before the mark, under the mark, shown after it]
 for (const [n, before, elided, after] of [
@@ -80,5 +75,4 @@ for (let lead = 0; lead < 16; ++lead) {
 }
 same('runs ending where the plain loop ends them, of ' + tried, wrong, 0);
 
-console.log((checks - failures) + ' passed, ' + failures + ' failed');
-process.exit(failures ? 1 : 0);
+check.done();

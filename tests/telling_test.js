@@ -5,7 +5,7 @@
 'use strict';
 
 const path = require('path');
-const { isDeepStrictEqual, inspect } = require('util');
+const { checker } = require('./node_kit.js');
 const view = process.argv[2] || path.join(__dirname, '..', 'view');
 global.hashprobeFormat = require(path.join(view, 'format.js'));
 const replay = require(path.join(view, 'replay.js'));
@@ -13,13 +13,8 @@ const questions = require(path.join(view, 'questions.js'));
 const telling = require(path.join(view, 'telling.js'));
 const { dataOf } = require('./played_sessions.js');
 
-let checks = 0, failures = 0;
-function expect(what, got, want) {
-  ++checks;
-  if (isDeepStrictEqual(got, want)) return;
-  ++failures;
-  console.log('FAIL ' + what + '\n  got:  ' + inspect(got, { depth: 5 }) + '\n  want: ' + inspect(want, { depth: 5 }));
-}
+const check = checker();
+const { expect } = check;
 
 // Sessions, each word given as [word, home slot].
 const SESSIONS = {
@@ -338,5 +333,4 @@ for (const name of Object.keys(SESSIONS)) {
   expect('two sessions: the controls go to the longer one\u2019s end', telling.viewOf(context, state).lastStep, 5);
 }
 
-console.log(checks - failures + ' of ' + checks + ' checks passed');
-process.exit(failures ? 1 : 0);
+check.done();

@@ -6,31 +6,20 @@
 //   node walk_rules_test.js PATH/TO/view
 'use strict';
 const path = require('path');
-const { isDeepStrictEqual, inspect } = require('util');
+const { isDeepStrictEqual } = require('util');
+const { checker, seeded } = require('./node_kit.js');
 const view = path.resolve(process.argv[2]);
 const replay = require(path.join(view, 'replay.js'));
 const walkOrder = require(path.join(view, 'walk_order.js'));
 const folding = require(path.join(view, 'folding.js'));
 const costRules = require(path.join(view, 'cost.js'));
 
-let failures = 0, checks = 0;
-function expect(what, got, want) {
-  ++checks;
-  if (isDeepStrictEqual(got, want)) return;
-  ++failures;
-  console.log('FAIL ' + what + ':\n  got  ' + inspect(got, { depth: 6, breakLength: 200 }) +
-              '\n  want ' + inspect(want, { depth: 6, breakLength: 200 }));
-}
-function expectSaid(what, text, phrases) {
-  expect(what, phrases.filter((p) => !text.includes(p)), []);
-}
+const check = checker();
+const { expect, expectSaid } = check;
 
 const { STEP, LIMIT, dataOf } = require('./played_sessions.js');
 // A deterministic stream of numbers in [0, 1), so that failures repeat.
-function random(seed) {
-  let s = seed >>> 0;
-  return () => { s = (Math.imul(s, 1664525) + 1013904223) >>> 0; return s / 2 ** 32; };
-}
+const random = seeded;
 
 // ---- Sessions, played here by the program's rule ------------------------------
 
@@ -436,5 +425,4 @@ for (const [M, count, seed] of [[10, 14, 11], [13, 40, 12], [3000, 2600, 13], [1
          [points.length <= costRules.POINTS, points[points.length - 1].mean], [true, a.lookedSum / a.storesCount]);
 }
 
-console.log(failures ? failures + ' of ' + checks + ' checks failed' : 'All ' + checks + ' checks passed');
-process.exit(failures ? 1 : 0);
+check.done();

@@ -3,14 +3,11 @@
 // and exports its memory and the entry point _start.
 //   node wasm_module_test.mjs PATH/hashprobe.wasm
 import { readFileSync } from 'node:fs';
+import nodeKit from './node_kit.js';
 
 const module = new WebAssembly.Module(readFileSync(process.argv[2]));
-let passed = 0, failed = 0;
-function expect(name, got, want) {
-  if (JSON.stringify(got) === JSON.stringify(want)) { ++passed; return; }
-  ++failed;
-  console.log(`FAIL ${name}\n  want: ${JSON.stringify(want)}\n  got:  ${JSON.stringify(got)}`);
-}
+const check = nodeKit.checker();
+const { expect } = check;
 
 const imports = WebAssembly.Module.imports(module);
 expect('modules imported from', [...new Set(imports.map((i) => i.module))], ['wasi_snapshot_preview1']);
@@ -18,5 +15,4 @@ expect('kinds imported', [...new Set(imports.map((i) => i.kind))], ['function'])
 const exports = WebAssembly.Module.exports(module).map((e) => `${e.kind} ${e.name}`).sort();
 expect('entry point', exports.includes('function _start'), true);
 expect('memory', exports.includes('memory memory'), true);
-console.log(`${passed} passed, ${failed} failed`);
-process.exitCode = failed ? 1 : 0;
+check.done();

@@ -11,6 +11,7 @@ import { readFileSync } from 'node:fs';
 import { spawnSync } from 'node:child_process';
 import path from 'node:path';
 import vm from 'node:vm';
+import nodeKit from './node_kit.js';
 
 const [pagePath, modulePath, viewModulePath, python, testsDir] = process.argv.slice(2);
 if (!testsDir) {
@@ -21,14 +22,8 @@ const page = readFileSync(pagePath, 'utf8');
 const source = /<script type="text\/plain" id="worker-source">([\s\S]*?)<\/script>/.exec(page)[1];
 const moduleBytes = readFileSync(modulePath), viewModuleBytes = readFileSync(viewModulePath);
 
-let checks = 0, failures = 0;
-function check(what, ok, detail) {
-  ++checks;
-  if (!ok) {
-    ++failures;
-    console.log('FAIL ' + what + (detail ? ': ' + detail : ''));
-  }
-}
+const kit = nodeKit.checker();
+const check = kit.holds;
 
 // The walk the model takes: [word as text, home, probes, stored] for each step.
 function modelSteps(M, words) {
@@ -222,5 +217,4 @@ function compare(name, messages, want) {
         'written ' + last.written + ', complete ' + last.complete);
 }
 
-console.log((checks - failures) + ' passed, ' + failures + ' failed');
-process.exit(failures ? 1 : 0);
+kit.done();
