@@ -1,7 +1,10 @@
 // What the table costs to make, to store into and to look up during a walk.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "key_table.h"
 
@@ -81,6 +84,39 @@ void BM_StoreScattered(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * (kStores - kFirst));
 }
 BENCHMARK(BM_StoreScattered)->Arg(20000000)->Arg(2147483647)->Unit(benchmark::kMillisecond);
+
+// Distinct words into slots at random of a wide table, each store with its
+// listing made, as the program makes it: once they are all in, words some
+// tens of slots apart, whose line is spelled out in blocks of its bytes.
+// "pieces" is the last listing's count (bench/floor_ratio.py --peer
+// measures the whole program).
+void BM_StoreWide(benchmark::State& state) {
+  const auto M = static_cast<std::int32_t>(state.range(0));
+  const auto stores = static_cast<std::int32_t>(state.range(1));
+  std::mt19937 random(2027);
+  std::vector<std::int32_t> slots;
+  std::vector<bool> taken(static_cast<std::size_t>(M));
+  while (static_cast<std::int32_t>(slots.size()) < stores) {
+    const auto slot = static_cast<std::int32_t>(random() % static_cast<std::uint32_t>(M));
+    if (!taken[static_cast<std::size_t>(slot)]) slots.push_back(slot);
+    taken[static_cast<std::size_t>(slot)] = true;
+  }
+  std::size_t pieces = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    KeyTable keys;
+    keys.create(M);
+    state.ResumeTiming();
+    for (std::int32_t i = 0; i < stores; ++i) {
+      keys.store(slots[static_cast<std::size_t>(i)], "word" + std::to_string(i));
+      benchmark::DoNotOptimize(keys.listing().data());
+    }
+    pieces = keys.listing().size();
+  }
+  state.SetItemsProcessed(state.iterations() * stores);
+  state.counters["pieces"] = static_cast<double>(pieces);
+}
+BENCHMARK(BM_StoreWide)->Args({100000, 2000})->Args({200003, 10000})->Unit(benchmark::kMillisecond);
 
 // Looks at every slot of a full table, as long probe walks do.
 void BM_SlotWord(benchmark::State& state) {

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Runs hashprobe on four workloads made from a fixed seed and reports, for
+"""Runs hashprobe on six workloads made from fixed seeds and reports, for
 each, the CPU time (median of the rounds), the output rate and the peak
 memory; then what large tables cost, standard output to /dev/null:
 
@@ -7,6 +7,10 @@ memory; then what large tables cost, standard output to /dev/null:
   probe       2003 slots filled with 1950 distinct words: long probe walks
   chatty      one slot and the same word 150000 times: many short lines
   dictionary  97 slots, 20000 words of text from a vocabulary of 90
+  scattered   100000 slots and 2000 distinct words: listings of words some
+              tens of slots apart, 414 MB of them
+  scattered10k  200003 slots and 10000 distinct words: the same, 4.4 GB;
+              floor_ratio.py --peer only (too long to model for the floor)
   large       20000000 slots and 2 words: peak memory a slot
   largest     2147483647 slots and no word: the CPU to make the table
   huge        400000000 slots with 0, 1 and 41 words: the CPU of each store
@@ -38,7 +42,23 @@ def workloads():
     made["chatty"] = b"1\n" + b"x\n" * 150000
     vocabulary = list(dict.fromkeys(words(rng, 200, 2, 9)))[:90]
     made["dictionary"] = b"97\n" + b" ".join(rng.choice(vocabulary) for _ in range(20000)) + b"\n"
+    made["scattered"] = scattered(2000, 100000)
     return made
+
+
+def scattered(count, M):
+    """count distinct random words into M slots: their homes lie anywhere,
+    some tens of slots apart once they are all in. From a seed of its own,
+    so that the other workloads stay as they were."""
+    rng = random.Random(2027 + count)
+    distinct = list(dict.fromkeys(words(rng, count * 3 // 2, 4, 10)))[:count]
+    return b"%d\n" % M + b"\n".join(distinct) + b"\n"
+
+
+def peer_workloads():
+    """The workloads floor_ratio.py --peer measures against bench/inplace_line,
+    whose transcripts are not modelled."""
+    return {"scattered": scattered(2000, 100000), "scattered10k": scattered(10000, 200003)}
 
 
 # (name, input) of the large tables; their listings are not read back.
@@ -49,6 +69,14 @@ TABLES = [
     ("huge", b"400000000\nfirst\n"),
     ("huge", b"400000000\nfirst\n" + b"".join(b"word%d\n" % i for i in range(40))),
 ]
+
+
+def output_length(command, stdin):
+    """The bytes command writes on standard output, counted as they come."""
+    program = subprocess.Popen(command, stdin=stdin, stdout=subprocess.PIPE)
+    length = sum(len(block) for block in iter(lambda: program.stdout.read(1 << 20), b""))
+    program.wait()
+    return length
 
 
 def measure(runner, binary, input_path):
@@ -71,20 +99,21 @@ def main():
     # Built beside the program by the benchmarks' CMake targets.
     runner = os.path.join(os.path.dirname(binary), "bench", "run_measured")
     chosen = workloads()
+    chosen.update(peer_workloads())
     if args.only:
         chosen = {name: chosen[name] for name in args.only.split(",") if name in chosen}
-    print("%-10s %9s %9s %10s %10s" % ("workload", "output", "cpu", "rate", "peak rss"))
+    print("%-12s %9s %9s %10s %10s" % ("workload", "output", "cpu", "rate", "peak rss"))
     with tempfile.TemporaryDirectory() as work:
         for name, data in chosen.items():
             path = os.path.join(work, name)
             with open(path, "wb") as f:
                 f.write(data)
             with open(path, "rb") as stdin:
-                output = len(subprocess.run([binary], stdin=stdin, stdout=subprocess.PIPE).stdout)
+                output = output_length([binary], stdin)
             runs = [measure(runner, binary, path) for _ in range(args.rounds)]
             cpu = statistics.median(run[0] for run in runs)
             rss = max(run[1] for run in runs)
-            print("%-10s %7.1fMB %8.3fs %7.0fMB/s %8.1fMB" % (name, output / 1e6, cpu, output / 1e6 / max(cpu, 1e-6),
+            print("%-12s %7.1fMB %8.3fs %7.0fMB/s %8.1fMB" % (name, output / 1e6, cpu, output / 1e6 / max(cpu, 1e-6),
                                                               rss / 1e6))
         print()
         print("%-10s %10s %9s %10s" % ("table", "size", "cpu", "peak rss"))

@@ -2,16 +2,18 @@
 // chooses, against a model of plain strings by slot. The dialogue's fuzzer
 // sees only small tables and short words; here blocks of a few bytes, short
 // runs of a few slots and separators of a few bytes make every path of the
-// table run on a few stores: cuts, joins refused for size or distance, long
-// words kept as they were read, free stretches of many pieces, tables past
-// the 32768 slots whose line the built-in separators spell out.
+// table run on a few stores: cuts, joins refused for size or distance,
+// blocks that end where the next begins and the runs they spell, stores
+// into those runs, long words kept as they were read and the runs after
+// them left unspelled, free stretches of many pieces, tables past the 32768
+// slots whose line the built-in separators spell out.
 //
 // After every store: the table's own invariants, the word at the slot and
 // its neighbours; after every eighth and the last, the whole listing
 // against the model's line, piece by piece, without building it.
 //
 // Input: 8 bytes of limits and size, then stores of 3 bytes and more each:
-//   byte 0: block bytes, 2 + b   byte 1: short run, 1 + b % 8
+//   byte 0: block bytes, 2 + b   byte 1: short run, 1 + b % 64
 //   bytes 4-7: the size, little-endian, as 1 + v % (2^31 - 1), or v % 200 + 1
 //   when byte 4 is even; in a table of at most 200 slots then
 //   byte 2: separator bytes, 2 + 2 * (b % 32)   byte 3: free line pieces, 1 + b % 8
@@ -114,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 8) return 0;
   BlockLimits limits;
   limits.blockBytes = 2 + data[0];
-  limits.shortRun = 1 + data[1] % 8;
+  limits.shortRun = 1 + data[1] % 64;
   const std::uint32_t v = data[4] | std::uint32_t{data[5]} << 8 | std::uint32_t{data[6]} << 16 |
                           std::uint32_t{data[7]} << 24;
   const auto M = static_cast<std::int32_t>(data[4] % 2 == 0 ? v % 200 + 1 : 1 + v % 2147483647u);

@@ -55,6 +55,10 @@ void ByteBuffer::reserve(std::size_t capacity) {
   reallocate(std::max({capacity, grown, kSmallest}));
 }
 
+void ByteBuffer::reserveExactly(std::size_t capacity) {
+  if (capacity > capacity_) reallocate(capacity);
+}
+
 void ByteBuffer::shrinkToFit() {
   if (capacity_ == size_) return;
   if (size_ == 0) {

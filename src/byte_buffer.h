@@ -42,6 +42,9 @@ class ByteBuffer {
   // Makes room for at least capacity bytes, growing by a quarter or more so
   // that appending byte by byte costs O(1) a byte.
   void reserve(std::size_t capacity);
+  // Makes room for capacity bytes and no more, when there is less: for bytes
+  // that are seldom added to, such as the key table's block of one word.
+  void reserveExactly(std::size_t capacity);
   // Gives back what the bytes do not use.
   void shrinkToFit();
 

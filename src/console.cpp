@@ -180,13 +180,13 @@ void endLine() {
 void putLine(std::string_view line) { putLine(&line, 1); }
 
 void putLine(const std::string_view* pieces, std::size_t count) {
-  // 64 bits: on a 32-bit system a listing passes 4 GiB.
+  // Summed only as far as it takes to tell a short line, which is copied.
   std::uint64_t length = 0;
-  for (std::size_t i = 0; i < count; ++i) length += pieces[i].size();
-  // A short line is copied; so is a line of more pieces than one call takes
-  // while it is short enough to copy in less time than the calls would take.
-  const bool fitsOneCall = count + 2 <= kMostPiecesPerCall;
-  if (length <= kCopyLimit || (!fitsOneCall && length <= kJoinLimit)) {
+  for (std::size_t i = 0; i < count && length <= kCopyLimit; ++i) length += pieces[i].size();
+  // A short line is copied. A longer one of more pieces than one call takes
+  // is the system's side to join or split: only it knows how many one call
+  // takes.
+  if (length <= kCopyLimit) {
     for (std::size_t i = 0; i < count; ++i) put(pieces[i]);
     endLine();
     return;

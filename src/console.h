@@ -49,16 +49,20 @@ void endLine();
 // put(line), then endLine(); on POSIX a long line goes out without being copied.
 void putLine(std::string_view line);
 // The most pieces one write call hands to the system: IOV_MAX for writev(2)
-// on Linux and the BSDs (Windows joins them anyway).
+// on Linux and the BSDs (Windows joins them anyway). The console asks the
+// system for its own limit and takes at most this many.
 constexpr std::size_t kMostPiecesPerCall = 1024;
 
 // The pending output, then the pieces in order, then a line break, as one
 // write: on POSIX a line made of many pieces goes out without being joined,
-// in one writev(2) while they fit one call, else in as few calls as the
-// kernel's limits on one call allow (kMostPiecesPerCall pieces, SSIZE_MAX
-// bytes), in order with nothing between them; a line under 64 KiB of more pieces than that is
-// joined and goes out in one write(2). The length is summed in 64 bits, so a
-// line of more than 4 GiB is fine where size_t has 32.
+// in one writev(2) while they fit one call (as many as the system's
+// IOV_MAX). A line of more pieces than that goes out in one write all the
+// same where joining costs little: a line under 64 KiB is joined whole, and
+// a longer one whose neighbouring short pieces, joined, bring it within one
+// call for 16 KiB copied at most is written so. Else it goes out in as few
+// calls as the kernel's limits on one call allow (IOV_MAX pieces, SSIZE_MAX
+// bytes), in order with nothing between them. The length is summed in 64
+// bits, so a line of more than 4 GiB is fine where size_t has 32.
 // REQUIRES: the pieces stay where they are until the call returns.
 void putLine(const std::string_view* pieces, std::size_t count);
 // Writes whatever is pending, in one write.

@@ -21,10 +21,11 @@ void prepareDescriptor(int fd);
 std::ptrdiff_t readSome(int fd, char* buffer, std::size_t size);
 
 // Writes the pieces in order, in one write unless the system takes less than
-// everything or one call cannot carry them all: more than kMostPiecesPerCall
-// pieces, or more bytes than one call may report written (SSIZE_MAX).
-// Returns 0, or the errno value of the write that failed. The pieces are used
-// up as they go out.
+// everything or one call cannot carry them all: more pieces than one call
+// takes (on POSIX, the system's IOV_MAX, beyond the few that joining
+// neighbours cheaply saves; see console.h), or more bytes than one call may
+// report written (SSIZE_MAX). Returns 0, or the errno value of the write
+// that failed. The pieces are used up as they go out.
 int writePieces(int fd, std::string_view* pieces, std::size_t count);
 
 }  // namespace console_platform

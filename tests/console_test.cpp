@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -254,32 +255,61 @@ class WriteCounter {
   int ends_[2] = {-1, -1};
 };
 
+// "head ", then a line of count pieces of bytes each, written through a
+// WriteCounter: the writes it took, and whether they are the line in order.
+std::vector<std::string> writesOfLine(std::size_t count, std::size_t bytes, bool& inOrder) {
+  std::vector<std::string> texts;
+  std::string line = "head ";
+  for (std::size_t i = 0; i < count; ++i) {
+    texts.emplace_back(bytes, static_cast<char>('a' + i % 26));
+    line += texts.back();
+  }
+  line += "\n";
+  const std::vector<std::string_view> pieces(texts.begin(), texts.end());
+  WriteCounter counter;
+  put("head ");
+  putLine(pieces.data(), pieces.size());
+  const std::vector<std::string> writes = counter.writes();
+  std::string joined;
+  for (const std::string& w : writes) joined += w;
+  inOrder = joined == line;
+  return writes;
+}
+
 TEST(OutputTest, ALineGoesOutInAsFewWritesAsTheKernelAllows) {
   // A short line of more pieces than one writev(2) takes is
-  // joined into one write; a line of them that fits one writev is one; a
-  // longer one takes a call for each 1024 pieces, the pending output first,
-  // its line break last, in order.
+  // joined into one write; a line of them that fits one writev is one, and
+  // so is one that a few short neighbours joined make fit (the pending
+  // output and the line break with the first and last piece); a longer one
+  // takes a call for each 1024 pieces, the pending output first, its line
+  // break last, in order.
   struct Case {
     std::size_t pieces, bytes, writes;
   };
-  for (const Case& c : {Case{1500, 3, 1}, Case{1000, 30, 1}, Case{1022, 30, 1}, Case{1023, 100, 2},
+  for (const Case& c : {Case{1500, 3, 1}, Case{1000, 30, 1}, Case{1022, 30, 1}, Case{1023, 100, 1},
                         Case{3000, 30, 3}, Case{1, 200000, 1}}) {
-    std::vector<std::string> texts;
-    std::string line = "head ";
-    for (std::size_t i = 0; i < c.pieces; ++i) {
-      texts.emplace_back(c.bytes, static_cast<char>('a' + i % 26));
-      line += texts.back();
-    }
-    line += "\n";
-    const std::vector<std::string_view> pieces(texts.begin(), texts.end());
-    WriteCounter counter;
-    put("head ");
-    putLine(pieces.data(), pieces.size());
-    const std::vector<std::string> writes = counter.writes();
-    std::string joined;
-    for (const std::string& w : writes) joined += w;
-    EXPECT_EQ(writes.size(), c.writes) << c.pieces << " pieces of " << c.bytes;
-    EXPECT_EQ(joined, line) << c.pieces << " pieces of " << c.bytes;
+    bool inOrder = false;
+    EXPECT_EQ(writesOfLine(c.pieces, c.bytes, inOrder).size(), c.writes) << c.pieces << " pieces of " << c.bytes;
+    EXPECT_TRUE(inOrder) << c.pieces << " pieces of " << c.bytes;
+  }
+}
+
+TEST(OutputTest, ALineOfAsManyPiecesAsOneCallTakesIsOneWrite) {
+  // As many pieces as the system's writev(2) takes, with the pending output
+  // before them and the line break after, are one write; so are a few more,
+  // joined with their neighbours for a few KiB; past 16 KiB of joining the
+  // line is two calls. The lines are longer than the 64 KiB joined whole.
+  const long limit = sysconf(_SC_IOV_MAX);
+  const std::size_t most = limit > 0 ? std::min<std::size_t>(static_cast<std::size_t>(limit), kMostPiecesPerCall)
+                                     : kMostPiecesPerCall;
+  struct Case {
+    std::size_t pieces, bytes, writes;
+  };
+  for (const Case& c : {Case{most - 2, 300, 1}, Case{most, 300, 1}, Case{most + 20, 300, 1},
+                        Case{most + 100, 300, 2}, Case{most + 150, 70, 1}}) {
+    bool inOrder = false;
+    EXPECT_EQ(writesOfLine(c.pieces, c.bytes, inOrder).size(), c.writes) << c.pieces << " pieces of " << c.bytes;
+    EXPECT_TRUE(inOrder) << c.pieces << " pieces of " << c.bytes;
   }
 }
 

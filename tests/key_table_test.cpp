@@ -193,10 +193,46 @@ void expectInvariants(const KeyTable& keys, const BlockLimits& limits) {
   }
   EXPECT_EQ(slot, keys.size());
   EXPECT_EQ(blocks, keys.blocks());
+  EXPECT_LE(blocks, keys.listing().size());
   // The bounds on blocks and pieces that the header states.
   const std::uint64_t bound = static_cast<std::uint64_t>(longRuns) + 1 + 2 * chained / limits.blockBytes;
   EXPECT_LE(blocks, bound);
   EXPECT_LE(keys.listing().size(), 2 * blocks + 1 + keys.length() / keys.separatorsLength());
+}
+
+// What the header promises of the free slots, read off the pieces: a run of
+// free slots between two blocks is spelled out in the first when it is
+// shorter than shortRun() and that block is not one long word, and a view
+// of the separators otherwise, so no free piece between blocks is shorter
+// than that; inside a block, no word is followed by shortRun() free slots
+// or more, so what a block spells costs at most 2 * (shortRun() - 1) bytes
+// a word beyond the words and their ", ".
+void expectFreeRunsWhereTheyBelong(const KeyTable& keys, const BlockLimits& limits) {
+  std::int64_t viewed = 0;          // free slots viewed since the last block piece
+  std::string_view before;          // the last block piece
+  for (std::string_view piece : keys.listing()) {
+    if (piece[0] == ',') {
+      viewed += static_cast<std::int64_t>(piece.size() / 2);
+      continue;
+    }
+    std::int64_t run = 0;     // free slots after the word at hand
+    std::size_t words = 0;    // the piece's bytes through its last word's ", "
+    for (std::size_t from = 0, end; from < piece.size(); from = end + 2) {
+      end = piece.find(", ", from);
+      run = end == from ? run + 1 : 0;
+      if (end != from) words = end + 2;
+      ASSERT_LT(run, keys.shortRun()) << "a run of free slots too long for a block";
+    }
+    const bool longWordBefore = before.size() > limits.blockBytes && before.find(", ") + 2 == before.size();
+    if (!before.empty() && viewed > 0 && !longWordBefore) {
+      EXPECT_GE(viewed, keys.shortRun()) << "a short run between blocks is not spelled out";
+    }
+    if (!before.empty() && viewed == 0) {
+      EXPECT_GT(before.size() + words, limits.blockBytes) << "blocks that touch and could be one";
+    }
+    viewed = 0;
+    before = piece;
+  }
 }
 
 // Where a pattern puts its words, for a table of M slots.
@@ -278,6 +314,7 @@ void checkAgainstModel(Pattern pattern, std::int32_t M, const BlockLimits& limit
     if (store % checkEvery == 0 || store + 1 == slots.size()) {
       ASSERT_TRUE(listsAsModel(keys, model, M)) << "M " << M << " store " << store;
       expectInvariants(keys, limits);
+      expectFreeRunsWhereTheyBelong(keys, limits);
       if (::testing::Test::HasFailure()) return;
       if (M <= 1000000) {
         for (std::int32_t s = 0; s < M; ++s) {
@@ -303,6 +340,9 @@ TEST(KeyTableTest, AgreesWithTheModelUnderTinyLimits) {
         checkAgainstModel(pattern, M, tiny, 3 * M + 20, 40, 1);
       }
       checkAgainstModel(pattern, 5000, tiny, 2500, 100, 7);
+      // Past the 32768 slots whose line the built-in separators spell out:
+      // there the short runs hold, and blocks end where the next begins.
+      checkAgainstModel(pattern, 40000, tiny, 1500, 100, 101);
     }
   }
 }
@@ -337,6 +377,66 @@ TEST(KeyTableTest, ScatteredWordsAreBlocksOfTheirOwn) {
     for (std::string_view piece : keys.listing()) spelledPieces += piece[0] == ',' ? 0 : piece.size();
     EXPECT_EQ(spelledPieces, spelled) << M;
   }
+}
+
+TEST(KeyTableTest, WordsAFewSlotsApartMakeWholeBlocks) {
+  // Words some tens of slots apart in a wide table: the line is spelled out
+  // in blocks that each hold their share of the bytes, free slots and all,
+  // so the listing is about as many pieces as its bytes fill blocks, not
+  // one or two a word. Slots spread evenly, none more than 200 from the
+  // next, so no free run is long enough to be a view; the free slots before
+  // the first word and after the last are.
+  struct Case {
+    std::int32_t M;
+    std::int64_t words, step;
+  };
+  for (const Case& c : {Case{100000, 2000, 7919}, Case{200003, 10000, 7919}}) {
+    KeyTable keys;
+    ASSERT_TRUE(keys.create(c.M));
+    Model model;
+    for (std::int64_t i = 0; i < c.words; ++i) {
+      const auto slot = static_cast<std::int32_t>(i * c.step % c.M);
+      const std::string word = "w" + std::to_string(i * 37 % 1000);
+      keys.store(slot, word);
+      model[slot] = word;
+    }
+    ASSERT_TRUE(listsAsModel(keys, model, c.M));
+    expectInvariants(keys, BlockLimits{});
+    const std::uint64_t blockBytes = BlockLimits{}.blockBytes;
+    EXPECT_LE(keys.listing().size(), 2 * keys.length() / blockBytes + 3) << c.M;
+    EXPECT_LE(keys.blocks(), 2 * keys.length() / blockBytes + 1) << c.M;
+  }
+}
+
+TEST(KeyTableTest, ALongWordKeepsItsBufferAmongNeighbours) {
+  // A word longer than a block, stored where its neighbours are a few slots
+  // away, before it and after: it stays in the buffer it was read into, no
+  // free slot is spelled after it, and the line lists as it must.
+  const BlockLimits limits;
+  KeyTable keys;
+  ASSERT_TRUE(keys.create(100000, limits));
+  Model model;
+  keys.store(4990, "before");
+  model[4990] = "before";
+  const std::string longWord(limits.blockBytes + 10, 'x');
+  ByteBuffer word;
+  word.reserve(longWord.size() + 2);
+  word.append(longWord);
+  const char* const where = word.data();
+  keys.store(5000, std::move(word));
+  model[5000] = longWord;
+  for (std::int32_t slot : {5003, 4999, 5001, 5200, 4000}) {
+    keys.store(slot, "n" + std::to_string(slot));
+    model[slot] = "n" + std::to_string(slot);
+    EXPECT_EQ(keys.word(5000).data(), where) << slot;
+    EXPECT_TRUE(listsAsModel(keys, model, 100000)) << slot;
+    expectInvariants(keys, limits);
+    expectFreeRunsWhereTheyBelong(keys, limits);
+  }
+  // The long word's piece is its own buffer, its word and ", " only.
+  std::size_t found = 0;
+  for (std::string_view piece : keys.listing()) found += piece.data() == where && piece.size() == longWord.size() + 2;
+  EXPECT_EQ(found, 1u);
 }
 
 // The first and the last bytes of the listing, across its pieces.
