@@ -23,6 +23,12 @@ tests/browser_engines.py) against the native program:
                 the memory of the page's documents too), then a typed word
                 as "typed word" measures it (median and slowest of 10; the
                 target is 50 ms, MISSED otherwise, and the status then 1)
+  wide-typed    30011 slots, 1000 and then 20000 words pasted (p00000 ...),
+                each step's listing a long line: then 11 words typed, each
+                in the pane as "typed word" measures it, and drawn: until
+                the frame that shows it has been drawn (medians and slowest;
+                the target is 50 ms for each, MISSED otherwise, and the
+                status then 1). The 20000 words take minutes to run through.
   size          the page's bytes
 
   bench/page_bench.py BUILD-WASM/hashprobe.html BUILD/hashprobe [--rounds N] [--only NAME,...]
@@ -124,15 +130,21 @@ def resident_mb(browser):
     return total / 1e6
 
 
-def typed_words(page, rng):
-    """Ten words typed one after another: the milliseconds from each Enter
-    until the pane shows the program's lines and the program waits again."""
+def typed_words(page, rng, count=10, drawn=False):
+    """Words typed one after another, ten unless told: the milliseconds from
+    each Enter until the pane shows the program's lines and the program
+    waits again; with drawn, also those until the frame that shows them has
+    been drawn, the next word typed only then."""
     page.value(TYPED_STAMPS)
-    for word in words(rng, 10, 3, 10):
+    for typed, word in enumerate(words(rng, count, 3, 10), 1):
         before = page.waits()
         page.browser.insert_text(word.decode())
         page.browser.press("Enter")
         page.until(lambda: page.waits() > before)
+        if drawn:
+            page.until(lambda: page.value("window.drawnMs.length") >= typed)
+    if drawn:
+        return page.value("window.typedMs"), page.value("window.drawnMs")
     return page.value("window.typedMs")
 
 
@@ -163,16 +175,57 @@ def long_lines(page, rng):
     return met
 
 
+def wide_typed(page, rng, counts=(1000, 20000)):
+    """Words typed into a table of 30011 slots that holds 1000, then 20000,
+    words: each step's listing is a long line, and the pane holds hundreds
+    of them. True when a typed word meets its target at both."""
+    met = True
+    M = 30011
+    for steps in counts:
+        page.open()
+        page.browser.insert_text(str(M))
+        before = page.waits()
+        page.browser.press("Enter")
+        page.until(lambda: page.waits() > before)
+        start = time.time()
+        page.send(" ".join("p%05d" % n for n in range(steps)) + "\n")
+        ran = time.time() - start
+        nodes, lines = page.value(PANE_NODES)
+        time.sleep(1)  # the view's charts, drawn a moment after a run of updates
+        typed, drawn = typed_words(page, rng, 11, drawn=True)
+        shown = []
+        for name, times in (("in the pane", typed), ("drawn", drawn)):
+            missed = statistics.median(times) > TYPED_TARGET_MS
+            met = met and not missed
+            shown.append("%s %.1f ms (at most %.1f)%s" % (name, statistics.median(times), max(times),
+                                                        " MISSED (target %d ms)" % TYPED_TARGET_MS if missed else ""))
+        print("wide-typed, %d slots holding %d words (pasted in %.1f s; the pane %d nodes for %d lines): a word typed"
+              " then, medians of %d after its Enter: %s" % (M, steps, ran, nodes, lines, len(typed), ", ".join(shown)))
+    return met
+
+
 # Stamps, in the page, each Enter in the input line and the next time the
-# program waits: window.typedMs, the milliseconds between them.
+# program waits: window.typedMs, the milliseconds between them; and
+# window.drawnMs, those until the frame after that wait has been drawn.
 TYPED_STAMPS = """(() => {
   window.typedMs = [];
+  window.drawnMs = [];
   let entered = null;
   document.getElementById('line').addEventListener('keydown', (event) => {
     if (event.key === 'Enter') entered = performance.now();
   }, true);
   new MutationObserver(() => {
-    if (entered !== null) { window.typedMs.push(performance.now() - entered); entered = null; }
+    if (entered === null) return;
+    const at = entered;
+    window.typedMs.push(performance.now() - at);
+    entered = null;
+    // And once the frame that shows it is drawn: a message posted from
+    // that frame's animation callback comes after its layout and paint.
+    requestAnimationFrame(() => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => window.drawnMs.push(performance.now() - at);
+      channel.port2.postMessage(0);
+    });
   }).observe(document.body, { attributes: true, attributeFilter: ['data-waits'] });
 })()"""
 
@@ -182,8 +235,8 @@ def main():
     parser.add_argument("page")
     parser.add_argument("program")
     parser.add_argument("--rounds", type=int, default=5)
-    parser.add_argument("--only", default="first,typed,dictionary,wide,link,long",
-                        help="what to measure, of first, typed, dictionary, wide, link and long")
+    parser.add_argument("--only", default="first,typed,dictionary,wide,link,long,wide-typed",
+                        help="what to measure, of first, typed, dictionary, wide, link, long and wide-typed")
     options = parser.parse_args()
     only = options.only.split(",")
     met = True
@@ -243,7 +296,9 @@ def main():
                   " (medians of %d)" % (len(fragment), statistics.median(linked), statistics.median(pasted), len(linked)))
 
         if "long" in only:
-            met = long_lines(page, rng)
+            met = long_lines(page, rng) and met
+        if "wide-typed" in only:
+            met = wide_typed(page, rng) and met
     finally:
         browser.close()
     return 0 if met else 1

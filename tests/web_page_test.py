@@ -452,6 +452,31 @@ def check_pane_follows(check, page):
                  True)
 
 
+def check_pane_follows_full(check, page):
+    """A pane full of long listing lines, which lets go of as many lines as
+    each word brings: it follows each word typed to its end, its height the
+    same or not; scrolled up to read, it stays up while words come."""
+    page.open(address(b"20011\n"))
+    page.wait_for_input(0)
+    send_words(page, " ".join("p%04d" % n for n in range(1100)))
+    check.expect("a full pane: lines let go, long lines in it",
+                 page.value("[Boolean(document.querySelector('#pane .note.dropped')),"
+                            " document.querySelectorAll('#pane span.long').length > 100]"), [True, True])
+    for word in ("cat", "dog", "emu"):
+        page.type_line(word)
+        check.expect("a full pane, %s typed: at its end" % word, page.wait_for(lambda: at_end_of_pane(page), 5), True)
+    x, y = page.value("(() => { const r = document.getElementById('terminal').getBoundingClientRect();"
+                      " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+    page.browser.wheel(x, y, -1500)
+    page.wait_for(lambda: not at_end_of_pane(page), 5)
+    send_words(page, "gnu yak")
+    time.sleep(0.5)
+    check.expect("a full pane, scrolled up: it stays up while words come", at_end_of_pane(page), False)
+    page.type_line("owl")
+    check.expect("a full pane, scrolled up, then a line typed: at its end again",
+                 page.wait_for(lambda: at_end_of_pane(page), 5), True)
+
+
 def check_focus_after_end(check, page):
     """When the program ends, the focus stays where typing on cannot start a
     new session: lines typed after the end change nothing."""
@@ -1456,6 +1481,32 @@ def check_caret(check, page):
     check.expect("the caret once the input has ended: none", got[0] if got else None, False)
 
 
+def check_caret_scrolled(check, page):
+    """A line typed longer than the input line scrolls its text sideways:
+    the caret stays at its end, inside the line; five characters back, it
+    is that far from the end, the text still scrolled; after Home, at the
+    start, where the text has scrolled back."""
+    page.open(address(b"10\n"))
+    page.wait_for_input(0)
+    caret_in_line = """new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => {
+      const c = document.getElementById('caret').getBoundingClientRect();
+      const l = document.getElementById('line').getBoundingClientRect();
+      done([c.left - l.left, l.right - c.right, c.width]);
+    })))"""
+    page.browser.insert_text("x" * 300)
+    left, right, width = page.browser.evaluate(caret_in_line, wait=True)
+    check.expect("the caret, a long line typed: at the line's end, inside it (%.1f px from its end)" % right,
+                 -2 <= right <= 2 * width, True)
+    for _ in range(5):
+        page.browser.press("ArrowLeft")
+    left, right, width = page.browser.evaluate(caret_in_line, wait=True)
+    check.expect("the caret, a long line typed, 5 characters back: that far from its end (%.1f px, %.1f a character)"
+                 % (right, width), 2 * width <= right <= 6 * width, True)
+    page.browser.press("Home")
+    left, right, width = page.browser.evaluate(caret_in_line, wait=True)
+    check.expect("the caret, a long line typed, then Home: at its start (%.1f px from it)" % left, abs(left) <= 2, True)
+
+
 def check_screenshots(check, page):
     """The page in the middle of a session at a desktop's width and a
     phone's, pictured for a person to look at: laid out to the window, the
@@ -1478,17 +1529,17 @@ def check_screenshots(check, page):
 
 
 CHECKS = [check_typing, check_endings, check_replay, check_paste_and_save, check_hostile, check_hostile_text,
-          check_largest_table, check_pane_follows, check_focus_after_end, check_address_first, check_words_end,
+          check_largest_table, check_pane_follows, check_pane_follows_full, check_focus_after_end, check_address_first, check_words_end,
           check_lines_let_go, check_long_lines, check_keyboard, check_prompt_layout, check_long_address, check_screenshots,
-          check_caret,
+          check_caret, check_caret_scrolled,
           check_live_view, check_late_frame_load, check_place_kept, check_predict_typed, check_predict_abort,
           check_predict_untold, check_predict_mid_session, check_predict_lines_let_go, check_live_layout,
           check_accessibility, check_live_walk_in_sight, check_print_live, check_save_large, check_live_plays_walk]
 PARTS = {
     "typing": [check_typing, check_endings, check_replay, check_paste_and_save, check_hostile, check_hostile_text,
                check_largest_table, check_long_address],
-    "following": [check_pane_follows, check_focus_after_end, check_address_first, check_screenshots, check_live_walk_in_sight],
-    "keeping": [check_lines_let_go, check_long_lines, check_words_end, check_keyboard, check_prompt_layout, check_caret],
+    "following": [check_pane_follows, check_pane_follows_full, check_focus_after_end, check_address_first, check_screenshots, check_live_walk_in_sight],
+    "keeping": [check_lines_let_go, check_long_lines, check_words_end, check_keyboard, check_prompt_layout, check_caret, check_caret_scrolled],
     "live": [check_live_view, check_late_frame_load, check_place_kept, check_predict_typed, check_predict_abort,
              check_predict_untold, check_predict_mid_session, check_predict_lines_let_go, check_live_layout,
              check_accessibility, check_print_live, check_save_large, check_live_plays_walk],

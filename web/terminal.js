@@ -148,23 +148,29 @@
       // The last NEAR_BLOCKS blocks are always laid out, so that paging
       // back through them moves by their real height; older ones are laid
       // out only when scrolled to.
-      if (blocks.length > NEAR_BLOCKS) blocks[blocks.length - 1 - NEAR_BLOCKS].element.classList.add('far');
+      if (blocks.length > NEAR_BLOCKS) farBlock(blocks[blocks.length - 1 - NEAR_BLOCKS]);
     }
     return block;
   }
-  // Moves what stands beside the input into the pane, as lines lines, of
-  // which outputLines are lines of the program's output.
-  function settle(lines, outputLines, characters) {
-    const block = lastBlock();
-    while (promptTail.firstChild) block.element.appendChild(promptTail.firstChild);
-    block.lines += lines;
-    // A block out of sight is not laid out: its height is guessed from its
-    // lines and their length, as they wrap in the pane's width, so that the
-    // pane's length, and how far PageUp goes, are near the truth before it
-    // has been seen.
-    block.characters += characters || 0;
+  // A block out of sight is not laid out: its height is guessed from its
+  // lines and their length, as they wrap in the pane's width, so that the
+  // pane's length, and how far PageUp goes, are near the truth before it
+  // has been seen. (Lines come only to the last blocks, never to a far one.)
+  function farBlock(block) {
     const rows = block.lines + Math.floor(block.characters / rowCharacters);
     block.element.style.containIntrinsicSize = 'auto ' + (1.4 * Math.max(1, rows)).toFixed(1) + 'em';
+    block.element.classList.add('far');
+  }
+  // Moves what stands beside the input into the pane, content (whole lines
+  // made apart from the page, if any) after it, as lines lines, of which
+  // outputLines are lines of the program's output. The lines go in at
+  // once: node by node, the page would pay for each.
+  function settle(lines, outputLines, characters, content) {
+    const block = lastBlock();
+    if (promptTail.firstChild) block.element.append(...promptTail.childNodes);
+    if (content) block.element.appendChild(content);
+    block.lines += lines;
+    block.characters += characters || 0;
     block.outputLines += outputLines || 0;
     paneLines += lines;
     while (blocks.length > 1 && paneLines - blocks[0].lines >= PANE_LINES) {
@@ -238,8 +244,9 @@
         ++lines;
       }
       if (lines === 0) break;
-      appendBytes(promptTail, bytes.subarray(from, to));
-      settle(lines, lines, to - from);
+      const content = document.createDocumentFragment();
+      appendBytes(content, bytes.subarray(from, to));
+      settle(lines, lines, to - from, content);
       toldLines += lines;
       from = to;
     }
@@ -268,22 +275,40 @@
     bytesInto(into, rest.subarray(0, carriedFrom(rest, 0)));
     into.end();
     if (shown.length) element.dataset.elided = JSON.stringify(shown);
-    promptTail.appendChild(element);
     if (bytes[bytes.length - 1] === 10) {
-      settle(1, 1, into.length);
+      settle(1, 1, into.length, element);
       ++toldLines;
-    }
+    } else promptTail.appendChild(element);
   }
-  const elidedText = (mark) => (mark.kind === 'free'
-    ? '[\u2026 ' + mark.elided.toLocaleString('en') + ' free slots, each ", " \u2026]'
-    : '[\u2026 ' + mark.elided.toLocaleString('en') + ' more bytes \u2026]');
+  // A listing of a large table has thousands of marks, most of them of a
+  // few counts: each mark's text is made once, its digits grouped by
+  // threes as toLocaleString('en') groups them, which is slow to call for
+  // each. The cache is let go when it has grown large.
+  const elidedTexts = new Map();
+  function elidedText(mark) {
+    const key = mark.kind + mark.elided;
+    let text = elidedTexts.get(key);
+    if (text === undefined) {
+      const count = groupedDigits(mark.elided);
+      text = mark.kind === 'free' ? '[\u2026 ' + count + ' free slots, each ", " \u2026]' : '[\u2026 ' + count + ' more bytes \u2026]';
+      if (elidedTexts.size >= 4096) elidedTexts.clear();
+      elidedTexts.set(key, text);
+    }
+    return text;
+  }
+  // A count's digits, a comma between each three from the right: 1234567 as 1,234,567.
+  function groupedDigits(n) {
+    const digits = String(n);
+    let grouped = digits.slice(0, (digits.length - 1) % 3 + 1);
+    for (let k = grouped.length; k < digits.length; k += 3) grouped += ',' + digits.slice(k, k + 3);
+    return grouped;
+  }
   // What the user typed, shown where a terminal shows it, with its line break.
   function echo(text, lineBreak) {
     const span = document.createElement('span');
     span.className = 'echo';
     span.textContent = lineBreak ? text + '\n' : text;
-    promptTail.appendChild(span);
-    if (lineBreak) settle(1);
+    if (lineBreak) settle(1, 0, 0, span); else promptTail.appendChild(span);
   }
   // The pane shows its last line after any output, unless the learner has
   // scrolled up to read: then it stays where they are until they scroll back
@@ -335,17 +360,37 @@
     rowCharacters = Math.max(20, Math.floor(box.clientWidth / (0.6 * parseFloat(getComputedStyle(box).fontSize))));
   }).observe(box);
   new ResizeObserver(toEnd).observe($('input-line'));
-  // And once in a while at most: reading the pane's height lays it out,
-  // which a flood of output would otherwise pay for at every batch. (A
-  // timer, not an animation frame, which a page out of sight never gets.)
-  let scrollPending = false;
+  // And, for output that leaves the pane's height as it was (as many lines
+  // let go as came), once a frame has been drawn with all of it: the pane
+  // is laid out then, and its height costs nothing to read. Read after a
+  // batch of output, or at a timer, it would be laid out there and then,
+  // and again for its frame once more output came, a pane of long lines at
+  // a cost each time. (A page out of sight draws no frames: there a timer
+  // does, rarely, what nobody sees.)
+  let scrollPending = false, paneChanges = 0;
   function scrollDown() {
+    ++paneChanges;
     if (scrollPending) return;
     scrollPending = true;
-    setTimeout(() => {
-      scrollPending = false;
-      toEnd();
-    }, 50);
+    whenDrawn();
+  }
+  function whenDrawn() {
+    if (document.hidden) {
+      setTimeout(() => { scrollPending = false; toEnd(); }, 250);
+      return;
+    }
+    // A message posted from a frame's animation callback comes once that
+    // frame is laid out and drawn; output that came between the two waits
+    // for the next frame.
+    requestAnimationFrame(() => {
+      const drawn = paneChanges, channel = new MessageChannel();
+      channel.port1.onmessage = () => {
+        if (paneChanges !== drawn) { whenDrawn(); return; }
+        scrollPending = false;
+        toEnd();
+      };
+      channel.port2.postMessage(null);
+    });
   }
   // ---- The caret ----------------------------------------------------------------
 
@@ -360,22 +405,41 @@
   caret.setAttribute('aria-hidden', 'true');
   inputLine.appendChild(caret);
   const measure = document.createElement('canvas').getContext('2d');
+  // Where the line's text starts, its width and height, and a character's
+  // width: read when the line or what stands beside it changes size, by
+  // the observers below, which the browser calls once it has laid the page
+  // out. Read at each key, they would have the browser lay out the pane,
+  // and a long line just come with it, before the key's frame, and again
+  // for the frame if more came.
+  let lineBox = null;
+  function measureLine() {
+    const style = getComputedStyle(line);
+    measure.font = style.fontStyle + ' ' + style.fontWeight + ' ' + style.fontSize + ' ' + style.fontFamily;
+    lineBox = { left: line.offsetLeft + line.clientLeft + parseFloat(style.paddingLeft), top: line.offsetTop,
+                height: line.offsetHeight, width: line.clientWidth, character: measure.measureText('M').width };
+  }
   let caretPending = false;
   function placeCaret() {
     caretPending = false;
     caret.hidden = line.disabled;
     if (line.disabled) return;
-    const style = getComputedStyle(line);
-    measure.font = style.fontStyle + ' ' + style.fontWeight + ' ' + style.fontSize + ' ' + style.fontFamily;
-    const width = measure.measureText('M').width;
+    if (!lineBox) measureLine();
+    const { left, top, height, width, character } = lineBox;
     const end = line.selectionEnd === null ? line.value.length : line.selectionEnd;
-    const x = Math.max(0, Math.min(measure.measureText(line.value.slice(0, end)).width - line.scrollLeft,
-                                   line.clientWidth - width));
-    caret.style.left = (line.offsetLeft + line.clientLeft + parseFloat(style.paddingLeft) + x) + 'px';
-    caret.style.top = line.offsetTop + 'px';
-    caret.style.width = width + 'px';
-    caret.style.height = line.offsetHeight + 'px';
+    // The line's text scrolls sideways only once it is wider than the
+    // line: only then is how far it has scrolled read, which lays it out.
+    const scrolled = measure.measureText(line.value).width + character > width ? line.scrollLeft : 0;
+    const x = Math.max(0, Math.min(measure.measureText(line.value.slice(0, end)).width - scrolled, width - character));
+    caret.style.left = (left + x) + 'px';
+    caret.style.top = top + 'px';
+    caret.style.width = character + 'px';
+    caret.style.height = height + 'px';
     caret.classList.toggle('focused', document.activeElement === line);
+  }
+  // Measured again, and the caret placed, as soon as the page has been laid out anew.
+  function lineResized() {
+    measureLine();
+    placeCaret();
   }
   // At the next frame, once the key's own work on the line is done.
   function caretMoved() {
@@ -387,10 +451,10 @@
     line.addEventListener(type, caretMoved);
   }
   document.addEventListener('selectionchange', caretMoved);
-  // The line moves as what stands beside it changes, and as the window's
-  // width wraps it; it closes when the input ends.
-  new MutationObserver(caretMoved).observe(promptTail, { childList: true, characterData: true, subtree: true });
-  new ResizeObserver(caretMoved).observe(inputLine);
+  // The line moves as what stands beside it changes size, and as the
+  // window's width wraps it; it closes when the input ends.
+  const lineObserver = new ResizeObserver(lineResized);
+  for (const element of [line, promptTail, inputLine]) lineObserver.observe(element);
   new MutationObserver(caretMoved).observe(line, { attributes: true, attributeFilter: ['disabled'] });
 
   // A line of the page's own, below what the program wrote.
@@ -503,8 +567,7 @@
         const span = document.createElement('span');
         span.className = 'stderr';
         appendBytes(span, message.bytes);
-        promptTail.appendChild(span);
-        if (message.bytes[message.bytes.length - 1] === 10) settle(1);
+        if (message.bytes[message.bytes.length - 1] === 10) settle(1, 0, 0, span); else promptTail.appendChild(span);
         scrollDown();
         break;
       }
