@@ -90,6 +90,21 @@ for (const challenge of goals.CHALLENGES) {
 }
 expect('at least six challenges', goals.CHALLENGES.length >= 6, true);
 
+// What the hints claim of the fold holds: by the program's rule, apart
+// from the page's code (tests/dialogue_model.py's my_hash, here in short).
+{
+  const homeOf = (word, M) => {
+    let sum = 0;
+    [...Buffer.from(word, 'latin1')].forEach((byte, k) => { sum = (sum + (((byte ^ 0x80) - 0x80) << (8 * (k % 4)))) >>> 0; });
+    return sum % M;
+  };
+  expect('the hints: cat and nat share a home slot of 11', homeOf('cat', 11), homeOf('nat', 11));
+  expect('the hints: so does yat', homeOf('yat', 11), homeOf('cat', 11));
+  expect('the hints: dat is one slot on from cat in 13', homeOf('dat', 13), (homeOf('cat', 13) + 1) % 13);
+  const hints = goals.CHALLENGES.map((challenge) => challenge.hint).join(' ');
+  expect('the hints name those words', ['cat and nat', 'cat, nat and yat', 'mod 13'].every((text) => hints.includes(text)), true);
+}
+
 // The record to copy.
 {
   const session = replay.create(dataOf(10, [[0, 7], [1, 7], [2, 7]]));

@@ -937,8 +937,8 @@ AXE_REPORT = """(() => { window.axeReport = null;
 
 
 def check_accessibility(check, page):
-    """axe-core finds nothing serious in the page or in its view, typing or
-    in predict mode, at a desk's width and a phone's. axe-core comes from
+    """axe-core finds nothing serious in the page or in its view, typing, in
+    predict mode or with a challenge open, at a desk's width and a phone's. axe-core comes from
     HASHPROBE_AXE (CI installs it); without it, this check says so and is
     left out."""
     axe = browser_engines.axe_script()
@@ -958,7 +958,8 @@ def check_accessibility(check, page):
     try:
         for width in (1280, 390):
             page.browser.viewport(width, 844)
-            for name, mark in [("typing", "#input="), ("predict mode", "#predict&input=")]:
+            for name, mark in [("typing", "#input="), ("predict mode", "#predict&input="),
+                               ("a challenge met", "#goal=same-home:2&size=17&input=")]:
                 page.open("file://" + PAGE + mark + urllib.parse.quote_from_bytes(b"17\ncat act tac\n", safe=""))
                 page.wait_for_input(0)
                 page.view_steps(3)
@@ -1431,6 +1432,66 @@ def check_live_plays_walk(check, page):
                  [[], True])
 
 
+def challenge_state(page):
+    return page.view_value("""[!document.getElementById('challenge-box').hidden,
+        document.getElementById('challenge-goal').textContent, document.getElementById('challenge-result').textContent,
+        document.getElementById('challenge-result').getAttribute('aria-live'), !document.getElementById('challenge-lesson').hidden]""")
+
+
+def check_challenge_typed(check, page):
+    """A built-in challenge chosen in the view and met by typed words: the
+    goal, where the session stands after each word, and once met, said
+    visibly and in a live region with the words it took, and the lesson."""
+    page.open("file://" + PAGE)
+    page.wait_for_input(0)
+    page.view_steps(0)
+    title = "Break the program"
+    page.view_value("const list = document.getElementById('challenge-list');"
+                    "list.value = [...list.options].find((o) => o.text === %s).value;"
+                    "document.getElementById('challenge-open').click()" % json.dumps(title))
+    goal = "Make the program abort within 3 words (M = 10)."
+    check.expect("challenge: open, before the table", challenge_state(page),
+                 [True, goal, "Type the table size to begin.", "polite", False])
+    page.type_line("11")
+    page.view_steps(0)
+    check.expect("challenge: another size is told", challenge_state(page)[2],
+                 "This challenge is for M = 10: start a new session with that size.")
+    # A new session keeps the challenge open.
+    page.value("document.getElementById('new-session').click()")
+    page.wait_for_input(0)
+    page.wait_for(lambda: (challenge_state(page) or [False])[0], 10)
+    check.expect("challenge: kept by a new session", challenge_state(page)[:3], [True, goal, "Type the table size to begin."])
+    page.type_line("10")
+    page.view_steps(0)
+    # cat and act both fold to 7 in 10 slots; tac to 2, where act went.
+    for n, (word, want) in enumerate([("cat", "Not met yet; 2 words left."), ("act", "Not met yet; 1 word left."),
+                                      ("tac", "Met at step 3: it took 3 words.")], 1):
+        page.type_line(word)
+        page.view_steps(n)
+        check.expect("challenge: after %s" % word, challenge_state(page)[2], want)
+    check.expect("challenge: met, its lesson shown", challenge_state(page)[4], True)
+
+
+def check_challenge_link(check, page):
+    """A teacher's link opens a challenge, on words already typed when it
+    has input=; a link whose goal cannot be read says what it did not
+    understand in one line, and the program runs as without it."""
+    page.open("file://" + PAGE + "#goal=same-home:2&size=11&input=" + urllib.parse.quote("11\ncat nat\n"))
+    page.wait_for_input(0)
+    page.view_steps(2)
+    check.expect("a goal link with input: met by the words typed", challenge_state(page)[:3],
+                 [True, "Type 2 different words with one home slot (M = 11).", "Met at step 2: it took 2 words."])
+    page.open("file://" + PAGE + "#goal=explode:3&input=" + urllib.parse.quote("10\ncat\n"))
+    page.wait_for_input(0)
+    page.view_steps(1)
+    error = page.view_value("[document.getElementById('challenge-error').hidden, document.getElementById('challenge-error').textContent,"
+                            " document.getElementById('challenge-box').hidden]")
+    check.expect("a bad goal link: one line that names it, no challenge open", error,
+                 [False, "The challenge link\u2019s goal \u201cexplode:3\u201d is not one this page knows: collide, home:S, "
+                  "land:S, walk:K, cluster:K, same-home:N, abort:N or full.", True])
+    check.expect("a bad goal link: the program ran on the input", b"storing cat at location 7" in page.pane(), True)
+
+
 # The caret and the input line, once laid out: [shown, solid, caret's left,
 # top and bottom, the line's left, top and bottom, a character's width in the
 # line's font], measured with a span of the line's font.
@@ -1534,7 +1595,8 @@ CHECKS = [check_typing, check_endings, check_replay, check_paste_and_save, check
           check_caret, check_caret_scrolled,
           check_live_view, check_late_frame_load, check_place_kept, check_predict_typed, check_predict_abort,
           check_predict_untold, check_predict_mid_session, check_predict_lines_let_go, check_live_layout,
-          check_accessibility, check_live_walk_in_sight, check_print_live, check_save_large, check_live_plays_walk]
+          check_accessibility, check_live_walk_in_sight, check_print_live, check_save_large, check_live_plays_walk,
+          check_challenge_typed, check_challenge_link]
 PARTS = {
     "typing": [check_typing, check_endings, check_replay, check_paste_and_save, check_hostile, check_hostile_text,
                check_largest_table, check_long_address],
@@ -1542,7 +1604,8 @@ PARTS = {
     "keeping": [check_lines_let_go, check_long_lines, check_words_end, check_keyboard, check_prompt_layout, check_caret, check_caret_scrolled],
     "live": [check_live_view, check_late_frame_load, check_place_kept, check_predict_typed, check_predict_abort,
              check_predict_untold, check_predict_mid_session, check_predict_lines_let_go, check_live_layout,
-             check_accessibility, check_print_live, check_save_large, check_live_plays_walk],
+             check_accessibility, check_print_live, check_save_large, check_live_plays_walk, check_challenge_typed,
+             check_challenge_link],
 }
 assert sorted(c.__name__ for part in PARTS.values() for c in part) == sorted(c.__name__ for c in CHECKS), \
     "every check is in one part"

@@ -155,10 +155,12 @@ const hashprobeGoals = (function (format, walkOrder) {
   const CHALLENGES = [
     { title: 'Two words, one home', link: 'goal=collide&size=11',
       lesson: 'Different words can fold to the same home slot: the second one collides.',
-      hint: 'The fold table shows each word\u2019s sum; words of the same letters in another order always have the same sum.' },
+      hint: 'A word\u2019s first letter counts once in its sum: words that differ only there, 11 letters apart (cat and nat), ' +
+            'fold to one home slot.' },
     { title: 'Aim at a slot', link: 'goal=home:0&size=13',
       lesson: 'A word\u2019s home slot is its fold mod M: you can aim a word at a slot.',
-      hint: 'Read a word\u2019s sum in the fold table and change a letter to move it on by the difference.' },
+      hint: 'The fold table shows a word\u2019s sum and its home slot, the sum mod 13; the first letter counts once in the ' +
+            'sum, so the next letter there moves the home slot on by one.' },
     { title: 'Land where you choose', link: 'goal=land:4&size=10&words=4',
       lesson: 'A word goes to its home slot, or when that is taken walks on in steps of 5 until a slot is free.',
       hint: 'Fill a home slot first, then send a second word there: it lands 5 slots on.' },
@@ -170,7 +172,7 @@ const hashprobeGoals = (function (format, walkOrder) {
       hint: 'The walk order is 0, 5, 10, 15, 3, 8, ...: aim words at neighbours in that order.' },
     { title: 'Three of a kind', link: 'goal=same-home:3&size=11',
       lesson: 'Many words can share one home slot: each one after the first walks on.',
-      hint: 'Words made of the same letters share a fold: cat, act and tac.' },
+      hint: 'A word\u2019s first letter counts once in its sum: cat, nat and yat, 11 letters apart there, share a home slot.' },
     { title: 'Break the program', link: 'goal=abort:3&size=10',
       lesson: 'With M = 10, a multiple of 5, a walk from a slot visits only 2 slots: once they are taken, the next word ' +
               'there walks until 1000 collisions end the program.',

@@ -621,6 +621,8 @@
     // the frame has said anything; so does a new session started while
     // predict mode was on, which keeps it as the learner left it.
     predictAsked = { on: predictFromAddress || (keepPredict && predictAsked.on), first: 1 };
+    // So does the challenge open, or the one the address names.
+    if (!keepPredict) challengeLink = goalFromAddress;
     stepStarts = [];
     openStepStart = -1;
     held = [];
@@ -688,6 +690,7 @@
   let frameReady = false;
   let pendingDelta = null;     // what the frame has not been sent yet, merged
   let predictAsked = { on: false, first: 1 };  // from the frame
+  let challengeLink = null;  // the open challenge's link fields ("goal=abort:3&size=10"), from the address or the frame
   let stepStarts = [], openStepStart = -1;     // where each step's lines start in the output
   let sessionBytes = -1;       // the output's bytes the view has been sent; none before the session's first message
   // What the view has been sent of the session, all of it, merged: for
@@ -717,8 +720,12 @@
     // Its first message says it listens. The frame's load event would not
     // do: the load of the empty document that start() put there can come
     // after this page is set, and what was sent then went to that document.
-    frame.srcdoc = message.page.replace('<body>', '<body data-live="' + (predictAsked.on ? 'predict' : 'on') +
-                                        '" data-run="' + frameRun + '">');
+    // A challenge goes as its link's fields, which the view reads and, if it
+    // cannot, says what it did not understand.
+    const goal = challengeLink === null ? '' : ' data-goal="' + challengeLink.replace(/&/g, '&amp;').replace(/"/g, '&quot;')
+      .replace(/\x3c/g, '&lt;') + '"';
+    frame.srcdoc = message.page.replace('<body>', '<body data-live="' + (predictAsked.on ? 'predict' : 'on') + '"' + goal +
+                                        ' data-run="' + frameRun + '">');
     noteLine.textContent = 'As hashprobe-view shows it, growing with each store.';
   }
   function flushToFrame(ended) {
@@ -745,6 +752,7 @@
     if (event.data.type === 'focus input') { window.focus(); line.focus({ preventScroll: true }); return; }
     if (event.data.type !== 'asked') return;
     predictAsked = { on: Boolean(event.data.predict), first: event.data.first };
+    challengeLink = event.data.challenge || null;
     if (!frameReady) {
       frameReady = true;
       flushToFrame(Boolean(exited));
@@ -977,9 +985,11 @@
   // #input=BYTES: percent-encoded bytes; any other character stands for its
   // UTF-8 bytes. In one pass over the address, with nothing made for each
   // character but for the few outside ASCII.
-  // #predict, alone or before &input=, opens the view in predict mode.
+  // #predict, alone or before the rest, opens the view in predict mode;
+  // goal=, size= and words= before input= (or alone) open a challenge.
+  const GOAL_FIELDS = /^#((?:(?:goal|size|words)=[^&]*(?:&|$))+)/;
   function addressInput() {
-    const hash = location.hash.replace(/^#predict(&|$)/, '#');
+    const hash = location.hash.replace(/^#predict(&|$)/, '#').replace(GOAL_FIELDS, '#');
     if (!hash.startsWith('#input=')) return null;
     const text = hash.slice('#input='.length);
     const bytes = new Uint8Array(3 * text.length);  // a UTF-16 unit is at most 3 bytes of UTF-8
@@ -1002,9 +1012,17 @@
   }
 
   // A new #input= address on the open page starts a session on its bytes.
-  let predictFromAddress = false;
-  const readAddress = () => { predictFromAddress = /^#predict(&|$)/.test(location.hash); return addressInput(); };
-  window.addEventListener('hashchange', () => { const input = readAddress(); if (input || predictFromAddress) start(input); });
+  let predictFromAddress = false, goalFromAddress = null;
+  const readAddress = () => {
+    predictFromAddress = /^#predict(&|$)/.test(location.hash);
+    const fields = GOAL_FIELDS.exec(location.hash.replace(/^#predict(&|$)/, '#'));
+    goalFromAddress = fields ? fields[1].replace(/&$/, '') : null;
+    return addressInput();
+  };
+  window.addEventListener('hashchange', () => {
+    const input = readAddress();
+    if (input || predictFromAddress || goalFromAddress !== null) start(input);
+  });
   start(readAddress());
   document.body.dataset.ready = 'true';
 })();
