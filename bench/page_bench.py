@@ -148,19 +148,26 @@ def typed_words(page, rng, count=10, drawn=False):
     return page.value("window.typedMs")
 
 
+def paste_session(page, M, count):
+    """A new session of M slots, count words p00000, p00001, ... pasted:
+    the seconds until the program waits again, and the pane's nodes and lines."""
+    page.open()
+    page.browser.insert_text(str(M))
+    before = page.waits()
+    page.browser.press("Enter")
+    page.until(lambda: page.waits() > before)
+    start = time.time()
+    page.send(" ".join("p%05d" % n for n in range(count)) + "\n")
+    ran = time.time() - start
+    nodes, lines = page.value(PANE_NODES)
+    return ran, nodes, lines
+
+
 def long_lines(page, rng):
     """Pastes whose listings pass 16 KiB, then words typed: True when a typed word meets its target."""
     met = True
     for M, count in [(20011, 2000), (8009, 1000)]:
-        page.open()
-        page.browser.insert_text(str(M))
-        before = page.waits()
-        page.browser.press("Enter")
-        page.until(lambda: page.waits() > before)
-        start = time.time()
-        page.send(" ".join("p%05d" % n for n in range(count)) + "\n")
-        ran = time.time() - start
-        nodes, lines = page.value(PANE_NODES)
+        ran, nodes, lines = paste_session(page, M, count)
         memory = resident_mb(page.browser)
         time.sleep(1)  # the view's charts, drawn a moment after a run of updates
         typed = typed_words(page, rng)
@@ -182,15 +189,7 @@ def wide_typed(page, rng, counts=(1000, 20000)):
     met = True
     M = 30011
     for steps in counts:
-        page.open()
-        page.browser.insert_text(str(M))
-        before = page.waits()
-        page.browser.press("Enter")
-        page.until(lambda: page.waits() > before)
-        start = time.time()
-        page.send(" ".join("p%05d" % n for n in range(steps)) + "\n")
-        ran = time.time() - start
-        nodes, lines = page.value(PANE_NODES)
+        ran, nodes, lines = paste_session(page, M, steps)
         time.sleep(1)  # the view's charts, drawn a moment after a run of updates
         typed, drawn = typed_words(page, rng, 11, drawn=True)
         shown = []

@@ -55,26 +55,11 @@ std::size_t TranscriptInput::which(std::initializer_list<std::string_view> alter
   return chosen;
 }
 
-std::size_t TranscriptInput::match(std::string_view expected) {
-  std::size_t done = 0;
-  while (done < expected.size()) {
-    if (pos_ == end_ && !refill()) throw TranscriptCut{};
-    const std::size_t n = std::min(expected.size() - done, end_ - pos_);
-    const char* here = buffer_.data() + pos_;
-    const char* want = expected.data() + done;
-    std::size_t same = n;
-    if (std::memcmp(here, want, n) != 0) {
-      same = static_cast<std::size_t>(std::mismatch(here, here + n, want).first - here);
-    }
-    countLines(here, same);
-    pos_ += same;
-    done += same;
-    if (same < n) break;
-  }
-  return done;
-}
+std::size_t TranscriptInput::match(std::string_view expected) { return matchBlocks(expected, true); }
 
-std::size_t TranscriptInput::matchAcrossBlocks(std::string_view expected) {
+std::size_t TranscriptInput::matchAcrossBlocks(std::string_view expected) { return matchBlocks(expected, false); }
+
+std::size_t TranscriptInput::matchBlocks(std::string_view expected, bool countBreaks) {
   std::size_t done = 0;
   while (done < expected.size()) {
     if (pos_ == end_ && !refill()) throw TranscriptCut{};
@@ -85,7 +70,8 @@ std::size_t TranscriptInput::matchAcrossBlocks(std::string_view expected) {
     if (std::memcmp(here, want, n) != 0) {
       same = static_cast<std::size_t>(std::mismatch(here, here + n, want).first - here);
     }
-    // What agreed is expected's own bytes: no line break to count.
+    // What agreed is expected's own bytes: within a line, no line break to count.
+    if (countBreaks) countLines(here, same);
     pos_ += same;
     done += same;
     if (same < n) break;

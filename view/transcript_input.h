@@ -105,6 +105,9 @@ class TranscriptInput {
 
   // matchInLine() block by block.
   std::size_t matchAcrossBlocks(std::string_view expected);
+  // match() and matchAcrossBlocks(): block by block, counting the line
+  // breaks matched when countBreaks.
+  std::size_t matchBlocks(std::string_view expected, bool countBreaks);
   std::string quoteFound();
   void countLines(const char* bytes, std::size_t n);
   // Reads more input behind what is unread; false at the end. Throws
