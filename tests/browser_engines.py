@@ -504,7 +504,17 @@ class Firefox(WebDriverInput, Engine):
                 self.log.append(reply["params"])
 
     def navigate(self, url):
-        self.call("browsingContext.navigate", context=self.context, url=url, wait="complete")
+        # A navigation that something else in the page cut short (a frame's
+        # document being replaced at that moment, say) fails with
+        # NS_BINDING_ABORTED: it is asked for again, a few times at most.
+        for attempt in range(3):
+            try:
+                self.call("browsingContext.navigate", context=self.context, url=url, wait="complete")
+                return
+            except RuntimeError as error:
+                if "NS_BINDING_ABORTED" not in str(error) or attempt == 2:
+                    raise
+                time.sleep(0.2)
 
     def _evaluate_in(self, context, expression, wait=False):
         result = self.call("script.evaluate", expression=expression, target={"context": context}, awaitPromise=wait,
