@@ -112,9 +112,7 @@ void KeyTable::store(std::int32_t slot, std::string_view word, ByteBuffer* owned
     Entry& entry = blocks_[at];
     Block& block = *entry.block;
     const std::size_t index = wordAt(block, slot);
-    const Word& before = block.words[index - 1];
-    const std::size_t offset = before.offset + wordLength(entry, index - 1) +
-                               kSeparator.size() * static_cast<std::size_t>(slot - before.slot);
+    const std::size_t offset = freeSlotOffset(entry, index, slot);
     // A word stored after the last one takes the block's words through its
     // own ", ".
     const std::size_t words = index == block.words.size() ? offset + kSeparator.size() : wordsEnd(entry);
@@ -205,6 +203,11 @@ std::size_t KeyTable::wordLength(const Entry& entry, std::size_t index) {
   return next.offset - w.offset - kSeparator.size() * static_cast<std::size_t>(next.slot - w.slot);
 }
 
+std::size_t KeyTable::freeSlotOffset(const Entry& entry, std::size_t index, std::int32_t slot) {
+  const Word& before = entry.block->words[index - 1];
+  return before.offset + wordLength(entry, index - 1) + kSeparator.size() * static_cast<std::size_t>(slot - before.slot);
+}
+
 std::string_view KeyTable::wordIn(const Entry& entry, std::int32_t slot) {
   const Block& block = *entry.block;
   const std::size_t index = wordAt(block, slot);
@@ -216,10 +219,8 @@ void KeyTable::cut(std::size_t at, std::int32_t slot) {
   Entry& entry = blocks_[at];
   Block& block = *entry.block;
   const std::size_t index = wordAt(block, slot);
-  const Word& before = block.words[index - 1];
   // Where the slot's ", " begins: the part before the slot ends there.
-  const std::size_t slotOffset = before.offset + wordLength(entry, index - 1) +
-                                 kSeparator.size() * static_cast<std::size_t>(slot - before.slot);
+  const std::size_t slotOffset = freeSlotOffset(entry, index, slot);
   if (index < block.words.size()) {
     const std::uint32_t from = block.words[index].offset;
     const std::int32_t next = block.words[index].slot;

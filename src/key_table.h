@@ -231,6 +231,9 @@ class KeyTable {
   // Where in its block the last word's ", " ends: the bytes of its words.
   static std::size_t wordsEnd(const Entry& entry);
   static std::size_t wordLength(const Entry& entry, std::size_t index);
+  // Where the ", " of slot, free inside its block past the word at index - 1,
+  // begins in the block's bytes: where a word stored there goes.
+  static std::size_t freeSlotOffset(const Entry& entry, std::size_t index, std::int32_t slot);
   // The word at slot when the block holds one there, else empty.
   static std::string_view wordIn(const Entry& entry, std::int32_t slot);
   // store() of either kind; owned, when there is one, holds word.

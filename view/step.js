@@ -72,6 +72,9 @@ hashprobeView.region('step', (page) => {
     currentItem = item;
     if (item) item.classList.add('at');
   }
+  // Stepping along the walk by the learner's own hand, the live region says
+  // where it stands; while it plays, and in an asked step, it does not.
+  const saysPosition = (view) => view.byPosition && !view.walking && !view.playing && !view.asked && view.positions > 0;
   // What the live region says of step at.
   function sentence(view) {
     const { at, i } = view;
@@ -97,13 +100,12 @@ hashprobeView.region('step', (page) => {
         if (hashprobeView.differs(view, before, 'position', 'byPosition')) {
           showPosition(view);
           // Stepping along the walk, the live region says where it stands.
-          if (view.byPosition && !view.walking && !view.playing && !view.asked) $('step-said').textContent = $('step-at').textContent;
+          if (saysPosition(view)) $('step-said').textContent = $('step-at').textContent;
         }
         return;
       }
       currentItem = null;
-      $('step-said').textContent = view.byPosition && !view.walking && !view.playing && !view.asked && view.positions > 0
-        ? hashprobeSentences.positionOf(session, i, view.position) : sentence(view);
+      $('step-said').textContent = saysPosition(view) ? hashprobeSentences.positionOf(session, i, view.position) : sentence(view);
       $('step-title').textContent = i > 0 ? 'Step ' + number(i) + ' of ' + number(view.steps)
         : session.M > 0 ? 'Start: the table is made' : page.live ? 'Start: waiting for the table size' : 'Start: no table';
       const wordLine = $('step-word'), box = $('step-outcome'), list = $('path');

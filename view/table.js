@@ -144,14 +144,13 @@ hashprobeView.region('table', (page) => {
 
   // The map of the table at step i, with the walk of step walkStep over it
   // as far as it is told (its first `shown` slots).
-  let paintedStep = -1, paintedLayout = -1;  // the table the canvas shows: a walk's position moves only its overlay
+  let paintedStep = -1;  // the table the canvas shows: a walk's position moves only its overlay
   function drawMap(i, walkStep, shown) {
-    if (i !== paintedStep || page.view.layout !== paintedLayout) paintMap(i);
+    if (i !== paintedStep) paintMap(i);
     drawWalk(walkStep, shown);
   }
   function paintMap(i) {
     paintedStep = i;
-    paintedLayout = page.view.layout;
     const { slotsPerPixel, pixels, columns, rows } = map;
     const canvas = $('map');
     const context = canvas.getContext('2d');

@@ -14,15 +14,15 @@ hashprobeView.region('transcript', (page) => {
 
   function show(i) {
     box.textContent = '';
-    end = null;  // the store line, or the abort's first line
+    end = null;  // the line of the walk's end: the store line, or the abort's first that says something
     atLine = new Map();
     current = null;
     const fragment = doc.createDocumentFragment();
     for (const [text, kind, position] of session.transcriptOf(i, true)) {
       const line = doc.createElement('div');
       if (kind) line.className = kind;
-      if (position !== undefined) atLine.set(position, line);
-      if (kind === 'l-store' || (kind === 'l-abort' && !end)) end = line;
+      // The lines of the walk come in its order: the last of them is its end's.
+      if (position !== undefined) { atLine.set(position, line); end = line; }
       for (const piece of Array.isArray(text) ? text : [text]) {
         if (typeof piece === 'string') dom.appendText(line, piece);
         else if (typeof piece === 'number') line.appendChild(dom.wordElement(doc, session, piece));

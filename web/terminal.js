@@ -987,9 +987,9 @@
   // character but for the few outside ASCII.
   // #predict, alone or before the rest, opens the view in predict mode;
   // goal=, size= and words= before input= (or alone) open a challenge.
+  // readAddress takes both off; addressInput reads the hash that is left.
   const GOAL_FIELDS = /^#((?:(?:goal|size|words)=[^&]*(?:&|$))+)/;
-  function addressInput() {
-    const hash = location.hash.replace(/^#predict(&|$)/, '#').replace(GOAL_FIELDS, '#');
+  function addressInput(hash) {
     if (!hash.startsWith('#input=')) return null;
     const text = hash.slice('#input='.length);
     const bytes = new Uint8Array(3 * text.length);  // a UTF-16 unit is at most 3 bytes of UTF-8
@@ -1015,9 +1015,10 @@
   let predictFromAddress = false, goalFromAddress = null;
   const readAddress = () => {
     predictFromAddress = /^#predict(&|$)/.test(location.hash);
-    const fields = GOAL_FIELDS.exec(location.hash.replace(/^#predict(&|$)/, '#'));
+    const rest = location.hash.replace(/^#predict(&|$)/, '#');
+    const fields = GOAL_FIELDS.exec(rest);
     goalFromAddress = fields ? fields[1].replace(/&$/, '') : null;
-    return addressInput();
+    return addressInput(rest.replace(GOAL_FIELDS, '#'));
   };
   window.addEventListener('hashchange', () => {
     const input = readAddress();
