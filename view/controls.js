@@ -7,7 +7,7 @@
 // step are the page's (page.js); playing is here, as a state the page keeps.
 hashprobeView.region('controls', (page) => {
   const { $, doc } = page;
-  const { number } = hashprobeFormat;
+  const { number, plural } = hashprobeFormat;
   const telling = hashprobeTelling;
   let timer = 0;
 
@@ -72,7 +72,7 @@ hashprobeView.region('controls', (page) => {
       $('slider').value = at;
       // In predict mode the controls stop at the step asked, but the steps are still the session's.
       const steps = view.predict ? view.steps : lastStep;
-      $('position').textContent = at === 0 ? 'Start (step 0) of ' + number(steps) + ' steps' : 'Step ' + number(at) + ' of ' + number(steps);
+      $('position').textContent = at === 0 ? 'Start (step 0) of ' + plural(steps, 'step', 'steps') : 'Step ' + number(at) + ' of ' + number(steps);
       $('first').disabled = $('prev').disabled = at === 0;
       $('next').disabled = $('last').disabled = at === lastStep;
       // Along the walk: back from any slot but step 0's, on to the walk's
