@@ -5,7 +5,8 @@
 // the step shown. A page in the browser edition's frame (its body marked
 // data-live, "predict" to open in predict mode) is live: it starts empty
 // and is fed the new steps as the program writes them, by messages from the
-// page around it. It tells that page, at once and after each drawing, which
+// page around it; with a second session in its data, the same words in
+// another table, that one grows by the same messages. It tells that page, at once and after each drawing, which
 // step predict mode asks about (and which challenge is open, for the next
 // session's page), so that the program's lines for that word
 // can wait until the learner has answered; and it moves the focus between
@@ -49,7 +50,7 @@
     app.onDraw(tell);
     window.addEventListener('message', (event) => {
       if (event.source !== parent || !event.data) return;
-      if (event.data.type === 'update') app.update(event.data.delta, event.data.ended);
+      if (event.data.type === 'update') app.update(event.data.delta, event.data.ended, event.data.second, event.data.secondEnded);
       // From the program's input line straight to the question, when one is asked.
       if (event.data.type === 'focus answer') {
         const field = document.getElementById('practice-answer');

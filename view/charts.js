@@ -183,12 +183,15 @@ hashprobeView.region('charts', (page) => {
 
   // The labels' font changes with the width of the window: the drawings follow.
   doc.defaultView.matchMedia('(max-width: 36rem)').addEventListener('change', () => page.dispatch({ type: 'layout' }));
-  let drawnSteps = -1;   // the steps the lines were drawn for; -1 none
+  // The steps the lines were drawn for ('' for none): of both sessions, on
+  // a page of two whose second grows as well.
+  let drawnSteps = '';
+  const stepsNow = () => session.stepCount + '|' + (second ? second.stepCount : '');
   return {
     draw(view, before) {
       // Both drawings tell every step's outcome: not written while one is untold.
       if (!view.sessionTold) {
-        if (drawnSteps !== -1) { $('chart').textContent = ''; $('histogram').textContent = ''; drawnSteps = -1; }
+        if (drawnSteps !== '') { $('chart').textContent = ''; $('histogram').textContent = ''; drawnSteps = ''; }
         return;
       }
       // The lines change only with new steps; the marks with the step.
@@ -196,14 +199,14 @@ hashprobeView.region('charts', (page) => {
       if (relaid) fonts.clear();
       const redraw = () => {
         if (!page.view.sessionTold) return;
-        drawnSteps = session.stepCount;
+        drawnSteps = stepsNow();
         drawChart();
         drawHistogram();
         markChart(page.view.at);
         markHistogram(page.view.i);
       };
-      if (relaid || drawnSteps < 0) redraw();
-      else if (view.stepCount !== drawnSteps) page.later('charts', redraw);
+      if (relaid || drawnSteps === '') redraw();
+      else if (stepsNow() !== drawnSteps) page.later('charts', redraw);
       markChart(view.at);
       markHistogram(view.i);
     },

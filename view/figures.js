@@ -52,7 +52,7 @@ hashprobeView.region('figures', (page) => {
   }
   return {
     draw(view, before) {
-      if (!hashprobeView.differs(view, before, 'stepCount', 'M', 'ending', 'sessionTold', 'layout')) return;
+      if (!hashprobeView.differs(view, before, 'stepCount', 'M', 'ending', 'sessionTold', 'layout', 'secondSteps', 'secondEnding')) return;
       // The figures tell every step's outcome: not written while one is untold.
       if (!view.sessionTold) { $('figures').textContent = ''; counts.textContent = ''; }
       else { drawOne(); drawCounts(); }

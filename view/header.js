@@ -17,6 +17,18 @@ hashprobeView.region('header', (page) => {
         plural(s.stores, 'store', 'stores') + (page.live ? '.' : '; ' + number(s.bytes) + ' bytes of transcript.')
       : page.live ? 'No table yet.' : 'No table: ' + number(s.bytes) + ' bytes of transcript.';
   }
+  // The second session beside it, as it ends; on a live page, where its
+  // own run of the program stands, which follows the first's words.
+  function secondSummaryOf(view) {
+    const s = second;
+    const running = view.secondRunning;
+    return 'Beside it, ' + s.data.name + ': ' + (s.M > 0 ? 'a table of ' + plural(s.M, 'slot', 'slots') + ', ' +
+      plural(s.stepCount, 'word', 'words') + ' read, ' + plural(s.stores, 'store', 'stores') +
+      (s.ending === 'aborted' ? '; step ' + number(s.stepCount) + ' met ' + s.data.collisionLimit + ' collisions and the program ended'
+        : running ? (s.stepCount < session.stepCount ? '; reading the words' : '')
+        : s.ending === 'cut' && !page.live ? '; the transcript was cut short' : '') : 'no table') +
+      (page.live ? '.' : '; ' + number(s.bytes) + ' bytes of transcript.');
+  }
   // How the session ends: text, or pieces with the aborted word.
   function endingOf(view) {
     const s = session;
@@ -43,7 +55,8 @@ hashprobeView.region('header', (page) => {
   }
   return {
     draw(view, before) {
-      if (!hashprobeView.differs(view, before, 'stepCount', 'ending', 'waitingFor', 'sessionTold', 'waiting', 'ended', 'M')) return;
+      if (!hashprobeView.differs(view, before, 'stepCount', 'ending', 'waitingFor', 'sessionTold', 'waiting', 'ended', 'M',
+                                 'secondSteps', 'secondEnding', 'secondRunning')) return;
       const ending = $('ending');
       ending.textContent = '';
       $('practice-session-note').hidden = view.sessionTold;
@@ -56,14 +69,7 @@ hashprobeView.region('header', (page) => {
       // Waiting is no ending: it is said plainly, not as a transcript cut short.
       ending.className = view.waiting || (page.live && !page.ended) ? 'waiting' : session.ending;
       dom.appendPieces(ending, session, ...endingOf(view));
-      if (secondSummary) {
-        const s = second;
-        secondSummary.textContent = 'Beside it, ' + s.data.name + ': ' + (s.M > 0 ? 'a table of ' + plural(s.M, 'slot', 'slots') + ', ' +
-          plural(s.stepCount, 'word', 'words') + ' read, ' + plural(s.stores, 'store', 'stores') +
-          (s.ending === 'aborted' ? '; step ' + number(s.stepCount) + ' met ' + s.data.collisionLimit + ' collisions and the program ended'
-            : s.ending === 'cut' ? '; the transcript was cut short' : '') : 'no table') +
-          '; ' + number(s.bytes) + ' bytes of transcript.';
-      }
+      if (secondSummary) secondSummary.textContent = secondSummaryOf(view);
       if (!page.live && page.doc === page.root) {
         page.doc.title = session.M > 0 ? 'hashprobe: ' + plural(session.M, 'slot', 'slots') + ', ' +
           plural(session.stepCount, 'step', 'steps') : 'hashprobe session';

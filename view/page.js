@@ -29,12 +29,13 @@ const hashprobeView = (function (format, replayRules, telling) {
       root, doc, $, session, second, data,
       live: Boolean(options.live),
       ended: !options.live,
+      secondEnded: !options.live,
       state: telling.stateOf(),
       view: null,
       sessions: () => (second ? [session, second] : [session]),
       dispatch,
     };
-    const context = () => ({ session, second, live: page.live, ended: page.ended });
+    const context = () => ({ session, second, live: page.live, ended: page.ended, secondEnded: page.secondEnded });
     const regions = [];
     const listeners = [];
     // What a live page's update changes in a drawing of every step (the
@@ -130,10 +131,14 @@ const hashprobeView = (function (format, replayRules, telling) {
     return {
       page,
       // Adds the steps (and words, and the ending so far) of delta: what
-      // the program wrote since the last update. ended: the program has exited.
-      update(delta, ended) {
+      // the program wrote since the last update. ended: the program has
+      // exited. On a page of two, secondDelta and secondEnded are the
+      // same of the second session, which its own run of the program writes.
+      update(delta, ended, secondDelta, secondEnded) {
         session.add(delta);
         if (ended) page.ended = true;
+        if (second && secondDelta) second.add(secondDelta);
+        if (second && secondEnded) page.secondEnded = true;
         // Following: to the latest step, or in predict mode to the first
         // step still to be answered, which a new word may well be.
         page.state = telling.act(context(), page.state, { type: 'arrive' });

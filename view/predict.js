@@ -27,7 +27,8 @@ hashprobeView.region('predict', (page) => {
   // On a page of two sessions the steps are the two's: predict mode is for a page of one.
   if (page.second) {
     const why = dom.element(doc, 'p', '', 'Predict mode is for a page of one session: here the controls step two sessions together, ' +
-      'so it is off. Make a page of one transcript to practise on it.');
+      'so it is off. ' + (page.live ? 'Choose \u201cOne table again\u201d beside the program to practise.'
+        : 'Make a page of one transcript to practise on it.'));
     why.id = 'practice-why';
     $('practice-switch').after(why);
     $('practice-switch').setAttribute('aria-describedby', 'practice-why');

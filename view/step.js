@@ -87,7 +87,8 @@ hashprobeView.region('step', (page) => {
       : session.sentenceOf(i);
     if (second) {
       const j = Math.min(at, second.stepCount);
-      said += ' Second table: ' + (at > second.stepCount ? 'ended at step ' + second.stepCount + '.' : second.sentenceOf(j));
+      said += ' Second table: ' + (at <= second.stepCount ? second.sentenceOf(j)
+        : view.secondRunning ? 'the word is not read yet.' : 'ended at step ' + second.stepCount + '.');
     }
     return said;
   }
@@ -95,7 +96,7 @@ hashprobeView.region('step', (page) => {
   return {
     draw(view, before) {
       const { i } = view;
-      if (before && !hashprobeView.differs(view, before, 'at', 'i', 'steps', 'M', 'asked', 'answered') &&
+      if (before && !hashprobeView.differs(view, before, 'at', 'i', 'steps', 'M', 'asked', 'answered', 'secondSteps', 'secondRunning') &&
           !(i === view.stepCount && view.ending !== before.ending)) {
         if (hashprobeView.differs(view, before, 'position', 'byPosition')) {
           showPosition(view);

@@ -7,9 +7,11 @@
 // first). act(context, state, action) is the only way it changes: every
 // control, key, link and click is an action, so no route can pass the
 // rule. viewOf(context, state) gives what every region shows. context is
-// { session, second, live, ended }: the session replayed (replay.js), the
-// second on a page of two, whether the page follows a running program and
-// whether that has ended.
+// { session, second, live, ended, secondEnded }: the session replayed
+// (replay.js), the second on a page of two, whether the page follows a
+// running program and whether that has ended, and whether the second's
+// program has (a live page's second session follows the first's words, a
+// run of the program of its own with another table size).
 //
 // Invariants, and how each holds:
 // 1. In predict mode no step from the first untold one on is shown: the
@@ -90,7 +92,7 @@ const hashprobeTelling = (function (questions) {
   }
 
   function viewOf(context, state) {
-    const { session, live, ended } = context;
+    const { session, second, live, ended } = context;
     const predict = state.predict;
     const untold = firstUntold(context, state);
     const last = lastStep(context, state);
@@ -142,6 +144,11 @@ const hashprobeTelling = (function (questions) {
       live, ended,
       M: session.M, stepCount: session.stepCount, ending: session.ending, waitingFor: session.waitingFor,
       retryCount: session.retryCount,
+      // The second session, on a page of two: a live one grows as well.
+      secondSteps: second ? second.stepCount : 0, secondEnding: second ? second.ending : '',
+      // The second's program runs on, and may read more words: a step it
+      // has none for is one it has yet to read, not one past its end.
+      secondRunning: Boolean(second && live && !context.secondEnded && second.ending === 'cut'),
       // The program is running and waits for a word: more steps may come.
       waiting: live && !ended && session.ending === 'cut' && session.waitingFor !== '',
     };
