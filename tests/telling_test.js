@@ -333,4 +333,30 @@ for (const name of Object.keys(SESSIONS)) {
   expect('two sessions: the controls go to the longer one\u2019s end', telling.viewOf(context, state).lastStep, 5);
 }
 
+// A live page's second session, the same words run with another size:
+// past its last step, it has yet to read the word while its program runs,
+// and ended there once its program has ended or aborted.
+{
+  const running = () => Object.assign(sessionOf('stores'), { ending: 'cut' });
+  // [what, second, context fields, secondRunning]
+  const CASES = [
+    ['live, its program running', running(), { live: true, ended: false, secondEnded: false }, true],
+    ['live, the first ended, the second still running', running(), { live: true, ended: true, secondEnded: false }, true],
+    ['live, its program ended', running(), { live: true, ended: false, secondEnded: true }, false],
+    ['live, it aborted', sessionOf('abort'), { live: true, ended: false, secondEnded: false }, false],
+    ['a saved page of two: its transcript cut short', running(), { live: false, secondEnded: false }, false],
+  ];
+  for (const [what, second, more, want] of CASES) {
+    const context = contextOf(sessionOf('stores'), { second, ...more });
+    expect('second session, ' + what, telling.viewOf(context, telling.stateOf()).secondRunning, want);
+  }
+  // Its steps arriving move a page that follows to neither more nor fewer steps than the longer session has.
+  const second = replay.create(dataOf(11, []));
+  const context = contextOf(sessionOf('stores'), { second, live: true, ended: false, secondEnded: false });
+  let state = telling.act(context, telling.stateOf(), { type: 'go', step: Infinity, follow: true });
+  state = telling.act(context, state, { type: 'arrive' });
+  expect('second session: its words still to come, the view at the first\u2019s last step',
+         [telling.viewOf(context, state).at, telling.viewOf(context, state).secondSteps], [5, 0]);
+}
+
 check.done();

@@ -1492,6 +1492,79 @@ def check_challenge_link(check, page):
     check.expect("a bad goal link: the program ran on the input", b"storing cat at location 7" in page.pane(), True)
 
 
+def check_second_size(check, page):
+    """These words with another size: a second run of the program, fed the
+    words the first has read, beside it in the view and following the words
+    typed after; its transcript saved is the program's own for the size and
+    those words, and the first session's pane is as it would be alone. A
+    size that is none, a comparison asked before there is a table or in
+    predict mode: one line each, and no second run."""
+    def compare(size):
+        page.value("document.getElementById('compare-size').value = %s; document.getElementById('compare-start').click()"
+                   % json.dumps(size))
+        return page.value("[document.getElementById('compare-note').textContent, document.body.dataset.second || '']")
+
+    def second_steps(M, steps):
+        # The view of this size: the frame shows the one before until its page is made again.
+        return page.wait_for(lambda: page.view_value(
+            "window.hashprobeApp && hashprobeApp.page.second ? [hashprobeApp.page.second.M, hashprobeApp.page.second.stepCount]"
+            " : null") == [M, steps], 30)
+    both = ("[hashprobeApp.page.session.M, hashprobeApp.page.session.stepCount, hashprobeApp.page.second.M,"
+            " hashprobeApp.page.second.stepCount, hashprobeApp.page.second.ending, hashprobeApp.view().secondRunning,"
+            " document.getElementById('first-title').textContent, document.getElementById('second-title').textContent]")
+
+    page.open(address(b""))
+    page.wait_for_input(0)
+    check.expect("another size before any table: one line, no second run", compare("10"),
+                 ["There are no words to compare yet: give the program its table size first.", ""])
+    page.open(address(b"11\ncat act tac\n"))
+    page.wait_for_input(0)
+    page.view_steps(3)
+    for typed, said in [("0", "A table needs at least 1 slot."), ("ten", "A table size is a whole number of slots, such as 11: "
+                        "not \u201cten\u201d."), ("", "Type a table size: a whole number of slots, such as 11."),
+                        ("2147483648", "A table has at most 2,147,483,647 slots.")]:
+        check.expect("the size %r: one line, no second run" % typed, compare(typed), [said, ""])
+
+    # M = 10: step-5 walks see two slots of ten, and tac aborts; beside M = 11, which stores all three.
+    compare("10")
+    second_steps(10, 3)
+    check.expect("M = 10 beside M = 11: both sessions, each named", page.view_value(both),
+                 [11, 3, 10, 3, "aborted", False, "The first table: your session, M = 11",
+                  "The second table: the same words, M = 10"])
+    check.expect("M = 10: the second run's transcript is the program's", page.save("save-second", "hashprobe-transcript-M10.txt"),
+                 model(b"10\ncat act tac\n")[0])
+
+    # Another size in its place follows the words typed after, and ends when the first does.
+    compare("13")
+    second_steps(13, 3)
+    page.type_line("dog")
+    second_steps(13, 4)
+    check.expect("M = 13: the word typed reaches both", page.view_value(
+        "[hashprobeApp.page.session.stepCount, document.getElementById('second-step').textContent.startsWith('Step 4 of 4: ')]"),
+                 [4, True])
+    page.ctrl_d()
+    page.wait_for(lambda: page.view_value("hashprobeApp.view().secondRunning") is False, 30)
+    check.expect("M = 13 after the input ended: both sessions ended", page.view_value(both),
+                 [11, 4, 13, 4, "inputEnded", False, "The first table: your session, M = 11",
+                  "The second table: the same words, M = 13"])
+    check.expect("M = 13: the second run's transcript is the program's", page.save("save-second", "hashprobe-transcript-M13.txt"),
+                 model(b"13\ncat act tac dog\n")[0])
+    want, status = model(b"11\ncat act tac\ndog\n")
+    check.expect("the first session: its pane and its end as without a second", [page.pane(), page.ending()],
+                 [want, str(status)])
+    page.value("document.getElementById('compare-close').click()")
+    page.wait_for(lambda: page.view_value("window.hashprobeApp && !hashprobeApp.page.second ? hashprobeApp.page.session.stepCount"
+                                          " : -1") == 4, 30)
+    check.expect("one table again: the first session alone, every step", page.view_value(
+        "[hashprobeApp.page.second, hashprobeApp.page.session.stepCount, document.getElementById('second-table').hidden]"),
+                 [None, 4, True])
+
+    page.open("file://" + PAGE + "#predict&input=" + urllib.parse.quote("11\ncat\n"))
+    page.wait_for_input(0)
+    check.expect("another size in predict mode: one line, no second run", compare("10"),
+                 ["Predict mode is for one session: turn it off in the view to see these words with another size.", ""])
+
+
 # The caret and the input line, once laid out: [shown, solid, caret's left,
 # top and bottom, the line's left, top and bottom, a character's width in the
 # line's font], measured with a span of the line's font.
@@ -1596,7 +1669,7 @@ CHECKS = [check_typing, check_endings, check_replay, check_paste_and_save, check
           check_live_view, check_late_frame_load, check_place_kept, check_predict_typed, check_predict_abort,
           check_predict_untold, check_predict_mid_session, check_predict_lines_let_go, check_live_layout,
           check_accessibility, check_live_walk_in_sight, check_print_live, check_save_large, check_live_plays_walk,
-          check_challenge_typed, check_challenge_link]
+          check_challenge_typed, check_challenge_link, check_second_size]
 PARTS = {
     "typing": [check_typing, check_endings, check_replay, check_paste_and_save, check_hostile, check_hostile_text,
                check_largest_table, check_long_address],
@@ -1605,7 +1678,7 @@ PARTS = {
     "live": [check_live_view, check_late_frame_load, check_place_kept, check_predict_typed, check_predict_abort,
              check_predict_untold, check_predict_mid_session, check_predict_lines_let_go, check_live_layout,
              check_accessibility, check_print_live, check_save_large, check_live_plays_walk, check_challenge_typed,
-             check_challenge_link],
+             check_challenge_link, check_second_size],
 }
 assert sorted(c.__name__ for part in PARTS.values() for c in part) == sorted(c.__name__ for c in CHECKS), \
     "every check is in one part"

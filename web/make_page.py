@@ -3,10 +3,11 @@ wasm-opt, embedded as base64, and a Content-Security-Policy that lets exactly
 this style and this script run, WebAssembly be compiled, and a worker start
 from the page's own blob: address; nothing is ever fetched.
 
-  make_page.py PAGE.html PAGE.css ESCAPES.js TERMINAL.js SHORTENING.js SESSION-STREAM.js WORKER.js MODULE.wasm
-               VIEW-MODULE.wasm VIEW.css VIEW.js OUTPUT
+  make_page.py PAGE.html PAGE.css ESCAPES.js COMPARISON.js TERMINAL.js SHORTENING.js SESSION-STREAM.js WORKER.js
+               MODULE.wasm VIEW-MODULE.wasm VIEW.css VIEW.js OUTPUT
 
-The page's script is the viewer's escapes.js, then terminal.js: the pane
+The page's script is the viewer's escapes.js, comparison.js (what a second
+run of the program, with another size, is fed), then terminal.js: the pane
 shows words by the same escapes as the view. The worker's script, one
 script from a blob: address, is the viewer's escapes.js, shortening.js and
 session_stream.js, then worker.js: the pane's lines are shortened as the
@@ -36,12 +37,12 @@ def encoded(data):
 
 
 def main():
-    (html_file, css_file, escapes_file, script_file, shortening_file, stream_file, worker_file, module_file,
-     view_module_file, view_css_file, view_script_file, output) = sys.argv[1:]
+    (html_file, css_file, escapes_file, comparison_file, script_file, shortening_file, stream_file, worker_file,
+     module_file, view_module_file, view_css_file, view_script_file, output) = sys.argv[1:]
     read = lambda name: open(name, encoding="utf-8").read()
     joined = lambda *names: "".join(text + ("" if text.endswith("\n") else "\n") for text in map(read, names))
     html, css = read(html_file), read(css_file)
-    script = joined(escapes_file, script_file)
+    script = joined(escapes_file, comparison_file, script_file)
     worker = joined(escapes_file, shortening_file, stream_file, worker_file)
     # The page states the cap on a saved transcript that the worker keeps to.
     cap = re.search(r"const TRANSCRIPT_CAP = (\d+) \* 1024 \* 1024;", worker)

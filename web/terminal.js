@@ -579,6 +579,7 @@
         break;
       case 'exit':
         exited = { status: message.status };
+        feedSecond();
         flushToFrame(true);
         // Told after the lines before it: while predict mode holds some
         // back, it waits with them.
@@ -598,6 +599,9 @@
 
   function start(input, keepPredict = false) {
     if (worker) worker.terminate();
+    // A new session's words are not the second run's: it ends with the old ones.
+    stopComparison();
+    compareNote('');
     if (workerUrl) URL.revokeObjectURL(workerUrl);
     pane.textContent = '';
     blocks = [];
@@ -712,26 +716,55 @@
       noteLine.textContent = 'The view cannot follow: ' + message.page;
       return;
     }
-    frameReady = false;
     viewPage = message.page;
     $('save-page').disabled = false;
-    // Marked live on its body, which no policy hash covers: the page then
-    // waits for its steps from here rather than reading them from its data.
-    // Its first message says it listens. The frame's load event would not
-    // do: the load of the empty document that start() put there can come
-    // after this page is set, and what was sent then went to that document.
-    // A challenge goes as its link's fields, which the view reads and, if it
-    // cannot, says what it did not understand.
+    showFramePage();
+    noteLine.textContent = 'As hashprobe-view shows it, growing with each store.';
+  }
+  // The frame's page: the viewer's page for a session not begun, marked
+  // live on its body, which no policy hash covers: the page then waits for
+  // its steps from here rather than reading them from its data. Its first
+  // message says it listens. The frame's load event would not do: the load
+  // of the empty document that start() put there can come after this page
+  // is set, and what was sent then went to that document.
+  // A challenge goes as its link's fields, which the view reads and, if it
+  // cannot, says what it did not understand. With a second session (these
+  // words with another size), both are in its data, named, and the first's
+  // steps so far go to it again as its first update.
+  function showFramePage() {
+    frameReady = false;
+    ++frameRun;
     const goal = challengeLink === null ? '' : ' data-goal="' + challengeLink.replace(/&/g, '&amp;').replace(/"/g, '&quot;')
       .replace(/\x3c/g, '&lt;') + '"';
-    frame.srcdoc = message.page.replace('<body>', '<body data-live="' + (predictAsked.on ? 'predict' : 'on') + '"' + goal +
-                                        ' data-run="' + frameRun + '">');
-    noteLine.textContent = 'As hashprobe-view shows it, growing with each store.';
+    let page = viewPage;
+    const found = comparison && comparison.shown ? dataOf(viewPage) : null;
+    if (found) {
+      // The second's session so far is its data; what comes after, its updates.
+      const second = dataOf(viewPage).data;
+      for (const key of SESSION_FIELDS.concat('waitingFor')) if (comparison.kept[key] !== undefined) second[key] = comparison.kept[key];
+      second.name = SECOND_NAME;
+      comparison.pending = null;
+      comparison.toldEnded = false;
+      page = viewPage.slice(0, found.from) + dataText(Object.assign(found.data, { name: FIRST_NAME })) + '<\/script>' +
+        SECOND_OPEN + dataText(second) + viewPage.slice(found.to);
+    }
+    pendingDelta = sessionKept ? mergeDelta(null, sessionKept) : null;
+    frame.srcdoc = page.replace('<body>', '<body data-live="' + (predictAsked.on ? 'predict' : 'on') + '"' + goal +
+                                ' data-run="' + frameRun + '">');
   }
   function flushToFrame(ended) {
     if (!frameReady || !frame.contentWindow) return;
-    if (!pendingDelta && !ended) return;
-    frame.contentWindow.postMessage({ type: 'update', delta: pendingDelta || {}, ended: Boolean(ended || exited) }, '*');
+    const second = comparison && comparison.shown ? comparison : null;
+    const secondEnded = Boolean(second && second.exited);
+    if (!pendingDelta && !ended && !(second && (second.pending || secondEnded !== second.toldEnded))) return;
+    const message = { type: 'update', delta: pendingDelta || {}, ended: Boolean(ended || exited) };
+    if (second) {
+      message.second = second.pending || {};
+      message.secondEnded = secondEnded;
+      second.pending = null;
+      second.toldEnded = secondEnded;
+    }
+    frame.contentWindow.postMessage(message, '*');
     pendingDelta = null;
   }
   function onSession(message) {
@@ -742,9 +775,11 @@
     // For scripts and the benchmark: the steps and the output's bytes the
     // view has been sent, as far as the pane shows them (see tell()).
     sessionBytes = message.bytes;
+    feedSecond();
     flushToFrame();
     holdChanged();
     tell();
+    showCompare();
   }
   window.addEventListener('message', (event) => {
     if (event.source !== frame.contentWindow || !event.data || event.data.run !== String(frameRun)) return;
@@ -758,6 +793,7 @@
       flushToFrame(Boolean(exited));
     }
     holdChanged();
+    showCompare();
   });
 
   // Where the pane stops showing the program's output: in predict mode, at
@@ -864,24 +900,34 @@
     return Object.assign({}, s, { steps, words: s.words.slice(0, words), ending: 'cut', cutInStep: true, bytes: told,
                                   lines: toldLines });
   }
+  // The viewer's page's data: where it stands in page, and its value.
+  const SESSION_OPEN = '<script type="application/json" id="session">';
+  function dataOf(page) {
+    const from = page.indexOf(SESSION_OPEN) + SESSION_OPEN.length, to = page.indexOf('<\/script>', from);
+    return from < SESSION_OPEN.length || to < 0 ? null : { from, to, data: JSON.parse(page.slice(from, to)) };
+  }
+  // A session's fields in the page's data.
+  const SESSION_FIELDS = ['M', 'ending', 'cutInStep', 'bytes', 'lines', 'retryCount', 'retries', 'words', 'steps'];
+  // The page's data as the page writer writes it, byte for byte: nothing in
+  // it that would end or begin markup in the script element, and each
+  // control character as \u00XX.
+  function dataText(data) {
+    const hex = (c) => '\\u' + c.charCodeAt(0).toString(16).padStart(4, '0');
+    return JSON.stringify(data).replace(/\\(\\|[bfnrt])|[<>&\u007f]/g, (match, escaped) =>
+      escaped === undefined ? hex(match) : escaped === '\\' ? match : hex(JSON.parse('"' + match + '"')));
+  }
   // Save page: hashprobe-view's page of the session, made here from the
   // viewer's page for a session not begun, its data the session as the
   // page writer writes it. So it is made whatever the transcript's length,
   // which the view never needed.
   function savePage() {
-    const open = '<script type="application/json" id="session">';
-    const from = viewPage.indexOf(open) + open.length, to = viewPage.indexOf('<\/script>', from);
-    if (from < open.length || to < 0) return;
-    const s = sessionTold(), data = JSON.parse(viewPage.slice(from, to));
-    for (const key of ['M', 'ending', 'cutInStep', 'bytes', 'lines', 'retryCount', 'retries', 'words', 'steps']) data[key] = s[key];
-    // As the page writer writes its data, byte for byte: nothing in it that
-    // would end or begin markup in the script element, and each control
-    // character as \u00XX.
-    const hex = (c) => '\\u' + c.charCodeAt(0).toString(16).padStart(4, '0');
-    const json = JSON.stringify(data).replace(/\\(\\|[bfnrt])|[<>&\u007f]/g, (match, escaped) =>
-      escaped === undefined ? hex(match) : escaped === '\\' ? match : hex(JSON.parse('"' + match + '"')));
+    const found = dataOf(viewPage);
+    if (!found) return;
+    const s = sessionTold(), data = found.data;
+    for (const key of SESSION_FIELDS) data[key] = s[key];
     const steps = s.steps.length / 3;
-    download(new Blob([viewPage.slice(0, from), json, viewPage.slice(to)], { type: 'text/html' }), 'hashprobe-session.html',
+    download(new Blob([viewPage.slice(0, found.from), dataText(data), viewPage.slice(found.to)], { type: 'text/html' }),
+             'hashprobe-session.html',
              'Saved the session\u2019s page, ' + plural(steps, 'step', 'steps') + ' in a table of ' + plural(s.M, 'slot', 'slots') +
              ': hashprobe-view\u2019s page, which any browser opens offline.' +
              (held.length ? ' The step asked waits for your answers, and is not in it.' : ''));
@@ -894,7 +940,7 @@
     const s = sessionTold(), parts = [];
     for (let k = 0; k < s.retryCount; ++k) parts.push(String(s.retries[k] || 0) + '\n');
     if (s.M > 0) parts.push(String(s.M) + '\n');
-    for (let k = 0; k < s.steps.length; k += 3) parts.push(...bytesOfText(s.words[s.steps[k]]), '\n');
+    for (let k = 0; k < s.steps.length; k += 3) parts.push(...hashprobeComparison.bytesOfText(s.words[s.steps[k]]), '\n');
     const steps = s.steps.length / 3;
     download(new Blob(parts, { type: 'application/octet-stream' }), 'hashprobe-input.txt',
              'Saved the input: ' + (s.M > 0 ? 'the size ' + s.M.toLocaleString('en') + ' and ' + plural(steps, 'word', 'words')
@@ -902,18 +948,140 @@
              ', one a line. hashprobe < hashprobe-input.txt writes this transcript again.' +
              (held.length ? ' The word asked waits for your answers, and is not in it.' : ''));
   }
-  // A word's bytes from its text as the view carries it: a lone low
-  // surrogate is a byte that is not part of valid UTF-8, the rest UTF-8.
-  function bytesOfText(text) {
-    const parts = [];
-    let last = 0;
-    for (const match of text.matchAll(/[\udc80-\udcff]/gu)) {
-      parts.push(text.slice(last, match.index), new Uint8Array([match[0].charCodeAt(0) - 0xdc00]));
-      last = match.index + 1;
-    }
-    parts.push(text.slice(last));
-    return parts;
+
+  // ---- These words with another size -----------------------------------------------
+  //
+  // A second run of the program, in a worker of its own, with a table size
+  // the learner types, fed the words this session has read, as it reads
+  // them (comparison.js says what to send, and when). Once its table is
+  // made, the frame's page is made again with both sessions, and both grow
+  // there side by side; this session, its pane and its program go on
+  // untouched. Predict mode is for one session: it cannot start while
+  // predict mode is on, and predict mode cannot be turned on beside it.
+  const FIRST_NAME = 'your session', SECOND_NAME = 'the same words';
+  const SECOND_OPEN = '<script type="application/json" id="session-2">';
+  // The second run: { size, feed, worker, url, kept (its session so far,
+  // merged), pending (what the frame has not been sent of it), shown (in
+  // the frame), exited, toldEnded (the frame was told it ended), errors
+  // (what it wrote to standard error) }; null while there is none.
+  let comparison = null;
+  function compareNote(text, failed) {
+    const box = $('compare-note');
+    box.className = failed ? 'note cut' : 'note';
+    box.textContent = text;
   }
+  function startComparison(size) {
+    stopComparison();
+    const feed = hashprobeComparison.feed(size);
+    const url = URL.createObjectURL(new Blob([workerSource], { type: 'text/javascript' }));
+    const run = { size, feed, url, worker: new Worker(url), kept: null, pending: null, shown: false, exited: null,
+                  toldEnded: false, errors: '' };
+    comparison = run;
+    run.worker.onmessage = (event) => onSecondMessage(run, event.data);
+    run.worker.onerror = (event) => failComparison(run, 'the page could not run the program again: ' + (event.message || 'worker error'));
+    run.worker.postMessage({ type: 'start', module: moduleBytes.slice(), viewModule: viewModuleBytes.slice(), input: feed.input,
+                             quiet: true });
+    compareNote('Running the program again with M = ' + size.toLocaleString('en') + '\u2026');
+    document.body.dataset.second = 'starting';
+    showCompare();
+  }
+  // Ends the second run; whether the frame showed it.
+  function stopComparison() {
+    if (!comparison) return false;
+    const { worker, url, shown } = comparison;
+    worker.terminate();
+    URL.revokeObjectURL(url);
+    comparison = null;
+    delete document.body.dataset.second;
+    showCompare();
+    return shown;
+  }
+  function failComparison(run, why) {
+    if (run !== comparison) return;
+    if (stopComparison() && viewPage) showFramePage();
+    compareNote(why, true);
+  }
+  function onSecondMessage(run, message) {
+    if (run !== comparison) return;
+    switch (message.type) {
+      case 'session': {
+        run.kept = mergeDelta(run.kept, message);
+        if (run.shown) run.pending = mergeDelta(run.pending, message);
+        if (message.error) return failComparison(run, 'The second table cannot follow: ' + message.error + '.');
+        if (run.shown) break;
+        const state = run.feed.second(run.kept);
+        if (state === 'failed') return failComparison(run, refusedSize(run));
+        if (state === 'feeding') {
+          run.shown = true;
+          document.body.dataset.second = String(run.size);
+          if (viewPage) showFramePage();
+          compareNote('Beside your session in the view: the same words in a table of ' + plural(run.size, 'slot', 'slots') +
+                      ', read by a second run of the program. Each word your session reads goes to it too.');
+          feedSecond();
+          showCompare();
+        }
+        break;
+      }
+      case 'error':
+        run.errors += new TextDecoder().decode(message.bytes);
+        break;
+      case 'exit':
+        run.exited = { status: message.status };
+        run.feed.exited();
+        if (run.feed.state === 'failed') return failComparison(run, refusedSize(run));
+        break;
+      case 'transcript':
+        saveSecondTranscript(run, message);
+        break;
+    }
+    flushToFrame();
+  }
+  // Why a second table was not made, in the program's own words when it wrote some.
+  function refusedSize(run) {
+    const said = run.errors.trim().split('\n').pop();
+    return 'A table of ' + plural(run.size, 'slot', 'slots') + ' could not be made here' + (said ? ': ' + said : '.');
+  }
+  // The words this session has read and the second has not, to the second;
+  // and the end of its input once this program has ended.
+  function feedSecond() {
+    const run = comparison;
+    if (!run) return;
+    const { bytes, end } = run.feed.take(sessionKept, Boolean(exited));
+    if (bytes) run.worker.postMessage({ type: 'input', bytes });
+    if (end) run.worker.postMessage({ type: 'end' });
+  }
+  function saveSecondTranscript(run, message) {
+    const blob = new Blob(message.chunks, { type: 'application/octet-stream' });
+    const M = run.size.toLocaleString('en');
+    download(blob, 'hashprobe-transcript-M' + run.size + '.txt', message.complete
+      ? 'Saved ' + plural(blob.size, 'byte', 'bytes') + ': the transcript of the same words with M = ' + M + ', so far.'
+      : 'Saved the first ' + blob.size.toLocaleString('en') + ' of the ' + message.written.toLocaleString('en') +
+        ' bytes the second run wrote, with M = ' + M + ': the page keeps at most ' + mebibytes(message.cap) + ' of a transcript.');
+  }
+  function showCompare() {
+    $('compare-close').hidden = !comparison;
+    $('save-second').hidden = !(comparison && comparison.shown);
+  }
+  $('compare').addEventListener('submit', (event) => {
+    event.preventDefault();
+    const asked = hashprobeComparison.parseSize($('compare-size').value);
+    if (asked.error) { compareNote(asked.error, true); return; }
+    if (predictAsked.on) {
+      compareNote('Predict mode is for one session: turn it off in the view to see these words with another size.', true);
+      return;
+    }
+    if (!sessionKept || !(sessionKept.M > 0)) {
+      compareNote('There are no words to compare yet: give the program its table size first.', true);
+      return;
+    }
+    startComparison(asked.size);
+  });
+  $('compare-close').addEventListener('click', () => {
+    if (stopComparison() && viewPage) showFramePage();
+    compareNote('');
+    $('compare-size').focus();
+  });
+  $('save-second').addEventListener('click', () => { if (comparison) comparison.worker.postMessage({ type: 'save' }); });
 
   // ---- Input: the line, the address, pasted words, a dropped file --------------------------------
 

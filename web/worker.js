@@ -27,7 +27,8 @@
 // second module); the page shows it in a frame and feeds it the session's
 // new steps.
 //
-// Messages from the page: {type: 'start', module, viewModule: bytes},
+// Messages from the page: {type: 'start', module, viewModule: bytes, input,
+// quiet} (input: bytes read first; quiet: no output or view is sent),
 // {type: 'input', bytes}, {type: 'end'} (the end of input), {type: 'save'}
 // (send the kept transcript). To the page: {type: 'output', items, offset,
 // dropped, written, kept, keptLines, complete, cap} where items are
@@ -69,6 +70,10 @@
   const UNWIND_DATA = 16, UNWIND_END = 1024;
 
   let instance = null, memory = null;
+  // A run no pane shows (a second run of the same words, with another
+  // size): its output is kept for Save transcript and read for its
+  // session, but not sent, nor is a page made for its view.
+  let quiet = false;
   let inputChunks = [], inputEnded = false;
   let waiting = false, exited = false, yielding = false, sliceStart = 0;
   let view = null, viewMemory = null;
@@ -294,8 +299,10 @@
     // The session first: the page learns where a new step's lines begin
     // before it is sent them, so that predict mode can hold them back.
     sendSession(false);
-    postMessage({ type: 'output', items, offset: batchOffset, dropped, written, kept: keptBytes, keptLines,
-                  complete: keptAll, cap: TRANSCRIPT_CAP });
+    if (!quiet) {
+      postMessage({ type: 'output', items, offset: batchOffset, dropped, written, kept: keptBytes, keptLines,
+                    complete: keptAll, cap: TRANSCRIPT_CAP });
+    }
     for (const item of items) batchOffset += itemSize(item);
     items = [];
     lineEnds = [];
@@ -510,7 +517,7 @@
     const text = new TextDecoder().decode(new Uint8Array(viewMemory.buffer, e.view_result(), e.view_result_size()));
     sessionMeta = JSON.parse(text);
     session = hashprobeSessionStream.create(sessionMeta);
-    sendEmptyView();
+    if (!quiet) sendEmptyView();
   }
   function resume() {
     if (!waiting || exited) return;
@@ -527,6 +534,7 @@
         // The address's bytes go first, before any line typed while the
         // modules compile: those messages are handled during the waits below.
         if (message.input && message.input.length) inputChunks.push(message.input);
+        quiet = Boolean(message.quiet);
         await startView(message.viewModule);
         const module = await WebAssembly.compile(message.module);
         instance = await WebAssembly.instantiate(module, imports);
