@@ -29,6 +29,11 @@ tests/browser_engines.py) against the native program:
                 the frame that shows it has been drawn (medians and slowest;
                 the target is 50 ms for each, MISSED otherwise, and the
                 status then 1). The 20000 words take minutes to run through.
+  another-size  10007 slots holding 5000 words pasted (p00000 ...), then
+                these words with another size, 10009: the seconds until the
+                view shows the second session with every word; then 11
+                words typed, each in the pane and drawn as wide-typed
+                measures them, with the second run fed each (target 50 ms)
   size          the page's bytes
 
   bench/page_bench.py BUILD-WASM/hashprobe.html BUILD/hashprobe [--rounds N] [--only NAME,...]
@@ -203,6 +208,31 @@ def wide_typed(page, rng, counts=(1000, 20000)):
     return met
 
 
+def another_size(page, rng, M=10007, count=5000, other=10009):
+    """A wide table filled by a paste, then the same words with another
+    size beside it, then words typed: True when a typed word meets its target."""
+    ran, _, _ = paste_session(page, M, count)
+    # The view is a sandboxed frame's document, read as the tests read it.
+    steps = "window.hashprobeApp && hashprobeApp.page.second ? hashprobeApp.page.second.stepCount : -1"
+    second = lambda: page.browser.frame_evaluate("about:srcdoc", steps)
+    start = time.time()
+    page.value("document.getElementById('compare-size').value = '%d'; document.getElementById('compare-start').click()" % other)
+    page.until(lambda: second() == count)
+    beside = time.time() - start
+    time.sleep(1)  # the view's charts, drawn a moment after a run of updates
+    typed, drawn = typed_words(page, rng, 11, drawn=True)
+    page.until(lambda: second() == count + 11)
+    met, shown = True, []
+    for name, times in (("in the pane", typed), ("drawn", drawn)):
+        missed = statistics.median(times) > TYPED_TARGET_MS
+        met = met and not missed
+        shown.append("%s %.1f ms (at most %.1f)%s" % (name, statistics.median(times), max(times),
+                                                    " MISSED (target %d ms)" % TYPED_TARGET_MS if missed else ""))
+    print("another size, %d words in %d slots (pasted in %.1f s): beside them in %d slots, every word, in %.1f s;"
+          " a word typed then, medians of %d after its Enter: %s" % (count, M, ran, other, beside, len(typed), ", ".join(shown)))
+    return met
+
+
 # Stamps, in the page, each Enter in the input line and the next time the
 # program waits: window.typedMs, the milliseconds between them; and
 # window.drawnMs, those until the frame after that wait has been drawn.
@@ -234,8 +264,8 @@ def main():
     parser.add_argument("page")
     parser.add_argument("program")
     parser.add_argument("--rounds", type=int, default=5)
-    parser.add_argument("--only", default="first,typed,dictionary,wide,link,long,wide-typed",
-                        help="what to measure, of first, typed, dictionary, wide, link, long and wide-typed")
+    parser.add_argument("--only", default="first,typed,dictionary,wide,link,long,wide-typed,another-size",
+                        help="what to measure, of first, typed, dictionary, wide, link, long, wide-typed and another-size")
     options = parser.parse_args()
     only = options.only.split(",")
     met = True
@@ -298,6 +328,8 @@ def main():
             met = long_lines(page, rng) and met
         if "wide-typed" in only:
             met = wide_typed(page, rng) and met
+        if "another-size" in only:
+            met = another_size(page, rng) and met
     finally:
         browser.close()
     return 0 if met else 1

@@ -965,6 +965,13 @@ def check_accessibility(check, page):
                 page.view_steps(3)
                 check.expect("axe, %s at %d px: the page" % (name, width), report(page.value), [])
                 check.expect("axe, %s at %d px: the view" % (name, width), report(page.view_value), [])
+            # The same words with another size, beside them.
+            page.value("document.getElementById('compare-size').value = '10'; document.getElementById('compare-start').click()")
+            page.wait_for(lambda: page.view_value("window.hashprobeApp && hashprobeApp.page.second ? hashprobeApp.page.second.stepCount"
+                                                  " : -1") == 3, 30)
+            page.view_steps(3)
+            check.expect("axe, another size at %d px: the page" % width, report(page.value), [])
+            check.expect("axe, another size at %d px: the view" % width, report(page.view_value), [])
     finally:
         page.browser.reset_viewport()
 

@@ -373,7 +373,7 @@
           for (let at = bytes.indexOf(10); at >= 0; at = bytes.indexOf(10, at + 1)) ++keptLines;
         } else keptAll = false;  // from here on nothing is kept: the saved transcript is cut
         readOutput(bytes);
-        output(bytes);
+        if (!quiet) output(bytes);
       } else {
         sendBatch();
         postMessage({ type: 'error', bytes: bytes.slice() });
