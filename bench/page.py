@@ -43,7 +43,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests"))
-import view_devtools  # noqa: E402  (the tests' DevTools helper)
+import browser_engines  # noqa: E402  (the tests' driver)
 from patterns import scattered  # noqa: E402
 from workloads import words, workloads  # noqa: E402
 
@@ -385,7 +385,7 @@ def main():
     only = args.only.split(",")
     hashprobe, view = os.path.abspath(args.hashprobe), os.path.abspath(args.view)
     missed = 0
-    browser = view_devtools.Browser()
+    browser = browser_engines.Chromium()
     try:
         with tempfile.TemporaryDirectory() as work:
             if "open" in only:

@@ -31,6 +31,7 @@ import tempfile
 from workloads import words
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
+import browser_engines  # noqa: E402  (the tests' driver)
 import view_devtools  # noqa: E402  (the tests' DevTools helper)
 
 
@@ -88,7 +89,7 @@ STEPS = """(() => { const times = [];
 
 def time_of_a_step(browser, page):
     """Median milliseconds of a step forward or back, from the first step."""
-    session = view_devtools.Browser(browser)
+    session = browser_engines.Chromium(browser)
     try:
         session.open("file://" + page + "#step=1")
         return session.evaluate(STEPS)

@@ -207,6 +207,22 @@ CENTRE_OF = """new Promise((done) => { const e = document.querySelector(%s); e.s
     const r = e.getBoundingClientRect(); done([r.left + r.width / 2, r.top + r.height / 2]); })); })"""
 
 
+def wait_until_ready(evaluate, url, seconds=PATIENCE):
+    """Returns once the page at url, navigated to, says it is ready
+    (document.body.dataset.ready), its script having run; evaluate runs an
+    expression in it, raising RuntimeError while there is no document."""
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        try:
+            if evaluate("document.readyState") == "complete" and \
+                    evaluate("document.body && document.body.dataset.ready") == "true":
+                return
+        except RuntimeError:
+            pass
+        time.sleep(0.05)
+    raise RuntimeError("the page did not get ready: " + url)
+
+
 class Engine:
     """What every engine's browser does. A subclass gives the protocol's
     calls; what is written here once is the same in every engine."""
@@ -218,7 +234,7 @@ class Engine:
         """Goes to url and returns once the page says it is ready
         (document.body.dataset.ready), its script having run."""
         self.navigate(url)
-        view_devtools.wait_until_ready(self.evaluate, url, PATIENCE)
+        wait_until_ready(self.evaluate, url)
 
     def reopen(self, url):
         """open, by way of a blank page: an address that differs from the
@@ -292,8 +308,9 @@ class Chromium(Engine, view_devtools.Browser):
                "Home": 36, "ArrowLeft": 37, "ArrowUp": 38, "ArrowRight": 39, "ArrowDown": 40}
     MODIFIER_BITS = {"Alt": 1, "Control": 2, "Meta": 4, "Shift": 8}
 
-    def __init__(self):
-        view_devtools.Browser.__init__(self)
+    def __init__(self, executable=None):
+        """executable: the browser's path; a Chromium found on PATH if None."""
+        view_devtools.Browser.__init__(self, executable)
         self.version = self.call("Browser.getVersion").get("product", "")
         self.downloads = tempfile.mkdtemp()
         self.call("Page.setDownloadBehavior", behavior="allow", downloadPath=self.downloads)
@@ -303,9 +320,6 @@ class Chromium(Engine, view_devtools.Browser):
     def navigate(self, url):
         self.call("Page.enable")
         self.call("Page.navigate", url=url)
-
-    def open(self, url):
-        Engine.open(self, url)
 
     def press(self, key, modifiers=()):
         """One key down and up; a character types itself, unless Control or

@@ -2,7 +2,8 @@
 straight from the program's rules with no regard for speed.
 
 transcript(data) returns (chunks, status): the bytes the program writes, cut
-at every point where it must flush, and its exit status. The model has all
+at every point where it must flush, and its exit status; transcript_of(data)
+the bytes alone, in one piece. The model has all
 the memory it wants, so it never takes the path of a table that cannot be made.
 steps(M, words) is the walk alone: where each word goes in a table of M slots;
 probe_slot(), walk() and walk_order() the probe rule it walks by.
@@ -250,6 +251,12 @@ def transcript(data):
         out.line(listing(keys))
         out.line(load_factor(b"%g" % float32(buckets_used / float32(M))))
     return out.chunks, 0
+
+
+def transcript_of(data):
+    """The bytes the program writes for data, in one piece."""
+    chunks, _ = transcript(data)
+    return b"".join(chunks)
 
 
 def words_with_slots(slots, M):

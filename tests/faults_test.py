@@ -91,7 +91,7 @@ def check_reader_gone_midway(command, c):
     head = program.stdout.read(5000)
     program.stdout.close()
     status = program.wait(PATIENCE)
-    c.expect("reader leaves midway: what it read", head, b"".join(dialogue_model.transcript(data[:2000])[0])[:5000])
+    c.expect("reader leaves midway: what it read", head, dialogue_model.transcript_of(data[:2000])[:5000])
     c.expect("reader leaves midway: exit status", status, 2)
     c.expect("reader leaves midway: message", program.stderr.read(), dialogue_model.WRITE_ERROR + b"Broken pipe\n")
 

@@ -24,11 +24,6 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import dialogue_model  # noqa: E402
 
 
-def transcript(data):
-    chunks, _ = dialogue_model.transcript(data)
-    return b"".join(chunks)
-
-
 def answer(request):
     decode = base64.b64decode
     if "stores" in request:
@@ -41,12 +36,12 @@ def answer(request):
                 for step in dialogue_model.steps(M, [decode(word) for word in words], keys)]
     elif "noMemory" in request:
         M = request["noMemory"]
-        rest = transcript(decode(request["input"]))
+        rest = dialogue_model.transcript_of(decode(request["input"]))
         assert rest.startswith(dialogue_model.BANNER)
         made = (dialogue_model.BANNER + dialogue_model.SIZE_PROMPT + dialogue_model.size_accepted(M) +
                 dialogue_model.no_memory(M) + rest[len(dialogue_model.BANNER):])
     else:
-        made = transcript(decode(request["input"]))
+        made = dialogue_model.transcript_of(decode(request["input"]))
     return base64.b64encode(made).decode()
 
 

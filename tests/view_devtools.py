@@ -1,7 +1,8 @@
 """Just enough of the Chrome DevTools protocol, over a websocket made with
 the standard library, to drive a page in headless Chromium: evaluate script
 in it and press keys. Also what every script that runs Chromium shares:
-finding it, and the flags of a headless run."""
+finding it, and the flags of a headless run. Opening a page and waiting
+until it is ready is every engine's: browser_engines.Chromium does it."""
 import base64
 import json
 import os
@@ -48,22 +49,6 @@ def browser_command(executable, *arguments):
     if os.geteuid() == 0:
         command.insert(1, "--no-sandbox")
     return command + list(arguments)
-
-
-def wait_until_ready(evaluate, url, seconds=30):
-    """Returns once the page at url, navigated to, says it is ready
-    (document.body.dataset.ready), its script having run; evaluate runs an
-    expression in it, raising RuntimeError while there is no document."""
-    deadline = time.time() + seconds
-    while time.time() < deadline:
-        try:
-            if evaluate("document.readyState") == "complete" and \
-                    evaluate("document.body && document.body.dataset.ready") == "true":
-                return
-        except RuntimeError:
-            pass
-        time.sleep(0.05)
-    raise RuntimeError("the page did not get ready: " + url)
 
 
 class Browser:
@@ -166,11 +151,6 @@ class Browser:
         if "exceptionDetails" in result:
             raise RuntimeError("script failed: %s" % result["exceptionDetails"])
         return result["result"].get("value")
-
-    def open(self, url):
-        self.call("Page.enable")
-        self.call("Page.navigate", url=url)
-        wait_until_ready(self.evaluate, url)
 
     def viewport(self, width, height):
         """Lays the page out as in a window of width x height CSS pixels."""

@@ -4,11 +4,13 @@ cells and their words, the lit path at #step=N, each step's transcript
 lines against the dialogue's rules, the abort, hostile words shown as text
 only, and a large table's map drawn.
 
-  view_page_test.py PATH/TO/hashprobe-view PATH/TO/hashprobe [--part NAME]
+  view_page_test.py PATH/TO/hashprobe-view PATH/TO/hashprobe [--part NAME | CHECK-NAME...]
+  view_page_test.py --list-parts
 
 The browser is HASHPROBE_ENGINE's: chromium (when unset), firefox or webkit
 (browser_engines.py). The checks come in parts of about equal length, which
-CTest runs side by side (see PARTS); without --part, all of them run.
+CTest runs side by side (see PARTS; browser_parts.py runs them); without a
+part or names, all of them run, less what the engine leaves out (LEFT_OUT).
 Without the engine's browser the test is skipped (status 77), except in CI.
 """
 import collections
@@ -28,11 +30,13 @@ import time
 import unicodedata
 
 import browser_engines
+import browser_parts
 import dialogue_model
 import view_devtools
-from checker import Checker
+from dialogue_model import transcript_of
 
-VIEW = sys.argv[1]
+OPTIONS = browser_parts.command_line(__doc__, ["view", "program"])
+VIEW = OPTIONS.view
 
 
 class Node:
@@ -85,7 +89,7 @@ class Builder(html.parser.HTMLParser):
         self.at.children.append(data)
 
 
-ENGINE = browser_engines.require()
+ENGINE = OPTIONS.engine
 BROWSER = view_devtools.find_browser()
 
 
@@ -154,11 +158,6 @@ def open_page(path, fragment=""):
     problems = [line for line in log.splitlines()
                 if "Uncaught" in line or "Content Security Policy" in line or "Content-Security-Policy" in line]
     return builder.root, problems
-
-
-def transcript_of(data):
-    chunks, _ = dialogue_model.transcript(data)
-    return b"".join(chunks)
 
 
 def step_lines(transcript, step):
@@ -1382,7 +1381,7 @@ def check_map_keys(check, folder, browser):
 
 
 # The checks by part: those that read a page dumped by the browser, then
-# those that drive one browser through the DevTools protocol.
+# those that drive one browser.
 PARTS = {
     "steps": ([check_small, check_load_factors, check_endings, check_stepping, check_every_load_factor],
               [check_screenshots, check_focus_clear_of_controls, check_whole_word_by_keyboard, check_map_keys]),
@@ -1393,34 +1392,32 @@ PARTS = {
 }
 
 
-# Checks left out in an engine, and why.
+# What an engine leaves out, and why (browser_parts.py).
+#
+# The walks part reads what the page's rules work out, the walk order, its
+# sentences, the fold and the walks' costs (the node tests of those rules
+# check them too), which the engine has no say in: it runs in Chromium
+# alone. Firefox and WebKitGTK run the parts that tell the engines apart:
+# the pages read back step by step (words, lines, the abort, hostile words
+# as text), the words as text, the map, keyboard stepping and the layout.
+WORKED_OUT_ALIKE = "the page's rules work its walks out alike in every engine, and Chromium's run checks them"
 LEFT_OUT = {
+    "walks": {"firefox": WORKED_OUT_ALIKE, "webkit": WORKED_OUT_ALIKE},
     # Firefox gives an SVG text's box the font's whole ascent and descent,
     # about 6% taller than the others' box: the histogram's two rows of
     # labels, 31.2 units apart in letters of 26, then meet by 2 units though
     # their letters do not, and the load chart's top label passes its frame
-    # by 1 px.
+    # by 1 px. The layout check runs in Chromium and WebKitGTK.
     check_layout: {"firefox": "its SVG text boxes are taller than the letters"},
 }
 
 
-def left_out(run):
-    """Whether run is left out in this engine, saying so."""
-    why = LEFT_OUT.get(run, {}).get(ENGINE)
-    if why:
-        print("left out in %s: %s: %s" % (ENGINE, run.__name__, why))
-    return bool(why)
-
-
-def main():
-    part = sys.argv[sys.argv.index("--part") + 1] if "--part" in sys.argv else None
-    chosen = [PARTS[part]] if part else list(PARTS.values())
-    chosen = [([run for run in dumped if not left_out(run)], [run for run in driven if not left_out(run)])
-              for dumped, driven in chosen]
-    check = Checker()
+def run_checks(check, chosen):
+    """Each part's checks: those that read a dumped page side by side,
+    beside those that drive one browser in turn."""
     with tempfile.TemporaryDirectory() as folder:
         try:
-            for dumped, driven in chosen:
+            for _, (dumped, driven) in chosen:
                 # Each dumped check waits on browsers of its own, most of the
                 # time: they run side by side, beside the driven ones.
                 with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, len(dumped))) as pool:
@@ -1436,7 +1433,6 @@ def main():
                         done.result()
         finally:
             LENDER.close()
-    return check.finish()
 
 
-sys.exit(main())
+sys.exit(browser_parts.run(OPTIONS, PARTS, LEFT_OUT, run_checks))

@@ -20,6 +20,7 @@ import tempfile
 import threading
 
 import dialogue_model
+from dialogue_model import transcript_of
 from checker import ON_LINUX, ON_WINDOWS, Checker, arguments, emulated_run
 
 VIEW = arguments(__doc__).command
@@ -47,11 +48,6 @@ def reason(text):
 def session_of(page):
     found = DATA.search(page)
     return json.loads(found.group(1)) if found else None
-
-
-def transcript_of(data):
-    chunks, _ = dialogue_model.transcript(data)
-    return b"".join(chunks)
 
 
 def text(word):

@@ -5,12 +5,14 @@ predict mode answered right and wrong with key presses and clicks, its
 score and its record; the page printed to PDF, one step and the handout;
 two sessions side by side, stepped together.
 
-  view_teaching_test.py PATH/TO/hashprobe-view AXE-FOLDER [--part NAME]
+  view_teaching_test.py PATH/TO/hashprobe-view AXE-FOLDER [--part NAME | CHECK-NAME...]
+  view_teaching_test.py --list-parts
 
 The checks come in parts of about equal length, which CTest runs side by
-side (see PARTS); without --part, all of them run. Printing to PDF and
-print media are Chromium's alone, and so is axe-core's report here: in the
-other engines the parts print and access are left out (CHROMIUM_PARTS).
+side (see PARTS; browser_parts.py runs them); without a part or names, all
+of them run. Printing to PDF and print media are Chromium's alone, and so is
+axe-core's report here: in the other engines the parts print and access are
+left out (LEFT_OUT).
 
 axe-core comes from $HASHPROBE_AXE/node_modules/axe-core when that is set,
 else from AXE-FOLDER/node_modules/axe-core, installed there with npm when
@@ -28,15 +30,14 @@ import sys
 import tempfile
 
 import browser_engines
+import browser_parts
 import dialogue_model
 import host_tools
-from checker import Checker
+from dialogue_model import transcript_of
 
-VIEW = sys.argv[1]
-AXE_FOLDER = sys.argv[2]
-def transcript_of(data):
-    chunks, _ = dialogue_model.transcript(data)
-    return b"".join(chunks)
+OPTIONS = browser_parts.command_line(__doc__, ["view", "axe_folder"])
+VIEW = OPTIONS.view
+AXE_FOLDER = OPTIONS.axe_folder
 
 
 def page_for(folder, name, *transcripts):
@@ -1346,24 +1347,25 @@ PARTS = {
 WITH_AXE = {check_side_by_side, check_accessibility, check_axe_every_rule}
 
 
-# The parts that need what only Chromium's protocol does: printing to PDF
-# and print media; axe-core's report, which is run where the page was
-# first checked.
-CHROMIUM_PARTS = {"print", "access"}
+# What an engine leaves out, and why (browser_parts.py).
+#
+# Printing to PDF and print media are Chromium's alone, DevTools being the
+# only one of the three protocols that prints: the print part, and the
+# printed cases of the badges' check (print media) in the access part. The
+# access part's axe-core reports are run in Chromium alone too, where the
+# page was first checked, and its other checks with them.
+PRINTS = "printing to PDF and print media are Chromium's alone (DevTools)"
+ACCESS = "axe-core's report and print media are Chromium's alone here"
+LEFT_OUT = {
+    "print": {"firefox": PRINTS, "webkit": PRINTS},
+    "access": {"firefox": ACCESS, "webkit": ACCESS},
+}
 
 
-def main():
-    part = sys.argv[sys.argv.index("--part") + 1] if "--part" in sys.argv else None
-    engine = browser_engines.require()
-    parts = [part] if part else list(PARTS)
-    if engine != "chromium":
-        for name in parts:
-            if name in CHROMIUM_PARTS:
-                print("left out in %s: the part %s, which needs Chromium" % (engine, name))
-        parts = [name for name in parts if name not in CHROMIUM_PARTS]
-        if not parts:
-            host_tools.unavailable("the part %s runs in Chromium only" % part)
-    chosen = [run for name in parts for run in PARTS[name]]
+def run_checks(check, chosen):
+    """The parts' checks in two browsers side by side; those of WITH_AXE
+    with axe-core's script, left out where there is none."""
+    chosen = [run for _, runs in chosen for run in runs]
     host_tools.require("pdfinfo", "pdftotext", "pdftoppm", why="poppler-utils, to read the printed pages")
     axe = browser_engines.axe_script(AXE_FOLDER)
     if axe is None:
@@ -1371,11 +1373,10 @@ def main():
             host_tools.unavailable("no axe-core in %s, and npm could not install it" % AXE_FOLDER)
         print("left out: axe-core's reports: no axe-core in %s, and npm could not install it" % AXE_FOLDER)
         chosen = [run for run in chosen if run not in (check_accessibility, check_axe_every_rule)]
-    check = Checker()
 
     def lane(runs, folder):
         """Runs checks in turn in a browser of their own."""
-        browser = browser_engines.launch(engine)
+        browser = browser_engines.launch(OPTIONS.engine)
         try:
             for run in runs:
                 if run in WITH_AXE:
@@ -1392,7 +1393,6 @@ def main():
             lanes = [pool.submit(lane, chosen[k::2], folder) for k in range(2)]
             for done in lanes:
                 done.result()
-    return check.finish()
 
 
-sys.exit(main())
+sys.exit(browser_parts.run(OPTIONS, PARTS, LEFT_OUT, run_checks))

@@ -9,9 +9,11 @@ pane shows of the program's output is read back as bytes and compared with
 the dialogue model's transcript.
 
   web_page_test.py PATH/TO/hashprobe.html [--part NAME | CHECK-NAME...]
+  web_page_test.py --list-parts
 
 The checks come in parts of about equal length, which CTest runs side by
-side (see PARTS); without a part or names, all of them run.
+side (see PARTS; browser_parts.py runs them); without a part or names, all
+of them run, part by part, less what the engine leaves out (LEFT_OUT).
 
 Without the engine's browser the test is skipped (status 77), except in CI.
 """
@@ -28,13 +30,14 @@ import unicodedata
 import urllib.parse
 
 import browser_engines
+import browser_parts
 import dialogue_model
 import host_tools
-from checker import Checker
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-PAGE = os.path.abspath(sys.argv[1])
-ENGINE = browser_engines.require()
+OPTIONS = browser_parts.command_line(__doc__, ["page"])
+PAGE = os.path.abspath(OPTIONS.page)
+ENGINE = OPTIONS.engine
 
 # The program's output as the pane shows it, as a string of byte values:
 # text as UTF-8, each escape as what it stands for (a byte or a character);
@@ -622,7 +625,10 @@ def check_keyboard(check, page):
     def rendered():
         """Once the page has been drawn twice: what a key or a focus asked
         of the browser is done by then (WebKitGTK under Xvfb may go most of a
-        second between frames, where a window on a screen goes 16 ms)."""
+        second between frames, where a window on a screen goes 16 ms, and
+        does what a focus asks, bringing the focused field into sight, only
+        at the next one: a key sent sooner is done first; the page itself
+        focuses the input line without scrolling to it)."""
         page.browser.evaluate("new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)))",
                               wait=True)
 
@@ -648,7 +654,13 @@ def check_keyboard(check, page):
                          "line")
         if page.value("document.hasFocus()"):
             check.expect("keyboard: focus shows on %s" % where, outline(), True)
-        else:  # Firefox under automation: its window never has the focus, so :focus-visible never matches
+        else:
+            # Firefox under automation never has the window's focus, and then
+            # neither draws its caret nor matches :focus-visible: whether the
+            # focus outline shows is checked in Chromium (with focus
+            # emulation) and WebKitGTK only. The pane draws a caret of its
+            # own (a block after the typed text, solid while the input line
+            # has the focus), checked in all three (check_caret).
             print("left out in %s: whether focus shows, the window having no focus" % ENGINE)
         rendered()
         tops = [top()]
@@ -1669,65 +1681,63 @@ def check_screenshots(check, page):
         page.browser.reset_viewport()
 
 
-CHECKS = [check_typing, check_endings, check_replay, check_paste_and_save, check_hostile, check_hostile_text,
-          check_largest_table, check_pane_follows, check_pane_follows_full, check_focus_after_end, check_address_first, check_words_end,
-          check_lines_let_go, check_long_lines, check_keyboard, check_prompt_layout, check_long_address, check_screenshots,
-          check_caret, check_caret_scrolled,
-          check_live_view, check_late_frame_load, check_place_kept, check_predict_typed, check_predict_abort,
-          check_predict_untold, check_predict_mid_session, check_predict_lines_let_go, check_live_layout,
-          check_accessibility, check_live_walk_in_sight, check_print_live, check_save_large, check_live_plays_walk,
-          check_challenge_typed, check_challenge_link, check_second_size]
+# The checks by part, in the order they run.
 PARTS = {
     "typing": [check_typing, check_endings, check_replay, check_paste_and_save, check_hostile, check_hostile_text,
                check_largest_table, check_long_address],
     "following": [check_pane_follows, check_pane_follows_full, check_focus_after_end, check_address_first, check_screenshots, check_live_walk_in_sight],
-    "keeping": [check_lines_let_go, check_long_lines, check_words_end, check_keyboard, check_prompt_layout, check_caret, check_caret_scrolled],
+    "keeping": [check_words_end, check_lines_let_go, check_long_lines, check_keyboard, check_prompt_layout, check_caret, check_caret_scrolled],
     "live": [check_live_view, check_late_frame_load, check_place_kept, check_predict_typed, check_predict_abort,
              check_predict_untold, check_predict_mid_session, check_predict_lines_let_go, check_live_layout,
              check_accessibility, check_print_live, check_save_large, check_live_plays_walk, check_challenge_typed,
              check_challenge_link, check_second_size],
 }
-assert sorted(c.__name__ for part in PARTS.values() for c in part) == sorted(c.__name__ for c in CHECKS), \
-    "every check is in one part"
-if sys.argv[2:3] == ["--part"]:
-    ONLY = [run.__name__ for run in PARTS[sys.argv[3]]]
-else:
-    ONLY = sys.argv[2:]  # names of checks to run alone, when given
 
 
-# Checks left out in an engine, and why.
+# What an engine leaves out, and why (browser_parts.py).
+NO_SCRIPT_BEFORE = "WebDriver runs no script before the page's own"
+AXE_IN_CHROMIUM = "axe-core's report is Chromium's alone here"
 LEFT_OUT = {
+    # Firefox takes addresses of up to 1 MB, so the test of a longer
+    # #input= link runs in Chromium and WebKitGTK.
     check_long_address: {"firefox": "Firefox takes addresses of up to 1 MB (network.standard-url.max-length)"},
-    check_address_first: {"webkit": "WebDriver runs no script before the page's own"},
-    check_late_frame_load: {"webkit": "WebDriver runs no script before the page's own"},
-    check_accessibility: {"firefox": "axe-core's report is Chromium's alone here", "webkit": "axe-core's report is Chromium's alone here"},
+    # WebDriver runs no script before a page's own, so the checks that put
+    # one there (a line typed while the page starts; a frame's load event
+    # made to come late) run in Chromium and Firefox.
+    check_address_first: {"webkit": NO_SCRIPT_BEFORE},
+    check_late_frame_load: {"webkit": NO_SCRIPT_BEFORE},
+    # axe-core's report is run where the page was first checked; the
+    # viewer's page has it in Chromium too (view_teaching_test.py --part access).
+    check_accessibility: {"firefox": AXE_IN_CHROMIUM, "webkit": AXE_IN_CHROMIUM},
+    # WebKitWebDriver's wheel actions do not scroll, so whether the pane
+    # follows its output unless scrolled up is checked in Chromium and Firefox.
     check_pane_follows: {"webkit": "WebKitWebDriver's wheel actions do not scroll"},
     # Under Xvfb, drawing in software, WebKitGTK takes a minute alone, and
     # more than five beside the other engines' tests, over the 64 MiB of
-    # output; its driver's scripts wait the while.
+    # output; its driver's scripts wait the while. The other two run it.
     check_lines_let_go: {"webkit": "64 MiB of output take WebKitGTK minutes here"},
-    # Firefox's print() opens its dialog and waits there, which no driver
-    # here answers; WebKitGTK's begins a print only once its dialog is.
+    # Whether Print and Print the record in the view begin a print (the
+    # frame's beforeprint, which a refused print() never fires) is checked
+    # in Chromium: Firefox's print() opens its dialog and waits there, which
+    # no driver here answers; WebKitGTK's begins a print only once its dialog
+    # is. (Run by hand, Firefox set to print silently to a file prints the
+    # view's step and handout, and MiniBrowser opens its print dialog for the
+    # view, as for a page.)
     check_print_live: {"firefox": "print() waits for a dialog that WebDriver BiDi cannot answer",
                        "webkit": "print() begins a print only once a dialog that WebDriver cannot answer is"},
 }
 
 
-def main():
-    check = Checker()
+def run_checks(check, chosen):
+    """Every part's checks in turn, in one browser."""
     browser = browser_engines.launch(ENGINE)
     try:
         page = Page(browser)
-        for run in CHECKS:
-            if not ONLY or run.__name__ in ONLY:
-                why = LEFT_OUT.get(run, {}).get(ENGINE)
-                if why:
-                    print("left out in %s: %s: %s" % (ENGINE, run.__name__, why))
-                    continue
+        for _, runs in chosen:
+            for run in runs:
                 run(check, page)
     finally:
         browser.close()
-    return check.finish()
 
 
-sys.exit(main())
+sys.exit(browser_parts.run(OPTIONS, PARTS, LEFT_OUT, run_checks))

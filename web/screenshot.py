@@ -14,7 +14,7 @@ import urllib.parse
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests"))
-import view_devtools  # noqa: E402
+import browser_engines  # noqa: E402
 
 
 def main():
@@ -23,7 +23,7 @@ def main():
     # Seventeen slots and thirteen words, the last one's walk probing; the
     # next word typed but not yet sent.
     data = b"17\ncat act tac dog god hash probe table slot word key home walk\n"
-    browser = view_devtools.Browser()
+    browser = browser_engines.Chromium()
     try:
         browser.call("Emulation.setDeviceMetricsOverride", width=1400, height=900, deviceScaleFactor=1, mobile=False)
         browser.open("file://" + page + "#input=" + urllib.parse.quote_from_bytes(data, safe=""))
