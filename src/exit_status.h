@@ -1,5 +1,6 @@
 // The exit statuses of hashprobe, the same wherever the program ends: at the
-// end of the dialogue or in the console when output cannot be written.
+// end of the dialogue or in the console when output cannot be written. The
+// browser page's pane says what each means (web/terminal.js, meaningOf).
 #pragma once
 
 enum ExitStatus : int {

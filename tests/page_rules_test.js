@@ -95,7 +95,7 @@ const UTF8_CASES = [
   ['\u20ac', 3], ['\uffff', 3], ['\u{1F600}', 4], ['\u{10FFFF}', 4], ['caf\u00e9\u{1F600}\udcff', 10],
   ['\u05e9\u05dc\u05d5\u05dd', 8],
 ];
-for (const [text, want] of UTF8_CASES) expect('utf8Length(' + JSON.stringify(text) + ')', shortening.utf8Length(text), want);
+for (const [text, want] of UTF8_CASES) expect('utf8ByteCount(' + JSON.stringify(text) + ')', shortening.utf8ByteCount(text), want);
 
 // wordView: a short word whole; a long one as its first 20 and last 8 units,
 // one fewer at a cut that would split a character past U+FFFF.
@@ -426,6 +426,24 @@ sessions.forEach((s, k) => {
   expect('an abort: the figures', [figures['Stores'], figures['Words read (steps)'], figures['Final load factor'],
                                    figures['Probe locations written'], figures['Longest walk']],
          ['1', '2', '1', '999', '999 probes']);
+}
+// Where a view of each step centres (a large table's window, a listing cut
+// short), and the classes its walk's slots take. In 7 slots with a limit of
+// 3 collisions, three words at home 3: the first stored at home, the second
+// a probe on, at 3 + 5 = 1 (mod 7), the third aborting after writing 6,
+// which is never looked at: its view centres on its home slot.
+{
+  const { dataOf } = require('./played_sessions.js');
+  const s = replay.create(dataOf(7, [[0, 3], [1, 3], [2, 3]], 3));
+  expect('three words at home 3 of 7, the last aborting: the walks', [1, 2, 3].map((i) => s.walkOf(i)), [[3], [3, 1], [3, 1, 6]]);
+  expect('the same: where each step\u2019s view centres, the start\u2019s at slot 0', [0, 1, 2, 3].map(s.focusOf), [0, 3, 1, 3]);
+  const classes = (i) => [...s.rolesOf(i)].map(([slot, role]) => [slot, [...role.cls].sort()]);
+  expect('the same: the roles of the stored walks', [classes(1), classes(2)],
+         [[[3, ['home', 'stored']]], [[3, ['home']], [1, ['probe', 'stored']]]]);
+  expect('the same: the roles of the abort', classes(3), [[3, ['abort', 'home']], [1, ['abort']], [6, ['abort', 'abort-last']]]);
+  // The pages mark a cell by each of the role classes, and take off those it no longer has.
+  const every = new Set([1, 2, 3].flatMap((i) => [...s.rolesOf(i).values()].flatMap((role) => [...role.cls])));
+  expect('the role classes the pages mark, every one a walk gives', [...replay.ROLE_CLASSES].sort(), [...every].sort());
 }
 // The lines that say where a walk stands, each tagged with its position:
 // the hash line the home slot, each probe location's line its probe, the

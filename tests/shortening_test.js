@@ -4,11 +4,16 @@
 // its first 20 and last 8, never half a character, and its length in bytes,
 // a byte that is not UTF-8 (carried as U+DC80..U+DCFF) counting one. And
 // where a run of separators ends, found eight bytes at a time, against the
-// plain loop, wherever the run lies against an eight-byte boundary.
+// plain loop, wherever the run lies against an eight-byte boundary. The
+// window of a large table's slots: `size` slots from the one asked for, or
+// as near it as the table allows. What a long line of the browser page's
+// pane leaves out: its text, a count with its digits grouped by threes,
+// and the bytes of output it stands for, two a free slot.
 //
 //   node shortening_test.js PATH/TO/view/shortening.js
 'use strict';
-const { freeRun, wordView, utf8Length, separatorsEnd } = require(require('path').resolve(process.argv[2]));
+const { freeRun, wordView, utf8ByteCount, separatorsEnd, slotRange, slotWindow, freeRunText, markText, itemSize,
+        FREE_EIGHT, FREE_EIGHT_SHIFTED } = require(require('path').resolve(process.argv[2]));
 
 const { checker } = require('./node_kit.js');
 const check = checker();
@@ -38,7 +43,7 @@ for (const [word, head, tail, bytes] of [
 
 for (const [text, bytes] of [['', 0], ['cat', 3], ['\u00e9', 2], ['\u20ac', 3], ['\u{1F600}', 4], ['\udcff', 1],
                              ['a\udc80\u00e9\u{10FFFF}', 1 + 1 + 2 + 4], ['\u07ff\u0800\uffff', 2 + 3 + 3]]) {
-  same('the bytes of ' + JSON.stringify(text), utf8Length(text), bytes);
+  same('the bytes of ' + JSON.stringify(text), utf8ByteCount(text), bytes);
 }
 
 // [a listing's bytes, where the run from byte 0 ends]
@@ -74,5 +79,45 @@ for (let lead = 0; lead < 16; ++lead) {
   }
 }
 same('runs ending where the plain loop ends them, of ' + tried, wrong, 0);
+// The eight bytes each pattern stands for, read as a float64 wherever they lie.
+for (const [text, pattern, name] of [[', , , , ', FREE_EIGHT, 'FREE_EIGHT'], [' , , , ,', FREE_EIGHT_SHIFTED, 'FREE_EIGHT_SHIFTED']]) {
+  const buffer = new Uint8Array(24);
+  buffer.set(bytesOf(text), 8);
+  same(name + ' is ' + JSON.stringify(text) + ', and not the other', [new Float64Array(buffer.buffer)[1] === pattern,
+       FREE_EIGHT === FREE_EIGHT_SHIFTED], [true, false]);
+}
+
+// [slots from, to: the slots shown]
+for (const [from, to, want] of [[0, 0, []], [3, 3, []], [5, 2, []], [0, 3, [0, 1, 2]], [7, 9, [7, 8]]]) {
+  same('the slots ' + from + ' to ' + to + ', the last left out', slotRange(from, to), want);
+}
+// [table size M, window size, first slot asked for, the window's first slot, its slots]
+for (const [M, size, first, from, count] of [
+  [100, 40, 10, 10, 40], [100, 40, 0, 0, 40], [100, 40, -7, 0, 40], [100, 40, 60, 60, 40], [100, 40, 61, 60, 40],
+  [100, 40, 99, 60, 40], [40, 40, 5, 0, 40], [30, 40, 12, 0, 30], [1, 40, 0, 0, 1], [2147483647, 24, 2147483640, 2147483623, 24],
+]) {
+  const window = slotWindow(M, size, first);
+  same('a window of ' + size + ' of ' + M + ' slots from ' + first,
+       [window[0], window.length, window.every((slot, k) => slot === from + k)], [from, count, true]);
+}
+
+// [what is left out, its text]
+for (const [mark, text] of [
+  [{ kind: 'free', elided: 5 }, '[\u2026 5 free slots, each ", " \u2026]'],
+  [{ kind: 'free', elided: 999 }, '[\u2026 999 free slots, each ", " \u2026]'],
+  [{ kind: 'free', elided: 1000 }, '[\u2026 1,000 free slots, each ", " \u2026]'],
+  [{ kind: 'free', elided: 2147483643 }, '[\u2026 2,147,483,643 free slots, each ", " \u2026]'],
+  [{ kind: 'bytes', elided: 12288 }, '[\u2026 12,288 more bytes \u2026]'],
+  [{ kind: 'bytes', elided: 123456 }, '[\u2026 123,456 more bytes \u2026]'],
+]) same('the text of ' + mark.elided + ' ' + mark.kind + ' left out', markText(mark), text);
+same('a run of free slots left out of a listing reads as a long line\u2019s', freeRunText(1234567), markText({ kind: 'free', elided: 1234567 }));
+// [an item of the pane's output, the bytes of output it stands for]
+for (const [item, size, what] of [
+  [new Uint8Array(0), 0, 'no bytes'], [bytesOf('Enter a key word\n'), 17, 'a line of 17 bytes'],
+  [{ bytes: bytesOf('cat, , \n'), marks: [] }, 8, 'a long line with nothing left out'],
+  [{ bytes: bytesOf('cat, , , , , dog\n'), marks: [{ at: 9, elided: 1000, kind: 'free' }] }, 17 + 2000, 'a run of 1,000 free slots left out'],
+  [{ bytes: bytesOf('ab'), marks: [{ at: 1, elided: 5000, kind: 'bytes' }, { at: 1, elided: 3, kind: 'free' }] }, 2 + 5000 + 6,
+   'bytes and free slots left out'],
+]) same('the size of ' + what, itemSize(item), size);
 
 check.done();

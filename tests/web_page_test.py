@@ -191,6 +191,17 @@ def model(data):
     return b"".join(chunks), status
 
 
+# What the pane says at the program's end, by its status, the collision
+# limit the dialogue's own.
+ENDING_NOTES = {
+    0: "[hashprobe ended with status 0: the input ended at a key-word prompt]",
+    1: "[hashprobe ended with status 1: an insertion met %d collisions and the program stopped]"
+       % dialogue_model.COLLISION_LIMIT,
+    2: "[hashprobe ended with status 2: no table was made, or reading, writing or memory failed]",
+}
+ENDING_NOTE = "[...document.querySelectorAll('#pane .note.ending')].map(e => e.textContent)"
+
+
 def check_typing(check, page):
     """A size and words typed line by line: after each line the pane shows
     what the program wrote so far, then Ctrl-D ends it with status 0."""
@@ -239,6 +250,7 @@ def check_endings(check, page):
         want, status = model(address_bytes + typed.encode())
         check.expect("%s: the pane" % name, page.pane(), want)
         check.expect("%s: status" % name, page.ending(), str(status))
+        check.expect("%s: the pane says what it means" % name, page.value(ENDING_NOTE), [ENDING_NOTES[status]])
         check.expect("%s: the input closed" % name, page.value("document.getElementById('line').disabled"), True)
 
 
@@ -264,6 +276,7 @@ def check_replay(check, page):
     want, status = model(b"10\ncat act tac\n")
     check.expect("the abort: the pane", page.pane(), want)
     check.expect("the abort: status 1", (page.ending(), status), ("1", 1))
+    check.expect("the abort: the pane says what it means", page.value(ENDING_NOTE), [ENDING_NOTES[1]])
 
 
 def check_paste_and_save(check, page):

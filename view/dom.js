@@ -84,6 +84,9 @@ const hashprobeDom = (function (format, escapes, replayRules) {
     return orders[0] + '\u2026' + orders[orders.length - 1] + ' \u00d7' + orders.length;
   }
 
+  // A large table's cells kept for later steps: past this many, those made
+  // are let go when another set of slots is laid out.
+  const KEPT_CELLS = 4096;
   // A table's cells, kept from one step to the next: each slot's cell is
   // made once and changed in place, so a step costs the cells that change,
   // not the table. draw(slots, i, options) shows the given slots (in order)
@@ -135,7 +138,7 @@ const hashprobeDom = (function (format, escapes, replayRules) {
       if (marks === entry.marks) return;
       entry.marks = marks;
       const { cell, badge } = entry;
-      for (const cls of ['home', 'probe', 'stored', 'abort', 'abort-last']) cell.classList.toggle(cls, Boolean(role && role.cls.has(cls)));
+      for (const cls of replayRules.ROLE_CLASSES) cell.classList.toggle(cls, Boolean(role && role.cls.has(cls)));
       cell.classList.toggle('focus', focused);
       badge.removeAttribute('aria-label');
       if (!role) {
@@ -169,7 +172,7 @@ const hashprobeDom = (function (format, escapes, replayRules) {
       const same = shownSlots && shownSlots.length === slots.length && shownSlots.every((s, k) => s === slots[k]);
       if (!same) {
         // Another set of slots: laid out again, the cells kept for later.
-        if (cells.size > 4096) cells.clear();
+        if (cells.size > KEPT_CELLS) cells.clear();
         const fragment = doc.createDocumentFragment();
         let previous = -1;
         for (const slot of slots) {
@@ -219,6 +222,6 @@ const hashprobeDom = (function (format, escapes, replayRules) {
     bar.ownerDocument.documentElement.style.scrollPaddingTop = sticky ? Math.ceil(bar.getBoundingClientRect().height) + FOCUS_RING + 'px' : '';
   }
 
-  return Object.freeze({ SVG, svgChild, appendText, wordElement, appendPieces, element, ordersText, cellTable, clearOfSticky,
-                         shown: replayRules.shown });
+  return Object.freeze({ SVG, svgChild, appendText, wordElement, appendPieces, element, ordersText, KEPT_CELLS, cellTable,
+                         clearOfSticky, shown: replayRules.shown });
 })(hashprobeFormat, hashprobeEscapes, hashprobeReplay);

@@ -31,8 +31,8 @@ const hashprobeEscapes = (function () {
   }
   // The length of the valid UTF-8 sequence at bytes[i], 0 if there is none,
   // or -1 if the bytes end inside what may still become one (as the page
-  // writer's utf8Length, which has no -1: its words are whole).
-  function utf8Length(bytes, i) {
+  // writer's utf8SequenceLength, which has no -1: its words are whole).
+  function utf8SequenceLength(bytes, i) {
     const lead = bytes[i];
     let length, low = 0x80, high = 0xbf;
     if (lead < 0x80) return 1;
@@ -59,7 +59,7 @@ const hashprobeEscapes = (function () {
     } catch (notUtf8) {
       let text = '', run = 0;
       for (let i = 0; i < bytes.length;) {
-        const length = utf8Length(bytes, i);
+        const length = utf8SequenceLength(bytes, i);
         if (length > 0) { i += length; continue; }
         if (i > run) text += decoder.decode(bytes.subarray(run, i));
         text += String.fromCharCode(0xdc00 + bytes[i]);
@@ -68,6 +68,6 @@ const hashprobeEscapes = (function () {
       return text + decoder.decode(bytes.subarray(run));
     }
   }
-  return { ESCAPED, escapeOf, byteOf, utf8Length, carriedText };
+  return { ESCAPED, escapeOf, byteOf, utf8SequenceLength, carriedText };
 })();
 if (typeof module === 'object' && module.exports) module.exports = hashprobeEscapes;

@@ -12,7 +12,7 @@
 // last (null the first time), and the region alone writes its elements: none
 // reads another's. A region redraws what differs between the two
 // (hashprobeView.differs), so a drawing costs what changed.
-const hashprobeView = (function (format, replayRules, telling) {
+const hashprobeView = (function (format, replayRules, telling, shortening) {
   const makers = [];
   function region(name, make) { makers.push({ name, make }); }
   // Whether any of the view's fields named differs from the view before.
@@ -157,17 +157,16 @@ const hashprobeView = (function (format, replayRules, telling) {
   // Tables up to this size get one cell per slot; a larger one a map, and
   // the cells of a window of WINDOW_SLOTS slots.
   const CELL_LIMIT = 1024, WINDOW_SLOTS = 40;
+  // The window of a large table of M slots around slot centre: a third of
+  // its slots before centre, where the table allows.
+  const windowAround = (M, centre) => shortening.slotWindow(M, WINDOW_SLOTS, centre - Math.floor(WINDOW_SLOTS / 3));
   // The slots the cells show at step i of a session: all of a small
-  // table's; of a large one's, a window around where the word went (its
+  // table's; of a large one's, the window around where the word went (its
   // home slot when it aborted), with the window's title.
   function cellsAt(s, i) {
-    const M = s.M;
-    const range = (from, to) => Array.from({ length: Math.max(0, to - from) }, (_, k) => from + k);
-    if (M <= CELL_LIMIT) return { slots: range(0, M), title: '' };
-    const centre = i < 1 ? 0 : s.isAbort(i) ? s.homeOf(i) : s.slotOf(i);
-    const from = Math.max(0, Math.min(M - WINDOW_SLOTS, centre - Math.floor(WINDOW_SLOTS / 3)));
-    const to = Math.min(M, from + WINDOW_SLOTS);
-    return { slots: range(from, to), title: 'Slots ' + format.number(from) + ' to ' + format.number(to - 1) + ', around this step' };
+    if (s.M <= CELL_LIMIT) return { slots: shortening.slotRange(0, s.M), title: '' };
+    const slots = windowAround(s.M, s.focusOf(i));
+    return { slots, title: 'Slots ' + format.number(slots[0]) + ' to ' + format.number(slots[slots.length - 1]) + ', around this step' };
   }
-  return Object.freeze({ region, differs, createPage, cellsAt, CELL_LIMIT, WINDOW_SLOTS });
-})(hashprobeFormat, hashprobeReplay, hashprobeTelling);
+  return Object.freeze({ region, differs, createPage, cellsAt, windowAround, CELL_LIMIT, WINDOW_SLOTS });
+})(hashprobeFormat, hashprobeReplay, hashprobeTelling, hashprobeShortening);

@@ -65,7 +65,7 @@ void appendEscape(std::string& out, unsigned code) {
 }
 
 // The length of the valid UTF-8 sequence at the start of bytes, or 0.
-std::size_t utf8Length(std::string_view bytes) {
+std::size_t utf8SequenceLength(std::string_view bytes) {
   const auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
   const unsigned char lead = at(0);
   std::size_t length;
@@ -288,7 +288,7 @@ void writeTemplate(const NamedSession& first, const NamedSession* second, PageOu
 void appendJsonString(std::string& out, std::string_view bytes) {
   while (!bytes.empty()) {
     const unsigned char lead = static_cast<unsigned char>(bytes[0]);
-    const std::size_t length = utf8Length(bytes);
+    const std::size_t length = utf8SequenceLength(bytes);
     if (length == 0) {
       appendEscape(out, 0xDC00u + lead);
       bytes.remove_prefix(1);

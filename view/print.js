@@ -15,6 +15,7 @@ hashprobeView.region('print', (page) => {
   const { $, session, doc } = page;
   const dom = hashprobeDom;
   const { number, plural } = hashprobeFormat;
+  const { slotRange, slotWindow } = hashprobeShortening;
   const HANDOUT_STEPS = 40;
   const HANDOUT_CELLS = 100;  // a larger table shows, at each step, the window of slots around its walk
   const PRINT_ALL = 50;       // a larger table prints a window around the walk (of two tables, one larger than its window)
@@ -31,8 +32,7 @@ hashprobeView.region('print', (page) => {
 
   // Slots shown at step i: all of them, or the window around its walk, as
   // one step prints it.
-  const slotsAt = (i) => (session.M <= HANDOUT_CELLS ? Array.from({ length: session.M }, (_, k) => k)
-    : windowAt(session, i, ONE_WINDOW_SLOTS, ONE_WALK));
+  const slotsAt = (i) => (session.M <= HANDOUT_CELLS ? slotRange(0, session.M) : windowAt(session, i, ONE_WINDOW_SLOTS, ONE_WALK));
 
   // The table after step `at`, of the slots given, each marked with its
   // part in the walk of roles (a map from rolesOf; empty for none).
@@ -88,7 +88,7 @@ hashprobeView.region('print', (page) => {
   // Step i on the worksheet: its word and fold, and the blanks to fill in.
   function worksheetBlock(i, count) {
     const block = dom.element(doc, 'section', 'handout-step worksheet');
-    const fold = hashprobeFolding.foldOf(session.words[session.wordOf(i)]).sum;
+    const fold = hashprobeFolding.sumOf(session, session.wordOf(i));
     block.append(titleOf(i, count), dom.element(doc, 'p', '', 'It folds to ' + number(fold) + '; M = ' + number(session.M) + '.'));
     const blanks = dom.element(doc, 'ul', 'blanks');
     for (const text of ['Home slot: ______', 'What happens there, and each slot looked at after it: ' + '_'.repeat(40),
@@ -112,7 +112,7 @@ hashprobeView.region('print', (page) => {
     // The whole table, or of a larger one its taken slots: a window
     // anywhere would have to be placed by where the walks go.
     const whole = session.M <= HANDOUT_CELLS;
-    const slots = whole ? Array.from({ length: session.M }, (_, k) => k) : session.takenBetween(0, session.M - 1, first - 1);
+    const slots = whole ? slotRange(0, session.M) : session.takenBetween(0, session.M - 1, first - 1);
     found.append(dom.element(doc, 'h3', '', 'Predict mode: steps ' + first + ' to ' + count + ' are for you to work out'),
                  dom.element(doc, 'p', '', 'The table as step ' + first + ' finds it' +
                    (whole ? '' : ', its taken slots (' + number(slots.length) + ' of ' + number(session.M) + '; the others are free)') +
@@ -128,19 +128,17 @@ hashprobeView.region('print', (page) => {
   // ---- The printed window of a table's slots -----------------------------------
 
   // The slots printed at step i of a session: the home slot and the walk's
-  // locations with the slots around them, WINDOW_SLOTS in all when the walk
-  // spans no more; else the walk's own locations (of a long walk, its first
-  // `head` and last `tail`), with marks for the slots between.
-  function windowAt(s, i, WINDOW_SLOTS, [head, tail]) {
-    const M = s.M;
-    const from = (first) => Math.max(0, Math.min(M - WINDOW_SLOTS, first));
-    const range = (first) => Array.from({ length: Math.min(M, WINDOW_SLOTS) }, (_, k) => first + k);
-    if (i < 1) return range(0);
+  // locations with the slots around them, `size` in all when the walk
+  // spans no more, the walk in the window's middle; else the walk's own
+  // locations (of a long walk, its first `head` and last `tail`), with
+  // marks for the slots between.
+  function windowAt(s, i, size, [head, tail]) {
+    if (i < 1) return slotWindow(s.M, size, 0);
     const path = s.walkOf(i);
     const shown = path.length > head + tail ? path.slice(0, head).concat(path.slice(-tail)) : path;
     const slots = [...new Set(shown)].sort((a, b) => a - b);
     const low = slots[0], high = slots[slots.length - 1];
-    if (high - low < WINDOW_SLOTS) return range(from(low - Math.floor((WINDOW_SLOTS - (high - low + 1)) / 2)));
+    if (high - low < size) return slotWindow(s.M, size, low - Math.floor((size - (high - low + 1)) / 2));
     return slots;
   }
   const windows = [[session, 'print-cells'], [page.second, 'print-cells-2']]

@@ -44,6 +44,11 @@ const hashprobeReplay = (function (format, escapes, shortening) {
     return '\u2068' + text + '\u2069';
   }
 
+  // The classes of a slot's role on a walk, which the pages mark its cell
+  // with: the home slot, a probe location, the slot the word was stored in,
+  // a slot of a walk that aborted, and that walk's last location, which the
+  // limit came before.
+  const ROLE_CLASSES = Object.freeze(['home', 'probe', 'stored', 'abort', 'abort-last']);
   // For each slot on a walk, its role and the order numbers it was reached
   // at (0 for the home slot): path, its slots from the home slot on, and
   // whether it ended in the abort.
@@ -97,6 +102,10 @@ const hashprobeReplay = (function (format, escapes, shortening) {
     // The c-th probe location of a walk from home.
     const probeLocation = (home, c) => (home + (STEP * c) % session.M) % session.M;
     const slotOf = (i) => probeLocation(homeOf(i), probesOf(i));
+    // The slot a view of step i centres on, a window of a large table's
+    // slots or a listing cut short: where its word went, its home slot when
+    // it aborted; slot 0 at the start.
+    const focusOf = (i) => (i < 1 ? 0 : isAbort(i) ? homeOf(i) : slotOf(i));
 
     // The steps and words of delta added, and what it says of the ending.
     function add(delta) {
@@ -328,7 +337,7 @@ const hashprobeReplay = (function (format, escapes, shortening) {
       for (const slot of session.takenSlots) if (session.filledAt.get(slot) <= i) taken.push(slot);
       let [from, to] = [0, taken.length];
       if (shortened) {
-        const focus = i < 1 ? 0 : isAbort(i) ? homeOf(i) : slotOf(i);
+        const focus = focusOf(i);
         let rank = 0;
         while (rank < taken.length && taken[rank] < focus) ++rank;
         [from, to] = shortening.listingWindow(taken.length, rank);
@@ -370,14 +379,14 @@ const hashprobeReplay = (function (format, escapes, shortening) {
 
     if (data.steps || data.words || data.M) add(data);
     return Object.assign(session, {
-      add, wordOf, homeOf, probesOf, isAbort, probeLocation, slotOf, walkOf, rolesOf, wordAt, takenBetween,
+      add, wordOf, homeOf, probesOf, isAbort, probeLocation, slotOf, focusOf, walkOf, rolesOf, wordAt, takenBetween,
       viewOf, shownWord, plainWord, figures, sentenceOf, transcriptOf, listingOf,
       // Calls listener(before, after) after each add(), with the step counts.
       onAdd(listener) { listeners.push(listener); },
     });
   }
 
-  return Object.freeze({ create, rolesOfWalk, shown, shownView, FULL_LISTING });
+  return Object.freeze({ create, ROLE_CLASSES, rolesOfWalk, shown, shownView, FULL_LISTING });
 })(typeof hashprobeFormat === 'object' ? hashprobeFormat : require('./format.js'),
    typeof hashprobeEscapes === 'object' ? hashprobeEscapes : require('./escapes.js'),
    typeof hashprobeShortening === 'object' ? hashprobeShortening : require('./shortening.js'));

@@ -22,7 +22,7 @@
 // The words are text as the page data carries them: valid UTF-8 as its
 // characters, each byte that is not part of valid UTF-8 as the lone low
 // surrogate U+DC80 + the byte (see escapes.js).
-const hashprobeSessionStream = (function (escapes) {
+const hashprobeSessionStream = (function (escapes, shortening) {
   const NEWLINE = 10, BLANK = 32, ZERO = 48, NINE = 57;
   // As many replies to the size prompt as the viewer's reader keeps
   // (view/session.h's kKeptRetries); the rest are only counted.
@@ -37,11 +37,10 @@ const hashprobeSessionStream = (function (escapes) {
                  'probe', 'probeEnd', 'location', 'succeeded', 'abort', 'abortEnd', 'loadFactor'];
   const encoder = new TextEncoder();
 
-  // Eight free slots' separators as one float64, in either phase: a
-  // listing's runs are compared eight bytes at a time. (Neither is NaN or
-  // zero, so comparing the numbers compares the bytes.)
-  const asNumber = (bytes) => new Float64Array(new Uint8Array(bytes).buffer)[0];
-  const FREE = asNumber([44, 32, 44, 32, 44, 32, 44, 32]), FREE_SHIFTED = asNumber([32, 44, 32, 44, 32, 44, 32, 44]);
+  // Eight bytes of a listing's free slots' separators as one float64, in
+  // either phase (shortening.js): a listing's runs are compared eight bytes
+  // at a time.
+  const { FREE_EIGHT, FREE_EIGHT_SHIFTED } = shortening;
 
   // The offset of the first line break in bytes from `from` on, or -1: a
   // listing is mostly runs of ", ", passed over eight bytes at a time, which
@@ -55,7 +54,7 @@ const hashprobeSessionStream = (function (escapes) {
       const count = eights.length;
       for (let k = 0; k < count; ++k) {
         const eight = eights[k];
-        if (eight === FREE || eight === FREE_SHIFTED) continue;
+        if (eight === FREE_EIGHT || eight === FREE_EIGHT_SHIFTED) continue;
         for (let j = i + 8 * k, end = j + 8; j < end; ++j) if (bytes[j] === NEWLINE) return j;
       }
       i += 8 * count;
@@ -517,5 +516,6 @@ const hashprobeSessionStream = (function (escapes) {
   }
 
   return { create };
-})(typeof hashprobeEscapes === 'object' ? hashprobeEscapes : require('./escapes.js'));
+})(typeof hashprobeEscapes === 'object' ? hashprobeEscapes : require('./escapes.js'),
+   typeof hashprobeShortening === 'object' ? hashprobeShortening : require('./shortening.js'));
 if (typeof module === 'object' && module.exports) module.exports = hashprobeSessionStream;

@@ -8,17 +8,11 @@ hashprobeView.region('table', (page) => {
   const { $, session, doc } = page;
   const { number, plural } = hashprobeFormat;
   const dom = hashprobeDom;
-  const CELL_LIMIT = hashprobeView.CELL_LIMIT;
-  const WINDOW_SLOTS = hashprobeView.WINDOW_SLOTS;
+  const { CELL_LIMIT, WINDOW_SLOTS, windowAround } = hashprobeView;
+  const { slotRange, slotWindow } = hashprobeShortening;
   const LONG_WALK = 40;         // a walk past this many slots is drawn on the map as marks, not lines
   const cells = dom.cellTable($('cells'), session);
   let map = null;               // the map's layout, once a large table is known
-
-  // The slots from..to-1.
-  const slotRange = (from, to) => Array.from({ length: Math.max(0, to - from) }, (_, k) => from + k);
-  // The first slot of a window of a table of M slots with centre one part
-  // in `part` of the way along it.
-  const windowFrom = (M, centre, part) => Math.max(0, Math.min(M - WINDOW_SLOTS, centre - Math.floor(WINDOW_SLOTS / part)));
 
   // The page's colours, as [r, g, b], from the style sheet: the map paints
   // with the legend's own colours.
@@ -277,10 +271,9 @@ hashprobeView.region('table', (page) => {
   function centreOf(view) {
     const i = view.i;
     if (!view.asked && !view.atEnd && view.slot >= 0) return view.slot;
-    if (!view.asked) return i < 1 ? 0 : session.isAbort(i) ? session.homeOf(i) : session.slotOf(i);
+    if (!view.asked) return session.focusOf(i);
     if (view.walkShown >= 1) return session.walkOf(i)[Math.min(view.walkShown, session.probesOf(i) + 1) - 1];
-    const before = i - 1;
-    return before < 1 ? 0 : session.isAbort(before) ? session.homeOf(before) : session.slotOf(before);
+    return session.focusOf(i - 1);
   }
   // What the cells mark of step i's walk: as far as it has gone, as much as
   // is told; and the slot it stands on. Short of its end the table is the
@@ -291,12 +284,10 @@ hashprobeView.region('table', (page) => {
     const i = view.tableStep, picked = view.picked;
     $('follow').hidden = !picked;
     if (!picked) {
-      const centre = centreOf(view);
-      const from = windowFrom(session.M, centre, 3);
-      const to = Math.min(session.M, from + WINDOW_SLOTS);
-      $('window-title').textContent = 'Slots ' + number(from) + ' to ' + number(to - 1) +
+      const slots = windowAround(session.M, centreOf(view));
+      $('window-title').textContent = 'Slots ' + number(slots[0]) + ' to ' + number(slots[slots.length - 1]) +
         (view.asked || !view.atEnd ? ', around the walk so far' : ', around this step');
-      cells.draw(slotRange(from, to), i, cellOptions(view));
+      cells.draw(slots, i, cellOptions(view));
       return;
     }
     const { first, last } = picked;
@@ -309,10 +300,8 @@ hashprobeView.region('table', (page) => {
           plural(taken.length, 'taken slot', 'taken slots') + ' of ' + where + ', picked on the map';
     } else {
       const centre = taken.length ? Math.floor((taken[0] + taken[taken.length - 1]) / 2) : Math.floor((first + last) / 2);
-      const from = windowFrom(session.M, centre, 2);
-      const to = Math.min(session.M, from + WINDOW_SLOTS);
-      slots = slotRange(from, to);
-      title = 'Slots ' + number(from) + ' to ' + number(to - 1) + ', around ' + where + ', picked on the map';
+      slots = slotWindow(session.M, WINDOW_SLOTS, centre - Math.floor(WINDOW_SLOTS / 2));
+      title = 'Slots ' + number(slots[0]) + ' to ' + number(slots[slots.length - 1]) + ', around ' + where + ', picked on the map';
     }
     $('window-title').textContent = title;
     cells.draw(slots, i, Object.assign({ focus: [first, last] }, cellOptions(view)));

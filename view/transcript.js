@@ -27,7 +27,7 @@ hashprobeView.region('transcript', (page) => {
         if (typeof piece === 'string') dom.appendText(line, piece);
         else if (typeof piece === 'number') line.appendChild(dom.wordElement(doc, session, piece));
         else line.appendChild(dom.element(doc, 'span', 'elided', piece.words === undefined
-          ? '[\u2026 ' + number(piece.elided) + ' free slots, each ", " \u2026]'
+          ? hashprobeShortening.freeRunText(piece.elided)
           : '[\u2026 ' + plural(piece.elided, 'slot', 'slots') + ': ' + plural(piece.words, 'word', 'words') + ' and ' +
             number(piece.elided - piece.words) + ' free \u2026]'));
       }

@@ -6,11 +6,10 @@
 // sentences. Each slot's cell is made once and changed in place, so a step
 // costs the cells it changes. On a page of two sessions it shows the first
 // table's.
-(function (pageModule, dom, walkOrder, format) {
-  const { element } = dom;
+(function (pageModule, dom, walkOrder, format, replayRules) {
+  const { element, KEPT_CELLS } = dom;
   const { plural } = format;
-  const ROLES = ['home', 'probe', 'stored', 'abort', 'abort-last'];
-  const KEPT_CELLS = 4096;  // a large table's cells kept for later steps
+  const { ROLE_CLASSES } = replayRules;
 
   pageModule.region('walk', (page) => {
     const section = page.$('walk-section');
@@ -100,7 +99,7 @@
       const { cell } = entry;
       const had = entry.marks !== '';
       entry.marks = marks;
-      for (const cls of ROLES) cell.classList.toggle(cls, Boolean(role && role.cls.has(cls)));
+      for (const cls of ROLE_CLASSES) cell.classList.toggle(cls, Boolean(role && role.cls.has(cls)));
       if (!role) {
         delete cell.dataset.order;
         if (had) entry.badge.element.remove();
@@ -199,4 +198,4 @@
       },
     };
   });
-})(hashprobeView, hashprobeDom, hashprobeWalkOrder, hashprobeFormat);
+})(hashprobeView, hashprobeDom, hashprobeWalkOrder, hashprobeFormat, hashprobeReplay);

@@ -6,13 +6,15 @@ from the page's own blob: address; nothing is ever fetched.
   make_page.py PAGE.html PAGE.css ESCAPES.js COMPARISON.js TERMINAL.js SHORTENING.js SESSION-STREAM.js WORKER.js
                MODULE.wasm VIEW-MODULE.wasm VIEW.css VIEW.js OUTPUT
 
-The page's script is the viewer's escapes.js, comparison.js (what a second
-run of the program, with another size, is fed), then terminal.js: the pane
-shows words by the same escapes as the view. The worker's script, one
-script from a blob: address, is the viewer's escapes.js, shortening.js and
-session_stream.js, then worker.js: the pane's lines are shortened as the
-viewer shortens them, and the session is read from the output as it comes,
-its words' bytes made text as the pane makes them.
+The page's script is the viewer's escapes.js and shortening.js,
+comparison.js (what a second run of the program, with another size, is
+fed), then terminal.js: the pane shows words by the same escapes as the
+view, and keeps and writes out its long lines by the rules the worker
+shortens them by. The worker's script, one script from a blob: address, is
+the viewer's escapes.js, shortening.js and session_stream.js, then
+worker.js: the pane's lines are shortened as the viewer shortens them, and
+the session is read from the output as it comes, its words' bytes made
+text as the pane makes them.
 
 The view beside the pane is hashprobe-view's page, with its own style and
 script, in a frame made from the page's text (srcdoc), which is held to this
@@ -42,7 +44,7 @@ def main():
     read = lambda name: open(name, encoding="utf-8").read()
     joined = lambda *names: "".join(text + ("" if text.endswith("\n") else "\n") for text in map(read, names))
     html, css = read(html_file), read(css_file)
-    script = joined(escapes_file, comparison_file, script_file)
+    script = joined(escapes_file, shortening_file, comparison_file, script_file)
     worker = joined(escapes_file, shortening_file, stream_file, worker_file)
     # The page states the cap on a saved transcript that the worker keeps to.
     cap = re.search(r"const TRANSCRIPT_CAP = (\d+) \* 1024 \* 1024;", worker)

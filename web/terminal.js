@@ -9,7 +9,7 @@
 // text as \uNNNN, a backslash doubled.
 (function () {
   const $ = (id) => document.getElementById(id);
-  const PANE_LINES = 3000;  // lines kept in the pane; older ones are let go
+  const { PANE_LINES } = hashprobeShortening;  // lines kept in the pane; older ones are let go
   const encoder = new TextEncoder();
   const moduleBytes = decodeBase64($('module').textContent);
   const viewModuleBytes = decodeBase64($('view-module').textContent);
@@ -42,7 +42,7 @@
   const decoder = new TextDecoder('utf-8', { ignoreBOM: true });
   // Bytes as text as the viewer's data carries them (a byte not part of
   // valid UTF-8 as a lone low surrogate), and shown by the viewer's escapes.
-  const { ESCAPED, escapeOf, byteOf, utf8Length, carriedText } = hashprobeEscapes;
+  const { ESCAPED, escapeOf, byteOf, utf8SequenceLength, carriedText } = hashprobeEscapes;
   // Text for parent as it is made, piece by piece: the text between two
   // elements goes in as one text node however many pieces it came in, so
   // that a listing of thousands of words is one node, not one a word. Its
@@ -227,7 +227,7 @@
   function carriedFrom(bytes, from) {
     const end = bytes.length;
     for (let back = 1; back <= 3 && end - back >= from; ++back) {
-      if (utf8Length(bytes, end - back) === -1) { carry = bytes.slice(end - back); return end - back; }
+      if (utf8SequenceLength(bytes, end - back) === -1) { carry = bytes.slice(end - back); return end - back; }
     }
     return end;
   }
@@ -289,19 +289,11 @@
     const key = mark.kind + mark.elided;
     let text = elidedTexts.get(key);
     if (text === undefined) {
-      const count = groupedDigits(mark.elided);
-      text = mark.kind === 'free' ? '[\u2026 ' + count + ' free slots, each ", " \u2026]' : '[\u2026 ' + count + ' more bytes \u2026]';
+      text = hashprobeShortening.markText(mark);
       if (elidedTexts.size >= 4096) elidedTexts.clear();
       elidedTexts.set(key, text);
     }
     return text;
-  }
-  // A count's digits, a comma between each three from the right: 1234567 as 1,234,567.
-  function groupedDigits(n) {
-    const digits = String(n);
-    let grouped = digits.slice(0, (digits.length - 1) % 3 + 1);
-    for (let k = grouped.length; k < digits.length; k += 3) grouped += ',' + digits.slice(k, k + 3);
-    return grouped;
   }
   // What the user typed, shown where a terminal shows it, with its line break.
   function echo(text, lineBreak) {
@@ -526,11 +518,14 @@
     label.textContent = state === 'ended' ? 'Ended, status ' + document.body.dataset.status
       : state === 'waiting' ? 'Waiting for input' : 'Running';
   }
-  const MEANING = {
+  // What an exit status means (src/exit_status.h), with the dialogue's
+  // collision limit, which the session's first message brings in its meta.
+  let collisionLimit = 0;
+  const meaningOf = (status) => ({
     0: 'the input ended at a key-word prompt',
-    1: 'an insertion met 1000 collisions and the program stopped',
+    1: 'an insertion met ' + (collisionLimit ? collisionLimit + ' collisions' : 'the collision limit') + ' and the program stopped',
     2: 'no table was made, or reading, writing or memory failed',
-  };
+  })[status];
   function onMessage(event) {
     const message = event.data;
     switch (message.type) {
@@ -654,7 +649,7 @@
   // The program's end, told in the pane: its status and what it means.
   function tellExit() {
     const status = exited.status;
-    note('[hashprobe ended with status ' + status + (MEANING[status] ? ': ' + MEANING[status] : '') + ']', 'ending');
+    note('[hashprobe ended with status ' + status + (meaningOf(status) ? ': ' + meaningOf(status) : '') + ']', 'ending');
     // The input line closes; the focus goes to the pane, where a line
     // typed on does nothing, rather than to a button it would press.
     const focused = document.activeElement;
@@ -768,6 +763,7 @@
     pendingDelta = null;
   }
   function onSession(message) {
+    if (message.meta) collisionLimit = message.meta.collisionLimit;
     for (const start of message.stepStarts || []) stepStarts.push(start);
     if (message.openStepStart !== undefined) openStepStart = message.openStepStart;
     pendingDelta = mergeDelta(pendingDelta, message);
@@ -811,9 +807,7 @@
   let waitsAt = [];            // the program's waits not yet told: { offset in the output, ms }
   let waitsTold = 0;
   // An item's bytes in the output: a long line's elided parts count the bytes they stand for.
-  const elidedSize = (mark) => (mark.kind === 'free' ? 2 * mark.elided : mark.elided);
-  const itemSize = (item) => (item instanceof Uint8Array ? item.length
-    : item.marks.reduce((size, mark) => size + elidedSize(mark), item.bytes.length));
+  const { itemSize } = hashprobeShortening;
   function showItem(item) {
     if (item instanceof Uint8Array) appendOutput(item); else appendLong(item);
   }

@@ -58,10 +58,10 @@
   // Lines up to this long reach the page whole; in a longer one, runs of free
   // slots and long stretches of other bytes are elided.
   const LINE_LIMIT = 16384;
-  // Runs of free slots are elided as the pages elide them (shortening.js).
-  const { freeRun: freeRunShown, separatorsEnd } = hashprobeShortening;
+  // Runs of free slots are elided as the pages elide them, and a batch
+  // holds no more lines than the pane keeps (shortening.js).
+  const { freeRun: freeRunShown, separatorsEnd, PANE_LINES, itemSize } = hashprobeShortening;
   const TEXT_KEPT = 2048;    // in a long line, bytes kept at each end of a stretch without separators
-  const PANE_LINES = 3000;   // lines the page is sent at most per batch, as many as the pane keeps
   const TRANSCRIPT_CAP = 64 * 1024 * 1024;  // bytes kept for "Save transcript"
   const BATCH_MS = 250;      // output goes to the page at most this often while the program runs
   const SLICE_MS = 100;      // the program runs this long at most before it lets the worker's loop in
@@ -94,11 +94,8 @@
   let items = [], lineEnds = [], dropped = 0, batchAt = 0, clockTicks = 0;
   // Where the batch's first item stands in the output, so that the page can
   // tell which step's lines an item belongs to (as bytes written: an
-  // elided run stands for the bytes it leaves out).
+  // elided run stands for the bytes it leaves out: itemSize).
   let batchOffset = 0;
-  const elidedSize = (mark) => (mark.kind === 'free' ? 2 * mark.elided : mark.elided);
-  const itemSize = (item) => (item instanceof Uint8Array ? item.length
-    : item.marks.reduce((size, mark) => size + elidedSize(mark), item.bytes.length));
   // The line being written: its bytes while short, then its pieces.
   let lineBytes = [], lineLength = 0, longLine = false;
   // In a long line: separators pending in a run, and the stretch of other bytes.
@@ -153,15 +150,16 @@
   function flushRun() {
     if (freeRun === 0) return;
     const shown = freeRunShown(freeRun);
-    push(SEPARATORS(shown.before));
+    push(separatorBytes(shown.before));
     if (shown.elided) {
       push({ elided: shown.elided, kind: 'free' });
-      push(SEPARATORS(shown.after));
+      push(separatorBytes(shown.after));
     }
     freeRun = 0;
   }
+  // The bytes of n separators, ", " each, made once for each n.
   const separatorCache = new Map();
-  function SEPARATORS(n) {
+  function separatorBytes(n) {
     let bytes = separatorCache.get(n);
     if (!bytes) {
       bytes = new Uint8Array(2 * n);
@@ -204,7 +202,7 @@
   function separator() {
     if (textLength) {
       flushText();
-      push(SEPARATORS(1));
+      push(separatorBytes(1));
     } else ++freeRun;
   }
   // A ',' that ended the last write of a long line: whether it begins a
