@@ -1,25 +1,26 @@
 // The browser page's worker under node, as tests/worker_session_test.mjs
-// runs it (its script from hashprobe.html, the asyncified module and the
-// viewer's module), on one session: WORDS words typed 100 to a line into a
+// runs it (its script and the dialogue's texts from hashprobe.html, and the
+// asyncified module), on one session: WORDS words typed 100 to a line into a
 // table of M slots, drawn in turn from DISTINCT pseudo-random ones (all
 // distinct unless given), each of WORD-LENGTH letters (6 unless given). Prints the steps, the wall time per step,
 // the time per step spent in the session stream (push and take, timed from
 // outside) and, after the session, the process's peak resident memory and
 // heap, and the largest session message's words and steps.
 //
-//   node bench/worker_session.mjs HASHPROBE.html PAGE-MODULE.wasm VIEW-MODULE.wasm M WORDS [DISTINCT [WORD-LENGTH]]
+//   node bench/worker_session.mjs HASHPROBE.html PAGE-MODULE.wasm M WORDS [DISTINCT [WORD-LENGTH]]
 import { readFileSync } from 'node:fs';
 import vm from 'node:vm';
 
-const [pagePath, modulePath, viewModulePath, sizeText, countText, distinctText, lengthText] = process.argv.slice(2);
+const [pagePath, modulePath, sizeText, countText, distinctText, lengthText] = process.argv.slice(2);
 if (!countText) {
-  console.error('usage: worker_session.mjs HASHPROBE.html PAGE-MODULE.wasm VIEW-MODULE.wasm M WORDS [DISTINCT [WORD-LENGTH]]');
+  console.error('usage: worker_session.mjs HASHPROBE.html PAGE-MODULE.wasm M WORDS [DISTINCT [WORD-LENGTH]]');
   process.exit(2);
 }
 const M = Number(sizeText), count = Number(countText), wordLength = Number(lengthText || 6);
 const distinct = Number(distinctText || count);
 const page = readFileSync(pagePath, 'utf8');
 const source = /<script type="text\/plain" id="worker-source">([\s\S]*?)<\/script>/.exec(page)[1];
+const { dialogue } = JSON.parse(/<script type="application\/json" id="view-data">([\s\S]*?)<\/script>/.exec(page)[1]);
 
 const messages = [];
 let largest = { words: 0, steps: 0 };
@@ -70,7 +71,7 @@ async function until(from, ...types) {
 }
 const send = (data) => context.onmessage({ data });
 const started = performance.now();
-send({ type: 'start', module: readFileSync(modulePath), viewModule: readFileSync(viewModulePath), views: false });
+send({ type: 'start', module: readFileSync(modulePath), dialogue });
 let at = await until(0, 'waiting', 'exit');
 for (const line of lines) {
   if (messages[at].type === 'exit') break;

@@ -848,7 +848,8 @@ COUNT_FROM_WORKER = r"""(() => {
     if (this.target instanceof Worker && !counted.has(this)) {
       counted.add(this);
       fromWorker += size(value);
-      if (value.type === 'output') writtenSeen = Math.max(writtenSeen, value.written);
+      // The bytes written, as the session read them.
+      if (value.type === 'session') writtenSeen = Math.max(writtenSeen, value.bytes);
     }
     return value;
   } });

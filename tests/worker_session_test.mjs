@@ -1,26 +1,28 @@
-// The browser page's worker as the page runs it: the worker's script taken
-// from hashprobe.html, with the asyncified module and the viewer's module,
+// The browser page's worker as the page runs it: the worker's script and the
+// dialogue's texts taken from hashprobe.html, with the asyncified module,
 // run under node with a postMessage of its own. Sessions are typed line by
 // line, and the session messages, put together, must give the steps the
 // dialogue model walks: a few words, the abort, a table of 2147483647 slots
 // with listings of 4 GiB, and a session of more than the 64 MiB the worker
 // keeps of the transcript, whose steps must all arrive all the same.
 //
-//   node worker_session_test.mjs HASHPROBE.html PAGE-MODULE.wasm VIEW-MODULE.wasm PYTHON TESTS-DIR
+//   node worker_session_test.mjs HASHPROBE.html PAGE-MODULE.wasm PYTHON TESTS-DIR
 import { readFileSync } from 'node:fs';
 import { spawnSync } from 'node:child_process';
 import path from 'node:path';
 import vm from 'node:vm';
 import nodeKit from './node_kit.js';
 
-const [pagePath, modulePath, viewModulePath, python, testsDir] = process.argv.slice(2);
+const [pagePath, modulePath, python, testsDir] = process.argv.slice(2);
 if (!testsDir) {
-  console.log('usage: worker_session_test.mjs HASHPROBE.html PAGE-MODULE.wasm VIEW-MODULE.wasm PYTHON TESTS-DIR');
+  console.log('usage: worker_session_test.mjs HASHPROBE.html PAGE-MODULE.wasm PYTHON TESTS-DIR');
   process.exit(2);
 }
 const page = readFileSync(pagePath, 'utf8');
 const source = /<script type="text\/plain" id="worker-source">([\s\S]*?)<\/script>/.exec(page)[1];
-const moduleBytes = readFileSync(modulePath), viewModuleBytes = readFileSync(viewModulePath);
+// What the page has of the viewer: its empty page, and the dialogue the worker reads the output by.
+const viewData = JSON.parse(/<script type="application\/json" id="view-data">([\s\S]*?)<\/script>/.exec(page)[1]);
+const moduleBytes = readFileSync(modulePath);
 
 const kit = nodeKit.checker();
 const check = kit.holds;
@@ -73,7 +75,7 @@ async function until(worker, from, ...types) {
 // ends the input: the messages.
 async function run(lines, options = {}) {
   const worker = startWorker();
-  worker.send({ type: 'start', module: moduleBytes, viewModule: viewModuleBytes });
+  worker.send({ type: 'start', module: moduleBytes, dialogue: viewData.dialogue });
   let at = await until(worker, 0, 'waiting', 'exit');
   const encoder = new TextEncoder();
   for (const line of lines) {
@@ -86,6 +88,9 @@ async function run(lines, options = {}) {
     worker.send({ type: 'end' });
     at = await until(worker, at + 1, 'exit');
   }
+  // And the transcript, which says how many bytes were written.
+  worker.send({ type: 'save' });
+  await until(worker, at + 1, 'transcript');
   return worker.messages;
 }
 
@@ -132,10 +137,9 @@ function compare(name, messages, want) {
   check(name + ': steps', JSON.stringify(got.steps) === JSON.stringify(want.steps),
         JSON.stringify(got.steps.slice(0, 30)) + '..., want ' + JSON.stringify(want.steps.slice(0, 30)));
   check(name + ': no error', !got.errors.length, got.errors.join('; '));
-  check(name + ': the dialogue in the first message only', got.metas === 1 && !!got.first.meta &&
-        typeof got.first.meta.texts.keyPrompt === 'string' && got.first.meta.probeStep === 5);
+  check(name + ': no message carries the dialogue, which the page has', got.metas === 0);
   const outputs = messages.filter((m) => m.type === 'output');
-  const written = outputs.length ? outputs[outputs.length - 1].written : 0;
+  const written = messages.find((m) => m.type === 'transcript').written;
   check(name + ': every byte written read', got.bytes === written, got.bytes + ', want ' + written);
   check(name + ': not waiting at the exit', got.waitingFor === '');
   if (want.bytes !== undefined) {
@@ -158,10 +162,14 @@ function compare(name, messages, want) {
   const words = ['cat', 'act', 'cat', 'dog', 'god'];
   const messages = await run(['10', ...words]);
   compare('a few words', messages, expected(10, words, ['10', ...words]));
-  // The viewer's page once, for the frame, which is then fed the steps.
-  const views = messages.filter((m) => m.type === 'view');
-  check('a few words: one view page, before any output', views.length === 1 && views[0].status === 0 &&
-        messages.indexOf(views[0]) < messages.findIndex((m) => m.type === 'output'));
+  // The viewer's page comes with the page, for a session not begun, its
+  // dialogue the one the worker read the output by; the worker sends none.
+  check('a few words: no view page from the worker', !messages.some((m) => m.type === 'view'));
+  check('the page carries the viewer\u2019s page for a session not begun',
+        viewData.page.includes('<script type="application/json" id="session">{"M":0,"ending":"cut",') &&
+        viewData.page.includes('"steps":[]}</script>'), viewData.page.slice(0, 200));
+  check('the page carries the dialogue', typeof viewData.dialogue.texts.keyPrompt === 'string' &&
+        viewData.dialogue.probeStep === 5 && viewData.dialogue.collisionLimit === 1000);
   // Each step's lines begin just past its key prompt, and the session that
   // says so comes before the output that holds them.
   const output = [], starts = [];
@@ -212,9 +220,9 @@ function compare(name, messages, want) {
   for (let k = 0; k < words.length; k += 10) lines.push(words.slice(k, k + 10).join(' '));
   const messages = await run(lines);
   const { outputs } = compare('past 64 MiB', messages, expected(97, words, lines));
-  const last = outputs[outputs.length - 1];
-  check('past 64 MiB: more written than kept', last.written > 64 * 1024 * 1024 && !last.complete,
-        'written ' + last.written + ', complete ' + last.complete);
+  const last = outputs[outputs.length - 1], saved = messages.find((m) => m.type === 'transcript');
+  check('past 64 MiB: more written than kept', saved.written > 64 * 1024 * 1024 && !last.complete && !saved.complete,
+        'written ' + saved.written + ', complete ' + last.complete);
 }
 
 kit.done();

@@ -45,7 +45,7 @@
     const tell = () => {
       const challenge = app.view().challenge;
       parent.postMessage({ type: 'asked', run, predict: app.view().predict, first: app.view().firstUntold,
-                           steps: app.page.session.stepCount, challenge: challenge && challenge.goal ? challenge.link : null }, '*');
+                           challenge: challenge && challenge.goal ? challenge.link : null }, '*');
     };
     app.onDraw(tell);
     window.addEventListener('message', (event) => {

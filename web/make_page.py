@@ -4,7 +4,7 @@ this style and this script run, WebAssembly be compiled, and a worker start
 from the page's own blob: address; nothing is ever fetched.
 
   make_page.py PAGE.html PAGE.css ESCAPES.js COMPARISON.js TERMINAL.js SHORTENING.js SESSION-STREAM.js WORKER.js
-               MODULE.wasm VIEW-MODULE.wasm VIEW.css VIEW.js OUTPUT
+               MODULE.wasm VIEW-DATA.json VIEW.css VIEW.js OUTPUT
 
 The page's script is the viewer's escapes.js and shortening.js,
 comparison.js (what a second run of the program, with another size, is
@@ -19,7 +19,9 @@ text as the pane makes them.
 The view beside the pane is hashprobe-view's page, with its own style and
 script, in a frame made from the page's text (srcdoc), which is held to this
 page's policy as well as its own: so this policy lets the viewer's style
-and script run too, by their hashes.
+and script run too, by their hashes. That page, for a session not begun, and
+the dialogue's texts come in VIEW-DATA.json, which the viewer's page writer
+made (make_view_data.mjs): the page carries it as it is, as data.
 """
 import base64
 import hashlib
@@ -40,7 +42,7 @@ def encoded(data):
 
 def main():
     (html_file, css_file, escapes_file, comparison_file, script_file, shortening_file, stream_file, worker_file,
-     module_file, view_module_file, view_css_file, view_script_file, output) = sys.argv[1:]
+     module_file, view_data_file, view_css_file, view_script_file, output) = sys.argv[1:]
     read = lambda name: open(name, encoding="utf-8").read()
     joined = lambda *names: "".join(text + ("" if text.endswith("\n") else "\n") for text in map(read, names))
     html, css = read(html_file), read(css_file)
@@ -51,8 +53,9 @@ def main():
     if not cap:
         sys.exit("make_page.py: no TRANSCRIPT_CAP in MiB in the worker")
     cap = cap.group(1) + " MiB"
-    module, view_module = (encoded(open(name, "rb").read()) for name in (module_file, view_module_file))
-    for name, text in [("style", css), ("script", script), ("worker", worker)]:
+    module = encoded(open(module_file, "rb").read())
+    view_data = read(view_data_file).strip()
+    for name, text in [("style", css), ("script", script), ("worker", worker), ("view data", view_data)]:
         if "</" in text.replace("<\\/", ""):
             sys.exit("make_page.py: the %s holds '</', which would end its element early" % name)
     policy = ("default-src 'none'; script-src %s %s 'wasm-unsafe-eval'; style-src %s %s; worker-src blob:; "
@@ -60,7 +63,7 @@ def main():
               % (csp_hash(script), csp_hash(read(view_script_file)), csp_hash(css), csp_hash(read(view_css_file))))
     page = html
     for marker, text in [("@CSP@", policy), ("@STYLE@", css), ("@CAP@", cap), ("@WORKER@", worker),
-                         ("@MODULE@", module), ("@VIEW_MODULE@", view_module), ("@SCRIPT@", script)]:
+                         ("@MODULE@", module), ("@VIEW_DATA@", view_data), ("@SCRIPT@", script)]:
         if page.count(marker) != 1:
             sys.exit("make_page.py: %s is not in the page once" % marker)
         head, tail = page.split(marker)

@@ -7,12 +7,48 @@
 // escapes (escapes.js, which comes before this script): bytes that are not
 // UTF-8 and control characters as \xNN, characters that would hide or turn
 // text as \uNNNN, a backslash doubled.
+//
+// The messages between the page, its workers (worker.js: the program; a
+// second, quiet one for these words with another size) and the view's frame
+// (view/boot.js), each with its fields; nothing else is sent, and every
+// field is read:
+//
+//   from    to      type         fields
+//   page    worker  start        module (bytes), dialogue ({texts, collisionLimit,
+//                                probeStep}), input (bytes read first), quiet (send
+//                                no output: no pane shows it)
+//   page    worker  input        bytes
+//   page    worker  end          (the end of input)
+//   page    worker  save         (send the transcript kept)
+//   worker  page    output       items, offset (where the first item stands in the
+//                                output), dropped (lines let go before them), kept
+//                                (bytes kept for saving), keptLines, complete
+//                                (whether that is all), cap (the most kept)
+//   worker  page    session      what is new of the session: M, retries, retryCount,
+//                                words, steps, stepStarts, openStepStart, ending,
+//                                cutInStep, waitingFor, bytes, lines; error when
+//                                the output could not be read (session_stream.js).
+//                                Before each batch of output, at a wait and at the exit
+//   worker  page    error        bytes (standard error)
+//   worker  page    waiting      (the program waits for input)
+//   worker  page    exit         status
+//   worker  page    transcript   chunks, complete, written, cap
+//   page    frame   update       delta (session messages merged), ended; on a page
+//                                of two, second and secondEnded of the second run
+//   page    frame   focus answer (Alt+A: to predict mode's question)
+//   frame   page    asked        run, predict, first (the first step not told),
+//                                challenge (the open challenge's link fields)
+//   frame   page    focus input  run (Escape: back to the input line)
 (function () {
   const $ = (id) => document.getElementById(id);
   const { PANE_LINES } = hashprobeShortening;  // lines kept in the pane; older ones are let go
   const encoder = new TextEncoder();
   const moduleBytes = decodeBase64($('module').textContent);
-  const viewModuleBytes = decodeBase64($('view-module').textContent);
+  // What the page has of the viewer, made at build time by its page writer:
+  // its page for a session not begun, which the frame shows and Save page
+  // fills in, and the dialogue's texts and rules, by which the worker reads
+  // the program's output.
+  const { page: viewPage, dialogue } = JSON.parse($('view-data').textContent);
   const workerSource = $('worker-source').textContent;
   const pane = $('pane'), promptTail = $('prompt-tail'), line = $('line');
 
@@ -518,12 +554,11 @@
     label.textContent = state === 'ended' ? 'Ended, status ' + document.body.dataset.status
       : state === 'waiting' ? 'Waiting for input' : 'Running';
   }
-  // What an exit status means (src/exit_status.h), with the dialogue's
-  // collision limit, which the session's first message brings in its meta.
-  let collisionLimit = 0;
+  // What an exit status means (src/exit_status.h), with the dialogue's collision limit.
+  const { collisionLimit } = dialogue;
   const meaningOf = (status) => ({
     0: 'the input ended at a key-word prompt',
-    1: 'an insertion met ' + (collisionLimit ? collisionLimit + ' collisions' : 'the collision limit') + ' and the program stopped',
+    1: 'an insertion met ' + collisionLimit + ' collisions and the program stopped',
     2: 'no table was made, or reading, writing or memory failed',
   })[status];
   function onMessage(event) {
@@ -583,9 +618,6 @@
       case 'transcript':
         saveTranscript(message);
         break;
-      case 'view':
-        showViewPage(message);
-        break;
       case 'session':
         onSession(message);
         break;
@@ -607,21 +639,17 @@
     inputEnded = false;
     kept = toldLines = 0;
     sessionKept = null;
-    viewPage = '';
-    $('save-page').disabled = true;
     $('saved-note').textContent = '';
-    frame.srcdoc = '';
-    ++frameRun;
     delete document.body.dataset.viewSteps;
     delete document.body.dataset.viewBytes;
-    frameReady = false;
-    pendingDelta = null;
     // A link that opens in predict mode holds from the first step, before
     // the frame has said anything; so does a new session started while
     // predict mode was on, which keeps it as the learner left it.
     predictAsked = { on: predictFromAddress || (keepPredict && predictAsked.on), first: 1 };
     // So does the challenge open, or the one the address names.
     if (!keepPredict) challengeLink = goalFromAddress;
+    showFramePage();
+    viewNote('As hashprobe-view shows it, growing with each store.', false);
     stepStarts = [];
     openStepStart = -1;
     held = [];
@@ -636,8 +664,7 @@
     worker = new Worker(workerUrl);
     worker.onmessage = onMessage;
     worker.onerror = (event) => { note('[the page could not run the program: ' + (event.message || 'worker error') + ']', 'ending'); setState('ended', 'none'); };
-    worker.postMessage({ type: 'start', module: moduleBytes.slice(), viewModule: viewModuleBytes.slice(),
-                         input: input || new Uint8Array(0) });
+    worker.postMessage({ type: 'start', module: moduleBytes.slice(), dialogue, input: input || new Uint8Array(0) });
     line.value = '';
     // Not scrolled to by the focus: the pane follows the output to its
     // end anyway, and WebKit, focusing a field before the page's first
@@ -693,28 +720,20 @@
   let stepStarts = [], openStepStart = -1;     // where each step's lines start in the output
   let sessionBytes = -1;       // the output's bytes the view has been sent; none before the session's first message
   // What the view has been sent of the session, all of it, merged: for
-  // Save page and Save input. And the viewer's page for a session not
-  // begun, as the worker made it, which Save page fills in.
-  let sessionKept = null, viewPage = '';
+  // Save page and Save input.
+  let sessionKept = null;
   function mergeDelta(into, delta) {
     if (!into) return Object.assign({}, delta, { words: (delta.words || []).slice(), steps: (delta.steps || []).slice(),
                                                   retries: (delta.retries || []).slice() });
     for (const key of ['words', 'steps', 'retries']) if (delta[key]) for (const v of delta[key]) into[key].push(v);
-    for (const [key, value] of Object.entries(delta)) if (!['words', 'steps', 'retries', 'meta'].includes(key)) into[key] = value;
+    for (const [key, value] of Object.entries(delta)) if (!['words', 'steps', 'retries'].includes(key)) into[key] = value;
     return into;
   }
-  function showViewPage(message) {
+  // The line above the view: what it is, or why it stopped following.
+  function viewNote(text, failed) {
     const noteLine = $('view-note');
-    noteLine.className = 'note';
-    if (message.status !== 0) {
-      noteLine.className = 'note cut';
-      noteLine.textContent = 'The view cannot follow: ' + message.page;
-      return;
-    }
-    viewPage = message.page;
-    $('save-page').disabled = false;
-    showFramePage();
-    noteLine.textContent = 'As hashprobe-view shows it, growing with each store.';
+    noteLine.className = failed ? 'note cut' : 'note';
+    noteLine.textContent = text;
   }
   // The frame's page: the viewer's page for a session not begun, marked
   // live on its body, which no policy hash covers: the page then waits for
@@ -763,7 +782,8 @@
     pendingDelta = null;
   }
   function onSession(message) {
-    if (message.meta) collisionLimit = message.meta.collisionLimit;
+    // The output could not be read as the dialogue writes it: the view stops there, and says so.
+    if (message.error) viewNote('The view cannot follow: ' + message.error + '.', true);
     for (const start of message.stepStarts || []) stepStarts.push(start);
     if (message.openStepStart !== undefined) openStepStart = message.openStepStart;
     pendingDelta = mergeDelta(pendingDelta, message);
@@ -973,8 +993,7 @@
     comparison = run;
     run.worker.onmessage = (event) => onSecondMessage(run, event.data);
     run.worker.onerror = (event) => failComparison(run, 'the page could not run the program again: ' + (event.message || 'worker error'));
-    run.worker.postMessage({ type: 'start', module: moduleBytes.slice(), viewModule: viewModuleBytes.slice(), input: feed.input,
-                             quiet: true });
+    run.worker.postMessage({ type: 'start', module: moduleBytes.slice(), dialogue, input: feed.input, quiet: true });
     compareNote('Running the program again with M = ' + size.toLocaleString('en') + '\u2026');
     document.body.dataset.second = 'starting';
     showCompare();
@@ -992,7 +1011,7 @@
   }
   function failComparison(run, why) {
     if (run !== comparison) return;
-    if (stopComparison() && viewPage) showFramePage();
+    if (stopComparison()) showFramePage();
     compareNote(why, true);
   }
   function onSecondMessage(run, message) {
@@ -1008,7 +1027,7 @@
         if (state === 'feeding') {
           run.shown = true;
           document.body.dataset.second = String(run.size);
-          if (viewPage) showFramePage();
+          showFramePage();
           compareNote('Beside your session in the view: the same words in a table of ' + plural(run.size, 'slot', 'slots') +
                       ', read by a second run of the program. Each word your session reads goes to it too.');
           feedSecond();
@@ -1071,7 +1090,7 @@
     startComparison(asked.size);
   });
   $('compare-close').addEventListener('click', () => {
-    if (stopComparison() && viewPage) showFramePage();
+    if (stopComparison()) showFramePage();
     compareNote('');
     $('compare-size').focus();
   });

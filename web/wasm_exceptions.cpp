@@ -1,7 +1,7 @@
 // The C++ exception runtime for WebAssembly's exception handling, which the
 // WASI C++ library lacks (it is built without exceptions): enough for the
-// viewer's reader, which throws and catches its own exception types by
-// their exact type. Compiled with -fwasm-exceptions, a throw becomes the
+// viewer's page writer and reader, which throw and catch their own exception
+// types by their exact type, run once at build time under node. Compiled with -fwasm-exceptions, a throw becomes the
 // wasm `throw` of the C++ tag carrying a Header*; a catch calls
 // _Unwind_CallPersonality, which looks the landing pad up in the function's
 // exception table (the Itanium LSDA, its call sites indexed by landing pad)

@@ -17,38 +17,18 @@
 // The session beside the pane is read here from the output as it is written
 // (session_stream.js, which with shortening.js comes before this script in
 // the worker's source), by the dialogue's texts and rules as the viewer's
-// own page writer states them (view_dialogue of the second module,
-// view_session.cpp): the page is sent what is new with every batch of
-// output. Its memory grows with the words and the steps, never with the
-// output, so the view follows a session of any length.
+// own page writer states them (the start message's dialogue, which the page
+// carries, made at build time): the page is sent what is new with every
+// batch of output. Its memory grows with the words and the steps, never
+// with the output, so the view follows a session of any length.
 //
-// The page's view is hashprobe-view's own page, made once here, for a
-// session not begun, by the viewer's page writer built for WebAssembly (that
-// second module); the page shows it in a frame and feeds it the session's
-// new steps.
-//
-// Messages from the page: {type: 'start', module, viewModule: bytes, input,
-// quiet} (input: bytes read first; quiet: no output or view is sent),
-// {type: 'input', bytes}, {type: 'end'} (the end of input), {type: 'save'}
-// (send the kept transcript). To the page: {type: 'output', items, offset,
-// dropped, written, kept, keptLines, complete, cap} where items are
+// The messages between the worker and the page, and their fields, are in
+// the table at the head of terminal.js. An output message's items are
 // Uint8Arrays of bytes as written or, for a long line, {bytes, marks}: the
 // bytes of it that are sent, joined, and each part that is not, as
 // {at, elided, kind} (where among the bytes it stands, its count of free
 // slots or bytes, 'free' or 'bytes'), one item for the line or for the part
-// of it in the batch; offset is where the first item stands in the output;
-// {type: 'error', bytes} for standard error; {type: 'waiting'},
-// {type: 'exit', status}, {type: 'transcript', chunks, complete, written,
-// cap}; {type: 'session', meta, M, retries, retryCount, words, steps,
-// stepStarts, openStepStart, ending, cutInStep, waitingFor, bytes, lines,
-// error} with what is new of the session (see session_stream.js; meta, the
-// dialogue's {texts, probeStep, collisionLimit}, in the first only; error
-// only when the output could not be read), before each batch of output, when
-// the program waits and at its exit; {type: 'view', page, status}, once, with
-// the viewer's page (status 0) or why it could not be made (status 2).
-// Output also says how much of the transcript is kept: kept bytes,
-// keptLines (its line breaks), complete (whether it is all that was
-// written) and cap, the most it keeps.
+// of it in the batch.
 (function () {
   // WASI's error numbers that the calls here return.
   const ERRNO_SUCCESS = 0, ERRNO_BADF = 8, ERRNO_INVAL = 28, ERRNO_NOSYS = 52, ERRNO_SPIPE = 70;
@@ -72,14 +52,13 @@
   let instance = null, memory = null;
   // A run no pane shows (a second run of the same words, with another
   // size): its output is kept for Save transcript and read for its
-  // session, but not sent, nor is a page made for its view.
+  // session, but not cut into lines nor sent.
   let quiet = false;
   let inputChunks = [], inputEnded = false;
   let waiting = false, exited = false, yielding = false, sliceStart = 0;
-  let view = null, viewMemory = null;
   // The session read from standard output as it is written, and the bytes
   // of it read when the page was last sent what is new.
-  let session = null, sessionMeta = null, sessionSent = -1, sessionFailure = '';
+  let session = null, sessionSent = -1, sessionFailure = '';
   let written = 0;            // bytes written to standard output
   // The transcript, up to TRANSCRIPT_CAP: kept[0, keptBytes), in a buffer
   // that doubles as it fills.
@@ -298,7 +277,7 @@
     // before it is sent them, so that predict mode can hold them back.
     sendSession(false);
     if (!quiet) {
-      postMessage({ type: 'output', items, offset: batchOffset, dropped, written, kept: keptBytes, keptLines,
+      postMessage({ type: 'output', items, offset: batchOffset, dropped, kept: keptBytes, keptLines,
                     complete: keptAll, cap: TRANSCRIPT_CAP });
     }
     for (const item of items) batchOffset += itemSize(item);
@@ -325,10 +304,6 @@
     if (!session || (!always && written === sessionSent)) return;
     sessionSent = written;
     const message = Object.assign({ type: 'session' }, session.take());
-    if (sessionMeta) {
-      message.meta = sessionMeta;
-      sessionMeta = null;
-    }
     if (sessionFailure && !message.error) message.error = sessionFailure;
     postMessage(message);
   }
@@ -474,49 +449,6 @@
     postMessage({ type: 'exit', status });
   }
 
-  // ---- The view ---------------------------------------------------------------------
-
-  // The viewer's page for a session not begun, to the page, once: the page
-  // shows it in its frame, which then draws each step as it comes. A page
-  // that cannot be made says why, and the program runs on without it.
-  function sendEmptyView() {
-    try {
-      const e = view.exports;
-      const status = e.view_page(e.view_buffer(0), 0);
-      const page = new TextDecoder().decode(new Uint8Array(viewMemory.buffer, e.view_result(), e.view_result_size()));
-      postMessage({ type: 'view', page, status });
-    } catch (error) {
-      postMessage({ type: 'view', page: String(error && error.message || error), status: 2 });
-    }
-  }
-  async function startView(bytes) {
-    // The viewer writes nothing but its page; standard error is all it could
-    // use of WASI, for a message that never comes.
-    const imports = {
-      wasi_snapshot_preview1: {
-        fd_write: (fd, iovs, count, writtenAt) => {
-          const v = new DataView(viewMemory.buffer);
-          let total = 0;
-          for (let k = 0; k < count; ++k) total += v.getUint32(iovs + 8 * k + 4, true);
-          v.setUint32(writtenAt, total, true);
-          return ERRNO_SUCCESS;
-        },
-        fd_close: () => ERRNO_SUCCESS,
-        fd_seek: () => ERRNO_SPIPE,
-      },
-    };
-    const made = await WebAssembly.instantiate(await WebAssembly.compile(bytes), imports);
-    viewMemory = made.exports.memory;
-    made.exports._initialize();
-    view = made;
-    // The texts and rules the session is read by, from the page writer.
-    const e = made.exports;
-    e.view_dialogue();
-    const text = new TextDecoder().decode(new Uint8Array(viewMemory.buffer, e.view_result(), e.view_result_size()));
-    sessionMeta = JSON.parse(text);
-    session = hashprobeSessionStream.create(sessionMeta);
-    if (!quiet) sendEmptyView();
-  }
   function resume() {
     if (!waiting || exited) return;
     yielding = false;
@@ -530,10 +462,10 @@
     switch (message.type) {
       case 'start': {
         // The address's bytes go first, before any line typed while the
-        // modules compile: those messages are handled during the waits below.
+        // module compiles: those messages are handled during the waits below.
         if (message.input && message.input.length) inputChunks.push(message.input);
         quiet = Boolean(message.quiet);
-        await startView(message.viewModule);
+        session = hashprobeSessionStream.create(message.dialogue);
         const module = await WebAssembly.compile(message.module);
         instance = await WebAssembly.instantiate(module, imports);
         memory = instance.exports.memory;
