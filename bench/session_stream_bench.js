@@ -1,4 +1,4 @@
-// The session stream (view/session_stream.js) alone on a saved transcript,
+// The session stream (page/rules/session_stream.js) alone on a saved transcript,
 // fed a line at a time as the program writes it: the time per step, best of
 // five rounds. The texts come from the page hashprobe-view writes for it.
 //

@@ -1,5 +1,5 @@
-// What random home slots give a session (view/chance.js), and the verdict
-// on its walks that view/cost.js builds on it, against sessions replayed
+// What random home slots give a session (page/rules/chance.js), and the verdict
+// on its walks that page/rules/cost.js builds on it, against sessions replayed
 // here by the program's rules, apart from the page's code: every sequence
 // of home slots in small tables, exactly; random homes in larger ones,
 // within the simulation's error; how often random sessions are told their

@@ -1,4 +1,4 @@
-// How the pages show a word (view/escapes.js), as a table of cases written
+// How the pages show a word (page/rules/escapes.js), as a table of cases written
 // from the rule: valid characters as themselves; a byte that is not UTF-8
 // (carried as a lone low surrogate) and the controls below U+0020 and U+007F
 // as \xNN; the controls U+0080 to U+009F, the characters that are invisible
@@ -9,7 +9,7 @@
 // place; -1 when the bytes end inside one), and each byte of no sequence
 // carried alone.
 //
-//   node escapes_test.js PATH/TO/view/escapes.js
+//   node escapes_test.js PATH/TO/page/rules/escapes.js
 'use strict';
 const { ESCAPED, escapeOf, byteOf, utf8SequenceLength, carriedText } = require(require('path').resolve(process.argv[2]));
 

@@ -1,9 +1,9 @@
-// The page's expected walk for random home slots (view/expectation.js)
+// The page's expected walk for random home slots (page/rules/expectation.js)
 // against walks of random homes: counted over every sequence of homes in
 // small rings, and simulated in larger ones, with the limit on the slots a
 // walk looks at both out of reach and well within it.
 //
-//   node expectation_test.js PATH/TO/view/expectation.js
+//   node expectation_test.js PATH/TO/page/rules/expectation.js
 'use strict';
 const { chainCosts, largeTable } = require(require('path').resolve(process.argv[2]));
 

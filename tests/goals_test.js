@@ -1,4 +1,4 @@
-// The goals a learner reaches by choosing words (view/goals.js), under node:
+// The goals a learner reaches by choosing words (page/rules/goals.js), under node:
 // each kind on short sessions played by the program's rule (met, met late,
 // not met, no longer possible, an abort), and a challenge link read, with
 // what it says of each field it cannot read.
@@ -6,7 +6,7 @@
 
 const path = require('path');
 const { checker } = require('./node_kit.js');
-const view = process.argv[2] || path.join(__dirname, '..', 'view');
+const view = process.argv[2] || path.join(__dirname, '..', 'page', 'rules');
 global.hashprobeFormat = require(path.join(view, 'format.js'));
 global.hashprobeSentences = require(path.join(view, 'sentences.js'));
 const replay = require(path.join(view, 'replay.js'));

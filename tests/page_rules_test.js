@@ -1,7 +1,7 @@
 // The page's rules that need no document, as tables of cases written from
-// the dialogue's rules: number formats (view/format.js), the replay of a
-// session (view/replay.js), predict mode's questions (view/questions.js) and
-// the shortening of long words (view/shortening.js).
+// the dialogue's rules: number formats (page/rules/format.js), the replay of a
+// session (page/rules/replay.js), predict mode's questions (page/rules/questions.js) and
+// the shortening of long words (page/rules/shortening.js).
 //
 // The sessions are made here from their words by the rules (fold, home
 // slot, probes in steps of 5); the transcripts they must give are the
@@ -20,7 +20,7 @@ const { spawnSync } = require('child_process');
 
 const SOURCE = path.resolve(process.argv[2] || path.join(__dirname, '..'));
 const VIEWER = process.argv[3];
-const load = (name) => require(path.join(SOURCE, 'view', name));
+const load = (name) => require(path.join(SOURCE, 'page', 'rules', name));
 const format = load('format.js');
 const replay = load('replay.js');
 const questions = load('questions.js');

@@ -1,4 +1,4 @@
-// The page's sentences that count and list things (view/sentences.js, and
+// The page's sentences that count and list things (page/rules/sentences.js, and
 // those of the walk order and the walks' costs that use it), as tables of
 // cases written from the rules: a count with its noun, one or many; a
 // list joined by "and" or "or"; none, both, all and the only one of a

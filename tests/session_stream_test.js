@@ -1,5 +1,5 @@
 // The session read from the program's output as it streams
-// (view/session_stream.js) against the viewer's C++ reader: for every
+// (page/rules/session_stream.js) against the viewer's C++ reader: for every
 // transcript of tests/cases and transcripts the dialogue model writes, fed
 // whole, a byte at a time and in random cuts, the session built from all the
 // takes must be the one in the page hashprobe-view writes for that

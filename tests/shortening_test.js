@@ -1,4 +1,4 @@
-// How the pages shorten long things (view/shortening.js), as tables of cases
+// How the pages shorten long things (page/rules/shortening.js), as tables of cases
 // written from the rules: a run of more than 8 free slots keeps 2 at each
 // end and one mark for the rest; a word longer than 48 UTF-16 units shows
 // its first 20 and last 8, never half a character, and its length in bytes,
@@ -10,7 +10,7 @@
 // pane leaves out: its text, a count with its digits grouped by threes,
 // and the bytes of output it stands for, two a free slot.
 //
-//   node shortening_test.js PATH/TO/view/shortening.js
+//   node shortening_test.js PATH/TO/page/rules/shortening.js
 'use strict';
 const { freeRun, wordView, utf8ByteCount, separatorsEnd, slotRange, slotWindow, freeRunText, markText, itemSize,
         FREE_EIGHT, FREE_EIGHT_SHIFTED } = require(require('path').resolve(process.argv[2]));

@@ -1,4 +1,4 @@
-// The rule of what the page may tell (view/telling.js), under node: at every
+// The rule of what the page may tell (page/rules/telling.js), under node: at every
 // step and state of a few sessions, played by the program's rule, and after
 // every action a learner can take (every control, key and link is one),
 // nothing the view tells is of a step predict mode has still to ask.
@@ -6,7 +6,7 @@
 
 const path = require('path');
 const { checker } = require('./node_kit.js');
-const view = process.argv[2] || path.join(__dirname, '..', 'view');
+const view = process.argv[2] || path.join(__dirname, '..', 'page', 'rules');
 global.hashprobeFormat = require(path.join(view, 'format.js'));
 const replay = require(path.join(view, 'replay.js'));
 const questions = require(path.join(view, 'questions.js'));

@@ -1,5 +1,5 @@
 // The page's rules of the walk order, the fold and the walks' costs
-// (view/walk_order.js, view/folding.js, view/cost.js), as tables of cases:
+// (page/rules/walk_order.js, page/rules/folding.js, page/rules/cost.js), as tables of cases:
 // the expected values are worked out by hand, or by a small walk of the
 // table written here apart from the page's code.
 //

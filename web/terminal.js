@@ -10,7 +10,7 @@
 //
 // The messages between the page, its workers (worker.js: the program; a
 // second, quiet one for these words with another size) and the view's frame
-// (view/boot.js), each with its fields; nothing else is sent, and every
+// (page/core/boot.js), each with its fields; nothing else is sent, and every
 // field is read:
 //
 //   from    to      type         fields

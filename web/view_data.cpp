@@ -2,7 +2,7 @@
 // viewer's own page writer: the page for a session not begun, which the page
 // shows in its frame and feeds each step, and the dialogue's texts and rules,
 // by which its worker reads the program's output as it comes
-// (view/session_stream.js). A WASI command, run under node by
+// (page/rules/session_stream.js). A WASI command, run under node by
 // make_view_data.mjs; it writes, on standard output, the JSON object
 // {"page": the page, "dialogue": {texts, collisionLimit, probeStep}}, with
 // nothing in it that would end or begin markup, so that hashprobe.html
