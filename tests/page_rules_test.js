@@ -97,10 +97,10 @@ const UTF8_CASES = [
 ];
 for (const [text, want] of UTF8_CASES) expect('utf8ByteCount(' + JSON.stringify(text) + ')', shortening.utf8ByteCount(text), want);
 
-// wordView: a short word whole; a long one as its first 20 and last 8 units,
+// shortenedWord: a short word whole; a long one as its first 20 and last 8 units,
 // one fewer at a cut that would split a character past U+FFFF.
 const a = (n) => 'a'.repeat(n), b = (n) => 'b'.repeat(n);
-const VIEW_CASES = [
+const SHORTENED_CASES = [
   [a(48), { head: a(48), tail: '', bytes: -1 }],
   [a(49), { head: a(20), tail: a(8), bytes: 49 }],
   [a(19) + '\u{1F600}' + b(30), { head: a(19), tail: b(8), bytes: 19 + 4 + 30 }],
@@ -109,7 +109,7 @@ const VIEW_CASES = [
   [a(41) + '\u{1F600}' + b(6), { head: a(20), tail: '\u{1F600}' + b(6), bytes: 41 + 4 + 6 }],
   [a(60) + '\udcff', { head: a(20), tail: a(7) + '\udcff', bytes: 61 }],
 ];
-for (const [text, want] of VIEW_CASES) expect('wordView of ' + text.length + ' units', shortening.wordView(text), want);
+for (const [text, want] of SHORTENED_CASES) expect('shortenedWord of ' + text.length + ' units', shortening.shortenedWord(text), want);
 // Every place a character past U+FFFF can stand in a long word, and words
 // of such characters only: no cut between the halves of one.
 {
@@ -119,7 +119,7 @@ for (const [text, want] of VIEW_CASES) expect('wordView of ' + text.length + ' u
   for (let n = 25; n < 40; ++n) words.push('\u{1F600}'.repeat(n), 'x' + '\u{1F600}'.repeat(n));
   let split = 0;
   for (const word of words) {
-    const view = shortening.wordView(word);
+    const view = shortening.shortenedWord(word);
     if (halves(view.head) || halves(view.tail) || view.bytes !== Buffer.byteLength(word)) ++split;
   }
   expect('long words never cut between the halves of a character', split, 0);

@@ -12,7 +12,7 @@
 //
 //   node shortening_test.js PATH/TO/page/rules/shortening.js
 'use strict';
-const { freeRun, wordView, utf8ByteCount, separatorsEnd, slotRange, slotWindow, freeRunText, markText, itemSize,
+const { freeRun, shortenedWord, utf8ByteCount, separatorsEnd, slotRange, slotWindow, freeRunText, markText, itemSize,
         FREE_EIGHT, FREE_EIGHT_SHIFTED } = require(require('path').resolve(process.argv[2]));
 
 const { checker } = require('./node_kit.js');
@@ -38,7 +38,7 @@ for (const [word, head, tail, bytes] of [
   ['\u20ac'.repeat(50), '\u20ac'.repeat(20), '\u20ac'.repeat(8), 150],
   ['\udcff'.repeat(49), '\udcff'.repeat(20), '\udcff'.repeat(8), 49],  // bytes that are not UTF-8
   [a(30) + '\udc80\u00e9\u20ac\u{1F600}' + b(20), a(20), b(8), 30 + 1 + 2 + 3 + 4 + 20],
-]) same('the word ' + JSON.stringify(word.length > 60 ? word.slice(0, 60) + '...' : word), wordView(word),
+]) same('the word ' + JSON.stringify(word.length > 60 ? word.slice(0, 60) + '...' : word), shortenedWord(word),
         { head, tail: bytes < 0 ? '' : tail, bytes });
 
 for (const [text, bytes] of [['', 0], ['cat', 3], ['\u00e9', 2], ['\u20ac', 3], ['\u{1F600}', 4], ['\udcff', 1],

@@ -41,19 +41,19 @@ const hashprobeDom = (function (format, escapes, replayRules) {
   // its neighbours. A long word is shortened, and carries its session's
   // number and its index, to be shown whole when asked for.
   function wordElement(doc, session, index, tag) {
-    const view = session.viewOf(index);
+    const shortened = session.shortenedWordOf(index);
     const element = doc.createElement(tag || 'bdi');
     element.className = 'word';
-    appendText(element, view.head);
-    if (view.bytes >= 0) {
+    appendText(element, shortened.head);
+    if (shortened.bytes >= 0) {
       const cut = doc.createElement('span');
       cut.className = 'cut';
       cut.textContent = '\u2026';
       element.appendChild(cut);
-      appendText(element, view.tail);
+      appendText(element, shortened.tail);
       const length = doc.createElement('span');
       length.className = 'length';
-      length.textContent = ' (' + plural(view.bytes, 'byte', 'bytes') + ')';
+      length.textContent = ' (' + plural(shortened.bytes, 'byte', 'bytes') + ')';
       element.appendChild(length);
       element.classList.add('long');
       element.dataset.session = session.number || 0;

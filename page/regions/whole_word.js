@@ -79,7 +79,7 @@ hashprobeView.region('whole word', (page) => {
       box.hidden = !chosen;
       if (!chosen) return;
       const s = page.sessions()[chosen.session];
-      $('whole-word-length').textContent = plural(s.viewOf(chosen.index).bytes, 'byte', 'bytes') + ', with the same escapes as everywhere on the page:';
+      $('whole-word-length').textContent = plural(s.shortenedWordOf(chosen.index).bytes, 'byte', 'bytes') + ', with the same escapes as everywhere on the page:';
       // One text node, the escapes not set apart by colour: a word of
       // megabytes of bytes that are no UTF-8 would otherwise be millions of elements.
       $('whole-word-text').textContent = hashprobeDom.shown(s.words[chosen.index]);

@@ -36,11 +36,11 @@ const hashprobeReplay = (function (format, escapes, shortening) {
 
   // A word as a plain string: what would not show as itself as its escape.
   const shown = (text) => text.replace(escapes.ESCAPED, escapes.escapeOf);
-  // A word, seen as view (shortening.wordView), as a plain string between
-  // the isolates FSI and PDI, for titles and sentences.
-  function shownView(view) {
-    const text = view.bytes < 0 ? shown(view.head)
-      : shown(view.head) + '\u2026' + shown(view.tail) + ' (' + plural(view.bytes, 'byte', 'bytes') + ')';
+  // A word as shortened (shortening.shortenedWord), as a plain string
+  // between the isolates FSI and PDI, for titles and sentences.
+  function shownShortened(cut) {
+    const text = cut.bytes < 0 ? shown(cut.head)
+      : shown(cut.head) + '\u2026' + shown(cut.tail) + ' (' + plural(cut.bytes, 'byte', 'bytes') + ')';
     return '\u2068' + text + '\u2069';
   }
 
@@ -220,9 +220,9 @@ const hashprobeReplay = (function (format, escapes, shortening) {
       return shown === Infinity ? rolesOfWalk(path, isAbort(i)) : rolesOfWalk(path.slice(0, shown), false, false);
     }
 
-    const views = [];  // word index -> its view, made when first shown
-    const viewOf = (index) => views[index] || (views[index] = shortening.wordView(session.words[index]));
-    const shownWord = (index) => shownView(viewOf(index));
+    const shortenedWords = [];  // word index -> the word as shortened, made when first shown
+    const shortenedWordOf = (index) => shortenedWords[index] || (shortenedWords[index] = shortening.shortenedWord(session.words[index]));
+    const shownWord = (index) => shownShortened(shortenedWordOf(index));
     // The same, without the isolates: for text that is only read, as a record or a spoken sentence.
     const plainWord = (index) => shownWord(index).replace(/[\u2068\u2069]/g, '');
 
@@ -380,13 +380,13 @@ const hashprobeReplay = (function (format, escapes, shortening) {
     if (data.steps || data.words || data.M) add(data);
     return Object.assign(session, {
       add, wordOf, homeOf, probesOf, isAbort, probeLocation, slotOf, focusOf, walkOf, rolesOf, wordAt, takenBetween,
-      viewOf, shownWord, plainWord, figures, sentenceOf, transcriptOf, listingOf,
+      shortenedWordOf, shownWord, plainWord, figures, sentenceOf, transcriptOf, listingOf,
       // Calls listener(before, after) after each add(), with the step counts.
       onAdd(listener) { listeners.push(listener); },
     });
   }
 
-  return Object.freeze({ create, ROLE_CLASSES, rolesOfWalk, shown, shownView, FULL_LISTING });
+  return Object.freeze({ create, ROLE_CLASSES, rolesOfWalk, shown, shownShortened, FULL_LISTING });
 })(typeof hashprobeFormat === 'object' ? hashprobeFormat : require('./format.js'),
    typeof hashprobeEscapes === 'object' ? hashprobeEscapes : require('./escapes.js'),
    typeof hashprobeShortening === 'object' ? hashprobeShortening : require('./shortening.js'));

@@ -85,7 +85,7 @@ const hashprobeShortening = (function () {
   // How a word shows: { head, tail, bytes }, its whole text as head (and
   // bytes -1) when it is short. Never cut between the two halves of one
   // character.
-  function wordView(text) {
+  function shortenedWord(text) {
     if (text.length <= LONG_WORD) return { head: text, tail: '', bytes: -1 };
     let head = HEAD, tail = text.length - TAIL;
     if (isHigh(text.charCodeAt(head - 1))) --head;
@@ -131,7 +131,7 @@ const hashprobeShortening = (function () {
   const markText = (mark) => (mark.kind === 'free' ? freeRunText(mark.elided) : bytesLeftText(mark.elided));
 
   return { FREE_RUN, FREE_KEPT, freeRun, freeRunText, FREE_EIGHT, FREE_EIGHT_SHIFTED, separatorsEnd,
-           LONG_WORD, HEAD, TAIL, utf8ByteCount, wordView, LISTING_WORDS, listingWindow, slotRange, slotWindow,
+           LONG_WORD, HEAD, TAIL, utf8ByteCount, shortenedWord, LISTING_WORDS, listingWindow, slotRange, slotWindow,
            PANE_LINES, itemSize, markText };
 })();
 if (typeof module === 'object' && module.exports) module.exports = hashprobeShortening;
