@@ -187,6 +187,18 @@ def long_lines(page, rng):
     return met
 
 
+def against_target(typed, drawn):
+    """Words typed, in the pane and drawn, against their target: the
+    medians and slowest said, and whether both medians meet it."""
+    shown, met = [], True
+    for name, times in (("in the pane", typed), ("drawn", drawn)):
+        missed = statistics.median(times) > TYPED_TARGET_MS
+        met = met and not missed
+        shown.append("%s %.1f ms (at most %.1f)%s" % (name, statistics.median(times), max(times),
+                                                    " MISSED (target %d ms)" % TYPED_TARGET_MS if missed else ""))
+    return shown, met
+
+
 def wide_typed(page, rng, counts=(1000, 20000)):
     """Words typed into a table of 30011 slots that holds 1000, then 20000,
     words: each step's listing is a long line, and the pane holds hundreds
@@ -197,12 +209,8 @@ def wide_typed(page, rng, counts=(1000, 20000)):
         ran, nodes, lines = paste_session(page, M, steps)
         time.sleep(1)  # the view's charts, drawn a moment after a run of updates
         typed, drawn = typed_words(page, rng, 11, drawn=True)
-        shown = []
-        for name, times in (("in the pane", typed), ("drawn", drawn)):
-            missed = statistics.median(times) > TYPED_TARGET_MS
-            met = met and not missed
-            shown.append("%s %.1f ms (at most %.1f)%s" % (name, statistics.median(times), max(times),
-                                                        " MISSED (target %d ms)" % TYPED_TARGET_MS if missed else ""))
+        shown, on_target = against_target(typed, drawn)
+        met = met and on_target
         print("wide-typed, %d slots holding %d words (pasted in %.1f s; the pane %d nodes for %d lines): a word typed"
               " then, medians of %d after its Enter: %s" % (M, steps, ran, nodes, lines, len(typed), ", ".join(shown)))
     return met
@@ -222,12 +230,7 @@ def another_size(page, rng, M=10007, count=5000, other=10009):
     time.sleep(1)  # the view's charts, drawn a moment after a run of updates
     typed, drawn = typed_words(page, rng, 11, drawn=True)
     page.until(lambda: second() == count + 11)
-    met, shown = True, []
-    for name, times in (("in the pane", typed), ("drawn", drawn)):
-        missed = statistics.median(times) > TYPED_TARGET_MS
-        met = met and not missed
-        shown.append("%s %.1f ms (at most %.1f)%s" % (name, statistics.median(times), max(times),
-                                                    " MISSED (target %d ms)" % TYPED_TARGET_MS if missed else ""))
+    shown, met = against_target(typed, drawn)
     print("another size, %d words in %d slots (pasted in %.1f s): beside them in %d slots, every word, in %.1f s;"
           " a word typed then, medians of %d after its Enter: %s" % (count, M, ran, other, beside, len(typed), ", ".join(shown)))
     return met
