@@ -3,18 +3,16 @@ wasm-opt, embedded as base64, and a Content-Security-Policy that lets exactly
 this style and this script run, WebAssembly be compiled, and a worker start
 from the page's own blob: address; nothing is ever fetched.
 
-  make_page.py PAGE.html PAGE.css ESCAPES.js COMPARISON.js TERMINAL.js SHORTENING.js SESSION-STREAM.js WORKER.js
+  make_page.py [--script FILE]... PAGE.html PAGE.css ESCAPES.js SHORTENING.js SESSION-STREAM.js WORKER.js
                MODULE.wasm VIEW-DATA.json VIEW.css VIEW.js OUTPUT
 
-The page's script is the viewer's escapes.js and shortening.js,
-comparison.js (what a second run of the program, with another size, is
-fed), then terminal.js: the pane shows words by the same escapes as the
-view, and keeps and writes out its long lines by the rules the worker
-shortens them by. The worker's script, one script from a blob: address, is
-the viewer's escapes.js, shortening.js and session_stream.js, then
-worker.js: the pane's lines are shortened as the viewer shortens them, and
-the session is read from the output as it comes, its words' bytes made
-text as the pane makes them.
+The page's script is the files given with --script, joined in the order
+given, each after those it uses (web/CMakeLists.txt lists them). The
+worker's script, one script from a blob: address, is the viewer's
+escapes.js, shortening.js and session_stream.js, then worker.js: the pane's
+lines are shortened as the viewer shortens them, and the session is read
+from the output as it comes, its words' bytes made text as the pane makes
+them.
 
 The view beside the pane is hashprobe-view's page, with its own style and
 script, in a frame made from the page's text (srcdoc), which is held to this
@@ -23,6 +21,7 @@ and script run too, by their hashes. That page, for a session not begun, and
 the dialogue's texts come in VIEW-DATA.json, which the viewer's page writer
 made (make_view_data.mjs): the page carries it as it is, as data.
 """
+import argparse
 import base64
 import hashlib
 import os
@@ -41,12 +40,17 @@ def encoded(data):
 
 
 def main():
-    (html_file, css_file, escapes_file, comparison_file, script_file, shortening_file, stream_file, worker_file,
-     module_file, view_data_file, view_css_file, view_script_file, output) = sys.argv[1:]
+    parser = argparse.ArgumentParser(description="Makes hashprobe.html.")
+    parser.add_argument("--script", action="append", required=True, metavar="FILE",
+                        help="a file of the page's script, in the order they are joined")
+    parser.add_argument("files", nargs=11, metavar="FILE")
+    arguments = parser.parse_intermixed_args()
+    (html_file, css_file, escapes_file, shortening_file, stream_file, worker_file,
+     module_file, view_data_file, view_css_file, view_script_file, output) = arguments.files
     read = lambda name: open(name, encoding="utf-8").read()
     joined = lambda *names: "".join(text + ("" if text.endswith("\n") else "\n") for text in map(read, names))
     html, css = read(html_file), read(css_file)
-    script = joined(escapes_file, shortening_file, comparison_file, script_file)
+    script = joined(*arguments.script)
     worker = joined(escapes_file, shortening_file, stream_file, worker_file)
     # The page states the cap on a saved transcript that the worker keeps to.
     cap = re.search(r"const TRANSCRIPT_CAP = (\d+) \* 1024 \* 1024;", worker)
