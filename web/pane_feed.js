@@ -2,7 +2,7 @@
 // What of the program's output reaches the browser page's pane, and what
 // the page tells of it. The worker sends the output in batches of items
 // (bytes as written, or a long line's part as { bytes, marks }: see
-// view/shortening.js) and the session it reads from them in deltas; the
+// page/rules/shortening.js) and the session it reads from them in deltas; the
 // frame says which step predict mode asks about. A feed shows each item,
 // by the callback it was made with, or holds it back, and says how far the
 // pane has got: the output's bytes and lines shown, the session as far as
@@ -234,5 +234,5 @@ const hashprobePaneFeed = (function (shortening) {
   }
 
   return Object.freeze({ create, mergeDelta, linesOf, plural, mebibytes });
-})(typeof hashprobeShortening === 'object' ? hashprobeShortening : require('../view/shortening.js'));
+})(typeof hashprobeShortening === 'object' ? hashprobeShortening : require('../page/rules/shortening.js'));
 if (typeof module === 'object' && module.exports) module.exports = hashprobePaneFeed;
