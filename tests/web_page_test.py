@@ -726,7 +726,7 @@ def check_prompt_layout(check, page):
         page.browser.reset_viewport()
 
 
-# The pane's rule for a line longer than LINE_LIMIT bytes (see worker.js): a
+# The pane's rule for a line longer than LINE_LIMIT bytes (see output_feed.js): a
 # run of more than FREE_RUN free slots keeps two each side; a stretch of
 # other bytes longer than twice TEXT_KEPT keeps TEXT_KEPT at each end.
 LINE_LIMIT, FREE_RUN, TEXT_KEPT = 16384, 8, 2048

@@ -3,16 +3,16 @@ wasm-opt, embedded as base64, and a Content-Security-Policy that lets exactly
 this style and this script run, WebAssembly be compiled, and a worker start
 from the page's own blob: address; nothing is ever fetched.
 
-  make_page.py [--script FILE]... PAGE.html PAGE.css ESCAPES.js SHORTENING.js SESSION-STREAM.js WORKER.js
-               MODULE.wasm VIEW-DATA.json VIEW.css VIEW.js OUTPUT
+  make_page.py --script FILE... --worker-script FILE... PAGE.html PAGE.css MODULE.wasm VIEW-DATA.json
+               VIEW.css VIEW.js OUTPUT
 
-The page's script is the files given with --script, joined in the order
-given, each after those it uses (web/CMakeLists.txt lists them). The
-worker's script, one script from a blob: address, is the viewer's
-escapes.js, shortening.js and session_stream.js, then worker.js: the pane's
-lines are shortened as the viewer shortens them, and the session is read
-from the output as it comes, its words' bytes made text as the pane makes
-them.
+The page's script is the files given with --script, and the worker's (one
+script from a blob: address) those given with --worker-script, each joined
+in the order given: web/CMakeLists.txt lists each once, every file after
+those it uses. Both hold the viewer's escapes.js and shortening.js, so that
+the pane shows words and shortens long lines as the viewer does; the page's
+holds output_feed.js too, the cap on a saved transcript's one home, which
+its footer states.
 
 The view beside the pane is hashprobe-view's page, with its own style and
 script, in a frame made from the page's text (srcdoc), which is held to this
@@ -25,7 +25,6 @@ import argparse
 import base64
 import hashlib
 import os
-import re
 import sys
 
 
@@ -43,20 +42,16 @@ def main():
     parser = argparse.ArgumentParser(description="Makes hashprobe.html.")
     parser.add_argument("--script", action="append", required=True, metavar="FILE",
                         help="a file of the page's script, in the order they are joined")
-    parser.add_argument("files", nargs=11, metavar="FILE")
+    parser.add_argument("--worker-script", action="append", required=True, metavar="FILE",
+                        help="a file of the worker's script, in the order they are joined")
+    parser.add_argument("files", nargs=7, metavar="FILE")
     arguments = parser.parse_intermixed_args()
-    (html_file, css_file, escapes_file, shortening_file, stream_file, worker_file,
-     module_file, view_data_file, view_css_file, view_script_file, output) = arguments.files
+    html_file, css_file, module_file, view_data_file, view_css_file, view_script_file, output = arguments.files
     read = lambda name: open(name, encoding="utf-8").read()
     joined = lambda *names: "".join(text + ("" if text.endswith("\n") else "\n") for text in map(read, names))
     html, css = read(html_file), read(css_file)
     script = joined(*arguments.script)
-    worker = joined(escapes_file, shortening_file, stream_file, worker_file)
-    # The page states the cap on a saved transcript that the worker keeps to.
-    cap = re.search(r"const TRANSCRIPT_CAP = (\d+) \* 1024 \* 1024;", worker)
-    if not cap:
-        sys.exit("make_page.py: no TRANSCRIPT_CAP in MiB in the worker")
-    cap = cap.group(1) + " MiB"
+    worker = joined(*arguments.worker_script)
     module = encoded(open(module_file, "rb").read())
     view_data = read(view_data_file).strip()
     for name, text in [("style", css), ("script", script), ("worker", worker), ("view data", view_data)]:
@@ -66,7 +61,7 @@ def main():
               "img-src 'none'; connect-src 'none'; base-uri 'none'; form-action 'none'"
               % (csp_hash(script), csp_hash(read(view_script_file)), csp_hash(css), csp_hash(read(view_css_file))))
     page = html
-    for marker, text in [("@CSP@", policy), ("@STYLE@", css), ("@CAP@", cap), ("@WORKER@", worker),
+    for marker, text in [("@CSP@", policy), ("@STYLE@", css), ("@WORKER@", worker),
                          ("@MODULE@", module), ("@VIEW_DATA@", view_data), ("@SCRIPT@", script)]:
         if page.count(marker) != 1:
             sys.exit("make_page.py: %s is not in the page once" % marker)

@@ -53,6 +53,8 @@
   const workerSource = $('worker-source').textContent;
   const line = $('line');
   const { mergeDelta, plural, mebibytes } = hashprobePaneFeed;
+  // The footer's figure: the cap on a saved transcript, from its one home (output_feed.js).
+  $('transcript-cap').textContent = mebibytes(hashprobeOutputFeed.TRANSCRIPT_CAP);
 
   let worker = null, workerUrl = '';
   let state = 'starting';   // the program's: running, waiting, ended (what the page tells of it: tell())
