@@ -11,8 +11,8 @@
 'use strict';
 
 const path = require('path');
-const { spawnSync } = require('child_process');
-const { checker, seeded } = require('./node_kit.js');
+const kit = require('./node_kit.js');
+const { checker, seeded } = kit;
 const outputFeed = require(path.resolve(process.argv[2] || path.join(__dirname, '..', 'web', 'output_feed.js')));
 const shortening = require(path.join(__dirname, '..', 'page', 'rules', 'shortening.js'));
 
@@ -488,13 +488,7 @@ for (const [what, options, steps, want] of SESSIONS) {
 // ---- Real transcripts, cut at random ----------------------------------------------
 
 // Transcripts that the dialogue model writes for these inputs.
-function modelTranscripts(inputs) {
-  const request = inputs.map((input) => ({ input: Buffer.from(input, 'latin1').toString('base64') }));
-  const result = spawnSync(process.env.PYTHON || 'python3', ['-B', path.join(__dirname, 'model_transcripts.py')],
-                           { input: JSON.stringify(request), maxBuffer: 1 << 28 });
-  if (result.status !== 0) throw new Error('model_transcripts.py: ' + result.stderr);
-  return JSON.parse(result.stdout).map((b64) => new Uint8Array(Buffer.from(b64, 'base64')));
-}
+const modelTranscripts = (inputs) => kit.modelTranscripts(inputs).map((bytes) => new Uint8Array(bytes));
 const longWord = stretch(LINE_LIMIT + 3000);
 const SESSION_INPUTS = [
   ['a large table: listings past LINE_LIMIT, a word past it',

@@ -26,7 +26,8 @@ const replay = load('replay.js');
 const questions = load('questions.js');
 const shortening = load('shortening.js');
 
-const { checker, seeded } = require('./node_kit.js');
+const kit = require('./node_kit.js');
+const { checker, seeded } = kit;
 const check = checker();
 const { expect } = check;
 // A fixed seed: the same cuts and words every run.
@@ -209,16 +210,7 @@ function viewerData(transcript) {
 const inputOf = (M, words) => Buffer.from(M + '\n' + words.join('\n') + '\n', 'latin1');
 
 // What the dialogue model writes for each input, in one run of it.
-function modelTranscripts(inputs) {
-  const script = 'import base64, json, sys\nsys.path.insert(0, sys.argv[1])\nimport dialogue_model\n' +
-      'inputs = json.load(sys.stdin)\n' +
-      'print(json.dumps([base64.b64encode(b"".join(dialogue_model.transcript(base64.b64decode(i))[0])).decode()' +
-      ' for i in inputs]))\n';
-  const run = spawnSync(process.env.PYTHON || 'python3', ['-B', '-c', script, path.join(SOURCE, 'tests')],
-                        { input: JSON.stringify(inputs.map((i) => i.toString('base64'))), maxBuffer: 1 << 30 });
-  if (run.status !== 0) throw new Error('the dialogue model failed: ' + run.stderr);
-  return JSON.parse(run.stdout).map((t) => Buffer.from(t, 'base64').toString('latin1'));
-}
+const modelTranscripts = (inputs) => kit.modelTranscripts(inputs).map((bytes) => bytes.toString('latin1'));
 
 // A session's lines as text: words as themselves, elided runs of free slots
 // as their separators, or as [n] when elided is given.

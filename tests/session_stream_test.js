@@ -21,18 +21,14 @@ if (!testsDir) {
 }
 const { create } = require(path.resolve(streamPath));
 
-const kit = require('./node_kit.js').checker();
+const nodeKit = require('./node_kit.js');
+const kit = nodeKit.checker();
 const check = kit.holds;
 
 // ---- The transcripts and the C++ reader's sessions ----------------------------
 
 const b64 = (bytes) => Buffer.from(bytes).toString('base64');
-function modelTranscripts(requests) {
-  const result = spawnSync(python, ['-B', path.join(testsDir, 'model_transcripts.py')],
-                           { input: JSON.stringify(requests), maxBuffer: 1 << 30 });
-  if (result.status !== 0) throw new Error('model_transcripts.py: ' + result.stderr);
-  return JSON.parse(result.stdout).map((text) => Buffer.from(text, 'base64'));
-}
+const modelTranscripts = (requests) => nodeKit.model(requests, python).map((text) => Buffer.from(text, 'base64'));
 
 const DATA = /<script type="application\/json" id="session">([\s\S]*?)<\/script>/;
 function pageData(page) {

@@ -8,8 +8,6 @@
 //
 //   node worker_session_test.mjs HASHPROBE.html PAGE-MODULE.wasm PYTHON TESTS-DIR
 import { readFileSync } from 'node:fs';
-import { spawnSync } from 'node:child_process';
-import path from 'node:path';
 import vm from 'node:vm';
 import nodeKit from './node_kit.js';
 
@@ -29,20 +27,12 @@ const check = kit.holds;
 
 // The walk the model takes: [word as text, home, probes, stored] for each step.
 function modelSteps(M, words) {
-  const request = [{ steps: [M, words.map((word) => Buffer.from(word).toString('base64'))] }];
-  const result = spawnSync(python, ['-B', path.join(testsDir, 'model_transcripts.py')],
-                           { input: JSON.stringify(request), maxBuffer: 1 << 28 });
-  if (result.status !== 0) throw new Error('model_transcripts.py: ' + result.stderr);
-  return JSON.parse(result.stdout)[0];
+  return nodeKit.model([{ steps: [M, words.map((word) => Buffer.from(word).toString('base64'))] }], python)[0];
 }
 
 // The length and line breaks of the transcript the model writes for input.
 function modelTranscript(input) {
-  const request = [{ input: Buffer.from(input).toString('base64') }];
-  const result = spawnSync(python, ['-B', path.join(testsDir, 'model_transcripts.py')],
-                           { input: JSON.stringify(request), maxBuffer: 1 << 30 });
-  if (result.status !== 0) throw new Error('model_transcripts.py: ' + result.stderr);
-  const transcript = Buffer.from(JSON.parse(result.stdout)[0], 'base64');
+  const [transcript] = nodeKit.modelTranscripts([input], python);
   let lines = 0;
   for (let at = transcript.indexOf(10); at >= 0; at = transcript.indexOf(10, at + 1)) ++lines;
   return { bytes: transcript.length, lines };
