@@ -183,7 +183,10 @@
                                       show: pane.show, clear: pane.clear, released });
     // So does the challenge open, or the one the address names.
     if (!keepPredict) challengeLink = goalFromAddress;
-    showFramePage();
+    // The frame's page once this page has loaded: its load is then not a
+    // part of this page's, which a browser would hold back for it.
+    if (document.readyState === 'complete') showFramePage();
+    else window.addEventListener('load', showFramePage, { once: true });
     viewNote('As hashprobe-view shows it, growing with each store.', false);
     exited = null;
     delete document.body.dataset.status;
