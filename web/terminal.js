@@ -50,13 +50,15 @@
   // fills in, and the dialogue's texts and rules, by which the worker reads
   // the program's output.
   const { page: viewPage, dialogue } = JSON.parse($('view-data').textContent);
-  const workerSource = $('worker-source').textContent;
+  // The worker's script, at one address for every run of the program: this
+  // session's, a new session's and a second run's.
+  const workerUrl = URL.createObjectURL(new Blob([$('worker-source').textContent], { type: 'text/javascript' }));
   const line = $('line');
   const { mergeDelta, plural, mebibytes } = hashprobePaneFeed;
   // The footer's figure: the cap on a saved transcript, from its one home (output_feed.js).
   $('transcript-cap').textContent = mebibytes(hashprobeOutputFeed.TRANSCRIPT_CAP);
 
-  let worker = null, workerUrl = '';
+  let worker = null;
   let state = 'starting';   // the program's: running, waiting, ended (what the page tells of it: tell())
   let exited = null;        // the program's exit { status }, told in the pane once no line is held before it
   let inputEnded = false;
@@ -170,7 +172,6 @@
     // A new session's words are not the second run's: it ends with the old ones.
     stopComparison();
     compareNote('');
-    if (workerUrl) URL.revokeObjectURL(workerUrl);
     pane.reset();
     inputEnded = false;
     $('saved-note').textContent = '';
@@ -191,7 +192,6 @@
     exited = null;
     delete document.body.dataset.status;
     setState('running');
-    workerUrl = URL.createObjectURL(new Blob([workerSource], { type: 'text/javascript' }));
     worker = new Worker(workerUrl);
     worker.onmessage = onMessage;
     worker.onerror = (event) => { pane.note('[the page could not run the program: ' + (event.message || 'worker error') + ']', 'ending'); setState('ended', 'none'); };
@@ -268,16 +268,12 @@
     const goal = challengeLink === null ? '' : ' data-goal="' + challengeLink.replace(/&/g, '&amp;').replace(/"/g, '&quot;')
       .replace(/\x3c/g, '&lt;') + '"';
     let page = viewPage;
-    const found = comparison && comparison.shown ? dataOf(viewPage) : null;
-    if (found) {
+    if (comparison && comparison.shown) {
       // The second's session so far is its data; what comes after, its updates.
-      const second = dataOf(viewPage).data;
-      for (const key of SESSION_FIELDS.concat('waitingFor')) if (comparison.kept[key] !== undefined) second[key] = comparison.kept[key];
-      second.name = SECOND_NAME;
+      const second = fieldsOf(comparison.kept, SESSION_FIELDS.concat('waitingFor'));
+      page = viewPageOf({ name: FIRST_NAME }, { ...second, name: SECOND_NAME });
       comparison.pending = null;
       comparison.toldEnded = false;
-      page = viewPage.slice(0, found.from) + dataText(Object.assign(found.data, { name: FIRST_NAME })) + '<\/script>' +
-        SECOND_OPEN + dataText(second) + viewPage.slice(found.to);
     }
     pendingDelta = paneFeed.sessionKept ? mergeDelta(null, paneFeed.sessionKept) : null;
     frame.srcdoc = page.replace('<body>', '<body data-live="' + (paneFeed.asked.on ? 'predict' : 'on') + '"' + goal +
@@ -378,14 +374,24 @@
     if (note.textContent !== text) note.textContent = text;
   }
 
-  // The viewer's page's data: where it stands in page, and its value.
-  const SESSION_OPEN = '<script type="application/json" id="session">';
-  function dataOf(page) {
-    const from = page.indexOf(SESSION_OPEN) + SESSION_OPEN.length, to = page.indexOf('<\/script>', from);
-    return from < SESSION_OPEN.length || to < 0 ? null : { from, to, data: JSON.parse(page.slice(from, to)) };
+  // The viewer's page for a session not begun, split at its data: what
+  // stands before and after it, and the data, which each page made here
+  // fills in with its sessions.
+  const emptyPage = (() => {
+    const open = '<script type="application/json" id="session">';
+    const from = viewPage.indexOf(open) + open.length, to = viewPage.indexOf('<\/script>', from);
+    return { head: viewPage.slice(0, from), data: JSON.parse(viewPage.slice(from, to)), tail: viewPage.slice(to) };
+  })();
+  // The viewer's page with the fields of a session's data given, and on a
+  // page of two, the second's beside it.
+  function viewPageOf(first, second) {
+    const data = (fields) => dataText({ ...emptyPage.data, ...fields });
+    return emptyPage.head + data(first) + (second ? '<\/script>' + SECOND_OPEN + data(second) : '') + emptyPage.tail;
   }
-  // A session's fields in the page's data.
+  // A session's fields in the page's data, and those of them a session has.
   const SESSION_FIELDS = ['M', 'ending', 'cutInStep', 'bytes', 'lines', 'retryCount', 'retries', 'words', 'steps'];
+  const fieldsOf = (session, names) => Object.fromEntries(names.filter((name) => session[name] !== undefined)
+    .map((name) => [name, session[name]]));
   // The page's data as the page writer writes it, byte for byte: nothing in
   // it that would end or begin markup in the script element, and each
   // control character as \u00XX.
@@ -399,13 +405,9 @@
   // page writer writes it. So it is made whatever the transcript's length,
   // which the view never needed.
   function savePage() {
-    const found = dataOf(viewPage);
-    if (!found) return;
-    const s = paneFeed.sessionTold(), data = found.data;
-    for (const key of SESSION_FIELDS) data[key] = s[key];
+    const s = paneFeed.sessionTold();
     const steps = s.steps.length / 3;
-    download(new Blob([viewPage.slice(0, found.from), dataText(data), viewPage.slice(found.to)], { type: 'text/html' }),
-             'hashprobe-session.html',
+    download(new Blob([viewPageOf(fieldsOf(s, SESSION_FIELDS))], { type: 'text/html' }), 'hashprobe-session.html',
              'Saved the session\u2019s page, ' + plural(steps, 'step', 'steps') + ' in a table of ' + plural(s.M, 'slot', 'slots') +
              ': hashprobe-view\u2019s page, which any browser opens offline.' +
              (paneFeed.holding ? ' The step asked waits for your answers, and is not in it.' : ''));
@@ -438,7 +440,7 @@
   // predict mode is on, and predict mode cannot be turned on beside it.
   const FIRST_NAME = 'your session', SECOND_NAME = 'the same words';
   const SECOND_OPEN = '<script type="application/json" id="session-2">';
-  // The second run: { size, feed, worker, url, kept (its session so far,
+  // The second run: { size, feed, worker, kept (its session so far,
   // merged), pending (what the frame has not been sent of it), shown (in
   // the frame), exited, toldEnded (the frame was told it ended), errors
   // (what it wrote to standard error) }; null while there is none.
@@ -451,8 +453,7 @@
   function startComparison(size) {
     stopComparison();
     const feed = hashprobeComparison.feed(size);
-    const url = URL.createObjectURL(new Blob([workerSource], { type: 'text/javascript' }));
-    const run = { size, feed, url, worker: new Worker(url), kept: null, pending: null, shown: false, exited: null,
+    const run = { size, feed, worker: new Worker(workerUrl), kept: null, pending: null, shown: false, exited: null,
                   toldEnded: false, errors: '' };
     comparison = run;
     run.worker.onmessage = (event) => onSecondMessage(run, event.data);
@@ -465,9 +466,8 @@
   // Ends the second run; whether the frame showed it.
   function stopComparison() {
     if (!comparison) return false;
-    const { worker, url, shown } = comparison;
+    const { worker, shown } = comparison;
     worker.terminate();
-    URL.revokeObjectURL(url);
     comparison = null;
     delete document.body.dataset.second;
     showCompare();
