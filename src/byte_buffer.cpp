@@ -6,6 +6,8 @@
 #include <new>
 #include <utility>
 
+#include "input_map.h"
+
 namespace {
 
 // Small buffers double; from here on they grow by a quarter, so that the
@@ -13,24 +15,58 @@ namespace {
 constexpr std::size_t kDoublingLimit = std::size_t{1} << 20;
 constexpr std::size_t kSmallest = 64;
 
+// std::realloc(old, capacity), as operator new allocates: the handler frees
+// memory or ends the process.
+void* reallocated(void* old, std::size_t capacity) {
+  for (;;) {
+    if (void* moved = std::realloc(old, capacity)) return moved;
+    const std::new_handler handler = std::get_new_handler();
+#if defined(__cpp_exceptions)
+    if (!handler) throw std::bad_alloc();
+#else
+    if (!handler) std::abort();
+#endif
+    handler();
+  }
+}
+
 }  // namespace
+
+ByteBuffer ByteBuffer::ofMapping(char* bytes, std::size_t size, std::size_t room) {
+  ByteBuffer buffer;
+  buffer.data_ = bytes;
+  buffer.size_ = size;
+  buffer.capacity_ = room;
+  buffer.mapped_ = true;
+  return buffer;
+}
 
 ByteBuffer::ByteBuffer(ByteBuffer&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)),
       size_(std::exchange(other.size_, 0)),
-      capacity_(std::exchange(other.capacity_, 0)) {}
+      capacity_(std::exchange(other.capacity_, 0)),
+      mapped_(std::exchange(other.mapped_, false)) {}
 
 ByteBuffer& ByteBuffer::operator=(ByteBuffer&& other) noexcept {
   if (this != &other) {
-    std::free(data_);
+    release();
     data_ = std::exchange(other.data_, nullptr);
     size_ = std::exchange(other.size_, 0);
     capacity_ = std::exchange(other.capacity_, 0);
+    mapped_ = std::exchange(other.mapped_, false);
   }
   return *this;
 }
 
-ByteBuffer::~ByteBuffer() { std::free(data_); }
+ByteBuffer::~ByteBuffer() { release(); }
+
+void ByteBuffer::release() {
+  if (mapped_) {
+    input_map::unmap(data_, capacity_);
+  } else {
+    std::free(data_);
+  }
+}
 
 void ByteBuffer::append(std::string_view bytes) {
   if (bytes.empty()) return;
@@ -60,7 +96,7 @@ void ByteBuffer::reserveExactly(std::size_t capacity) {
 }
 
 void ByteBuffer::shrinkToFit() {
-  if (capacity_ == size_) return;
+  if (capacity_ == size_ || mapped_) return;
   if (size_ == 0) {
     std::free(data_);
     data_ = nullptr;
@@ -71,6 +107,16 @@ void ByteBuffer::shrinkToFit() {
 }
 
 void ByteBuffer::reallocate(std::size_t capacity) {
+  if (mapped_) {
+    // A mapping cannot grow: its bytes move to allocated memory.
+    char* const moved = static_cast<char*>(reallocated(nullptr, capacity));
+    std::memcpy(moved, data_, std::min(size_, capacity));
+    release();
+    data_ = moved;
+    capacity_ = capacity;
+    mapped_ = false;
+    return;
+  }
 #ifdef __wasi__
   // WebAssembly's allocator grows a buffer where it lies only into the free
   // memory at the top of the heap, and otherwise copies it, needing old and
@@ -82,19 +128,6 @@ void ByteBuffer::reallocate(std::size_t capacity) {
     std::free(room);
   }
 #endif
-  for (;;) {
-    if (void* moved = std::realloc(data_, capacity)) {
-      data_ = static_cast<char*>(moved);
-      capacity_ = capacity;
-      return;
-    }
-    // As operator new does: the handler frees memory or ends the process.
-    const std::new_handler handler = std::get_new_handler();
-#if defined(__cpp_exceptions)
-    if (!handler) throw std::bad_alloc();
-#else
-    if (!handler) std::abort();
-#endif
-    handler();
-  }
+  data_ = static_cast<char*>(reallocated(data_, capacity));
+  capacity_ = capacity;
 }

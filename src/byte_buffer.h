@@ -8,6 +8,10 @@
 // Linux; WebAssembly's allocator extends its top), and a buffer can be handed
 // over: the word read is the block the table keeps, never copied.
 //
+// A buffer may also hold a long word mapped from the input file where it lies
+// (input_map.h): it reads and writes the same, and becomes an allocated one
+// the first time it must grow.
+//
 // Running out of memory goes the way of operator new: the new handler is
 // called until the memory comes, and without one the allocation fails as
 // new does (std::bad_alloc, or the end of the process without exceptions).
@@ -20,6 +24,9 @@ class ByteBuffer {
  public:
   ByteBuffer() = default;
   explicit ByteBuffer(std::string_view bytes) { append(bytes); }
+  // Takes over a mapping made by input_map: size bytes of it hold the
+  // buffer's bytes, room bytes may be written.
+  static ByteBuffer ofMapping(char* bytes, std::size_t size, std::size_t room);
   ByteBuffer(ByteBuffer&& other) noexcept;
   ByteBuffer& operator=(ByteBuffer&& other) noexcept;
   ByteBuffer(const ByteBuffer&) = delete;
@@ -45,13 +52,15 @@ class ByteBuffer {
   // Makes room for capacity bytes and no more, when there is less: for bytes
   // that are seldom added to, such as the key table's block of one word.
   void reserveExactly(std::size_t capacity);
-  // Gives back what the bytes do not use.
+  // Gives back what the bytes do not use (a mapping keeps its pages).
   void shrinkToFit();
 
  private:
   void reallocate(std::size_t capacity);
+  void release();
 
   char* data_ = nullptr;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
+  bool mapped_ = false;  // data_ is input_map's, not the allocator's
 };

@@ -14,6 +14,7 @@
 #include "console_platform.h"
 #include "dialogue_texts.h"
 #include "exit_status.h"
+#include "input_map.h"
 #include "load_factor.h"
 
 namespace {
@@ -24,6 +25,9 @@ constexpr std::size_t kCopyLimit = 4096;
 // A line of more pieces than one call of the system takes is joined into
 // one write when it is no longer than this.
 constexpr std::size_t kJoinLimit = 64 * 1024;
+// A word that goes on past this many bytes read is mapped from the input
+// file, when the input is one, rather than read on (input_map.h).
+constexpr std::size_t kMapAfter = std::size_t{1} << 20;
 
 constexpr int kStandardError = 2;
 
@@ -75,9 +79,20 @@ void reportFailure(const char* what, int err) {
   console_platform::writePieces(kStandardError, &piece, 1);
 }
 
+// A mapped long word's file lost bytes of it: its bytes are not the ones
+// read, so nothing more of them may be told.
+[[noreturn]] void endForShrunkInput() {
+  std::string_view piece = "hashprobe: read error: the input file shrank while it was read\n";
+  console_platform::writePieces(kStandardError, &piece, 1);
+  std::_Exit(kFailed);
+}
+
 // The pieces in order, or the end of the process when they cannot be written.
 void writeAll(std::string_view* pieces, std::size_t count) {
+  if (input_map::shrank()) endForShrunkInput();
   if (const int err = console_platform::writePieces(console.outputFd, pieces, count); err != 0) {
+    // The system reads a mapped word itself, and fails where its file lost bytes.
+    if (err == EFAULT && input_map::anyLive()) endForShrunkInput();
     reportFailure("write", err);
     std::_Exit(kFailed);
   }
@@ -260,6 +275,28 @@ const char* findWhiteSpace(const char* from, const char* to) {
   return from;
 }
 
+// Takes the word read so far, and the rest of it, from a mapping of the
+// input file, when there is one: the word is then the mapped bytes through
+// the next white space or the file's end, and the input goes on after them.
+// False, with the word as it was, when the input is not mapped.
+bool mapRestOfWord(ByteBuffer& word) {
+  Console& c = console;
+  input_map::Mapping mapping = input_map::mapFromBehind(c.inputFd, word.size());
+  if (mapping.bytes == nullptr) return false;
+  // From the word's first byte: it is the file's word as it is now.
+  const std::size_t size =
+      static_cast<std::size_t>(findWhiteSpace(mapping.bytes, mapping.bytes + mapping.size) - mapping.bytes);
+  if (!input_map::seekTo(c.inputFd, mapping, size)) {
+    input_map::unmap(mapping.bytes, mapping.room);
+    return false;
+  }
+  input_map::trim(mapping, size + texts::kSeparator.size());
+  word = ByteBuffer::ofMapping(mapping.bytes, size, mapping.room);
+  c.inputPos = 0;
+  c.inputLen = 0;
+  return true;
+}
+
 }  // namespace
 
 InputStatus readWord(ByteBuffer& word) {
@@ -268,7 +305,7 @@ InputStatus readWord(ByteBuffer& word) {
   if (word.capacity() > kJoinLimit) word = ByteBuffer();
   word.clear();
   if (const InputStatus status = skipWhiteSpace(); status != InputStatus::ok) return status;
-  for (;;) {
+  for (bool mapTried = false;;) {
     Console& c = console;
     const std::size_t start = c.inputPos;
     const char* const block = c.inputBlock.data();
@@ -277,6 +314,10 @@ InputStatus readWord(ByteBuffer& word) {
     word.reserve(word.size() + length + texts::kSeparator.size());
     word.append(std::string_view(c.inputBlock.data() + start, length));
     if (c.inputPos < c.inputLen) return InputStatus::ok;
+    if (!mapTried && word.size() >= kMapAfter) {
+      mapTried = true;
+      if (mapRestOfWord(word) && input_map::shrank()) endForShrunkInput();
+    }
     // The word may go on in the next block; the end of input also ends it.
     if (!refill()) return c.inputFailed ? InputStatus::error : InputStatus::ok;
   }

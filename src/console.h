@@ -12,6 +12,13 @@
 // "hashprobe: read error: " and the system's reason on standard error, and
 // every read from then on reports the error.
 //
+// A word that goes on past a MiB, from a standard input that is a regular
+// file, is taken from the file where it lies (input_map.h) rather than read
+// into memory: the same bytes, at the cost of neither a copy nor fresh
+// pages. Should the file lose them while the program holds them, it ends
+// with status 2 after "hashprobe: read error: the input file shrank while it
+// was read", and writes nothing more.
+//
 // Why not iostreams or stdio: a stream's end of file and its failure look
 // alike to a caller, but here a read error must differ from the end of input;
 // a stream writes a long line in as many pieces as its buffer has room for,

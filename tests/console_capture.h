@@ -29,6 +29,8 @@ class ConsoleCapture {
   ConsoleCapture(const ConsoleCapture&) = delete;
   ConsoleCapture& operator=(const ConsoleCapture&) = delete;
 
+  int inputFd() const { return input_; }
+
   // Everything flushed so far; what is still pending is not there yet.
   std::string written() const {
     std::string text(static_cast<std::size_t>(lseek(output_, 0, SEEK_END)), '\0');

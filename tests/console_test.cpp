@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console_capture.h"
+#include "input_map.h"
 #include "load_factor.h"
 
 namespace {
@@ -83,6 +84,103 @@ TEST(ReadWordTest, WordsRunAcrossInputBlocks) {
   const std::string longWord(200000, 'q');
   const std::string input = "a " + longWord + " " + std::string(65535, ' ') + "b";
   EXPECT_EQ(wordsOf(input), "a|" + longWord + "|b|");
+}
+
+// The words of text as formatted extraction splits it, the test's own way.
+std::vector<std::string> splitWords(const std::string& text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (const char byte : text + " ") {
+    if (std::strchr(" \t\n\v\f\r", byte) != nullptr && byte != '\0') {
+      if (!word.empty()) words.push_back(std::move(word));
+      word.clear();
+    } else {
+      word += byte;
+    }
+  }
+  return words;
+}
+
+// Whether bytes lie in a mapping of the capture's input file.
+bool inInputMapping(const char* bytes) {
+  FILE* maps = std::fopen("/proc/self/maps", "r");
+  if (maps == nullptr) return false;
+  bool found = false;
+  unsigned long begin = 0;
+  unsigned long end = 0;
+  char line[512];
+  while (!found && std::fgets(line, sizeof line, maps) != nullptr) {
+    const auto at = reinterpret_cast<unsigned long>(bytes);
+    found = std::sscanf(line, "%lx-%lx", &begin, &end) == 2 && begin <= at && at < end &&
+            std::strstr(line, "memfd:input") != nullptr;
+  }
+  std::fclose(maps);
+  return found;
+}
+
+TEST(ReadWordTest, LongWordsFromAFileAreTakenWhereTheyLie) {
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  const std::size_t mib = std::size_t{1} << 20;
+  const std::string two(2 * mib, 'w');
+  struct Case {
+    const char* name;
+    std::string input;
+    off_t readBefore;  // bytes of the file that another read before the console
+  };
+  const Case cases[] = {
+      {"between short words", "a " + std::string(mib + 70000, 'x') + " b\n", 0},
+      {"to the end, which is a page's end", two, 0},
+      {"from a byte past a page's start to a page's end", "7\n" + two.substr(2), 0},
+      {"two in a row, the second to an odd end", std::string(2 * mib, 'p') + "\t" + std::string(2 * mib + 3, 'q'), 0},
+      {"ending where a page ends, words after it", std::string(page * (2 * mib / page), 'e') + "\n\r c d", 0},
+      {"after what another read", "skipped " + std::string(mib + 70000, 'k') + " z", 8},
+      {"all bytes but white space", std::string("\0\x01\xff", 3) + std::string(2 * mib, '\x80') + " .", 0},
+  };
+  for (const Case& c : cases) {
+    ConsoleCapture capture(c.input);
+    lseek(capture.inputFd(), c.readBefore, SEEK_SET);
+    const std::vector<std::string> want = splitWords(c.input.substr(static_cast<std::size_t>(c.readBefore)));
+    std::vector<std::string> got;
+    bool anyMapped = false;
+    ByteBuffer word;
+    while (readWord(word) == InputStatus::ok) {
+      got.emplace_back(word);
+      if (word.size() >= mib) {
+        anyMapped = anyMapped || inInputMapping(word.data());
+        // The key table ends it with its ", " where it lies.
+        word.append(", ");
+        EXPECT_EQ(std::string_view(word).substr(word.size() - 3), got.back().substr(got.back().size() - 1) + ", ")
+            << c.name;
+      }
+    }
+    EXPECT_EQ(got, want) << c.name;
+    EXPECT_TRUE(anyMapped) << c.name;
+    EXPECT_FALSE(input_map::shrank()) << c.name << ": a byte past the mapping was touched";
+  }
+}
+
+// A mapped word's file that loses its bytes while the word is held ends the
+// program with one line, not a bus error, and nothing of the lost bytes goes
+// out: whether the program touches them, or the system does to write them.
+TEST(ReadWordDeathTest, AFileThatShrinksUnderAMappedWordEndsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const bool touched : {true, false}) {
+    EXPECT_EXIT(
+        {
+          ConsoleCapture capture("cat " + std::string(std::size_t{3} << 20, 'w') + " dog");
+          ByteBuffer word;
+          readWord(word);
+          readWord(word);
+          if (ftruncate(capture.inputFd(), 4096) != 0) std::_Exit(3);
+          if (touched && word.data()[word.size() - 1] != '\0') std::_Exit(4);
+          put("storing ");
+          putView(word);
+          endLine();
+          std::_Exit(5);
+        },
+        ::testing::ExitedWithCode(2), "^hashprobe: read error: the input file shrank while it was read\n$")
+        << (touched ? "touched" : "written");
+  }
 }
 
 TEST(ReadWordTest, EndOfInputStaysEnded) {

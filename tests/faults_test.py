@@ -21,6 +21,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 
 import dialogue_model
 from checker import ON_LINUX, ON_WASI, PATIENCE, SANITIZED, Checker, address_space, arguments, run_program
@@ -207,12 +208,20 @@ def check_table_out_of_memory(binary, checker):
 def check_word_too_long_for_memory(command, c):
     # A word that cannot be held under the limit ends the program with a
     # message, not a crash.
+    # From a file too: the word is too long to be mapped there either.
     data = b"10\n" + b"z" * (400 << 20)
-    result = run_program(command, data, preexec_fn=address_space(256 << 20))
-    c.expect("word beyond the memory limit: output", result.stdout,
-             BANNER_AND_PROMPT + dialogue_model.size_accepted(10) + dialogue_model.KEY_PROMPT)
-    c.expect("word beyond the memory limit: exit status", result.returncode, 2)
-    c.expect("word beyond the memory limit: message", result.stderr, dialogue_model.OUT_OF_MEMORY)
+    with tempfile.TemporaryFile() as given:
+        given.write(data)
+        for source, stdin in (("a pipe", None), ("a file", given)):
+            options = {} if stdin is None else {"stdin": stdin}
+            if stdin is not None:
+                stdin.seek(0)
+            result = run_program(command, data, preexec_fn=address_space(256 << 20), **options)
+            what = "word from %s beyond the memory limit" % source
+            c.expect(what + ": output", result.stdout,
+                     BANNER_AND_PROMPT + dialogue_model.size_accepted(10) + dialogue_model.KEY_PROMPT)
+            c.expect(what + ": exit status", result.returncode, 2)
+            c.expect(what + ": message", result.stderr, dialogue_model.OUT_OF_MEMORY)
 
 
 def check_word_beyond_wasm_memory(command, c):
@@ -251,28 +260,44 @@ def long_word_session():
     return b"7\nab\n" + LONG_WORD + b"\ncd\n", want.hexdigest()
 
 
-def run_hashed(command, data, **options):
+def run_hashed(command, data, piped=False, **options):
     """(SHA-256 of standard output, exit status, standard error) of a run whose
-    output is hashed as it comes rather than kept."""
+    output is hashed as it comes rather than kept. Standard input is a file
+    holding data, or with piped a pipe it is written into."""
     with tempfile.TemporaryFile() as given, tempfile.TemporaryFile() as error:
-        given.write(data)
-        given.seek(0)
-        program = subprocess.Popen(command, stdin=given, stdout=subprocess.PIPE, stderr=error, **options)
+        if not piped:
+            given.write(data)
+            given.seek(0)
+        program = subprocess.Popen(command, stdin=subprocess.PIPE if piped else given, stdout=subprocess.PIPE,
+                                   stderr=error, **options)
         widen_pipe(program.stdout)
+        if piped:
+            def feed():
+                try:
+                    program.stdin.write(data)
+                except BrokenPipeError:
+                    pass
+                program.stdin.close()
+            writer = threading.Thread(target=feed)
+            writer.start()
         got = hashlib.sha256()
         for block in iter(lambda: program.stdout.read(1 << 20), b""):
             got.update(block)
         program.stdout.close()
+        if piped:
+            writer.join()
         status = program.wait(PATIENCE)
         error.seek(0)
         return got.hexdigest(), status, error.read()
 
 
 def check_long_word_near_its_size(command, c):
+    # From a file the word is mapped where it lies; from a pipe it is read.
     data, want = long_word_session()
     limit = len(LONG_WORD) * 3 // 2 + (24 << 20)
-    got = run_hashed(command, data, preexec_fn=address_space(limit))
-    c.expect("a word of 100 MiB in 1.5 times its size of address space", got, (want, 0, b""))
+    for piped, source in ((False, "a file"), (True, "a pipe")):
+        got = run_hashed(command, data, piped=piped, preexec_fn=address_space(limit))
+        c.expect("a word of 100 MiB from %s in 1.5 times its size of address space" % source, got, (want, 0, b""))
 
 
 def check_long_word_near_its_size_in_wasm(command, c):
