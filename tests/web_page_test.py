@@ -1389,14 +1389,20 @@ WALK_IN_SIGHT = """((slots) => {
 })(%s)"""
 
 
+# How far the input line's bottom is below the window's bottom, in pixels.
+LINE_BOTTOM_FROM_WINDOW_BOTTOM = "document.getElementById('line').getBoundingClientRect().bottom - innerHeight"
+
+
 def check_live_walk_in_sight(check, page):
     """At 1280 x 800 the live view keeps each store's walk, home slot to
     end, in sight in its frame as it follows, however far down the table,
     at M = 100 and M = 1000; it moves neither the page around the frame
-    nor the frame's own document: the cells scroll in their own box. (The
-    pane moves the page in Firefox by up to a line as its lines come, at
-    about the time the view draws: the view's own move would be the
-    hundreds of pixels down the frame to the walk.)"""
+    nor the frame's own document: the cells scroll in their own box. (In
+    Firefox the page moves down a line or two as the pane's lines come and
+    push the input line, which has the focus, past the window's bottom:
+    such a move, of at most two lines, brings that line back into sight. The
+    view's own move would be the hundreds of pixels down the frame to the
+    walk.)"""
     page.browser.viewport(1280, 800)
     try:
         for M, far, middle, near in ((100, 99, 40, 3), (1000, 999, 500, 7)):
@@ -1415,8 +1421,11 @@ def check_live_walk_in_sight(check, page):
                 expression = WALK_IN_SIGHT % json.dumps(walk)
                 # The view scrolls its box at the frame after it draws.
                 page.wait_for(lambda: (page.view_value(expression) or [None, [False]])[1] == [True] * len(walk), 10)
+                moved = page.value("scrollY") - outer
+                line_in_sight = page.value(LINE_BOTTOM_FROM_WINDOW_BOTTOM) <= 1
                 check.expect("M = %d: the walk of %s, slots %s, in the view's sight, the frame's document and the page unmoved"
-                             % (M, word.decode(), walk), [page.view_value(expression), abs(page.value("scrollY") - outer) <= 16],
+                             % (M, word.decode(), walk),
+                             [page.view_value(expression), abs(moved) <= 16 or (0 < moved <= 48 and line_in_sight)],
                              [[0, [True] * len(walk)], True])
     finally:
         page.browser.reset_viewport()
