@@ -54,17 +54,6 @@ const hashprobeOutputFeed = (function (shortening) {
   const NEWLINE = new Uint8Array([10]);
   const COMMA = new Uint8Array([44]);
 
-  // The bytes of n separators, ", " each, made once for each n.
-  const separatorCache = new Map();
-  function separatorBytes(n) {
-    let bytes = separatorCache.get(n);
-    if (!bytes) {
-      bytes = new Uint8Array(2 * n);
-      for (let k = 0; k < n; ++k) { bytes[2 * k] = 44; bytes[2 * k + 1] = 32; }
-      separatorCache.set(n, bytes);
-    }
-    return bytes;
-  }
   function concat(parts) {
     let n = 0;
     for (const p of parts) n += p.length;
@@ -98,27 +87,55 @@ const hashprobeOutputFeed = (function (shortening) {
     let batchOffset = 0;
     // The line being written: its bytes while short, then its pieces.
     let lineBytes = [], lineLength = 0, longLine = false;
-    // In a long line: separators pending in a run, and the stretch of other bytes.
-    let freeRun = 0, textHead = [], textHeadLength = 0, textTail = null, textLength = 0;
-    // The pieces of a long line not yet in the batch: the bytes shown and the
-    // marks of what is elided among them. They go as one item, so that the
-    // page is handed a long line as one piece, not one for each word and
-    // separator (a listing of thousands of words).
-    let longParts = [], longLength = 0, longMarks = [];
+    // The long line's bytes shown, not yet in the batch, are copied into
+    // one buffer as they come (longBytes[0, longLength)), and the marks of
+    // what is elided among them kept beside it: they go as one item, so
+    // that the page is handed a long line as one piece, not one for each
+    // word and separator (a listing of thousands of words), and a word
+    // costs a copy of its bytes, nothing allocated.
+    let longBytes = new Uint8Array(1 << 16), longLength = 0, longMarks = [];
+    // In a long line: separators pending in a run, and the stretch of other
+    // bytes being written: it begins at textAt in longBytes and is
+    // textLength bytes long. Up to 2 * TEXT_KEPT of them lie there whole;
+    // past that, its first TEXT_KEPT and then its last TEXT_KEPT.
+    let freeRun = 0, textAt = 0, textLength = 0;
 
+    function makeRoom(n) {
+      if (longLength + n <= longBytes.length) return;
+      const larger = new Uint8Array(Math.max(2 * longBytes.length, longLength + n));
+      larger.set(longBytes.subarray(0, longLength));
+      longBytes = larger;
+    }
+    function appendLong(bytes, from, to) {
+      const n = to - from;
+      makeRoom(n);
+      // A word's few bytes cost less copied one by one than through a view.
+      if (n <= 16) for (let k = from; k < to; ++k) longBytes[longLength++] = bytes[k];
+      else {
+        longBytes.set(n === bytes.length ? bytes : bytes.subarray(from, to), longLength);
+        longLength += n;
+      }
+    }
+    // n separators, ", " each.
+    function appendSeparators(n) {
+      makeRoom(2 * n);
+      for (let k = 0; k < n; ++k) { longBytes[longLength++] = 44; longBytes[longLength++] = 32; }
+    }
     // A piece of the output (bytes, or {elided, kind} in a long line) to the batch.
     function push(piece) {
-      if (!longLine) { items.push(piece); return; }
-      if (piece instanceof Uint8Array) {
-        longParts.push(piece);
-        longLength += piece.length;
-      } else longMarks.push({ at: longLength, elided: piece.elided, kind: piece.kind });
+      if (!longLine) items.push(piece);
+      else if (piece instanceof Uint8Array) appendLong(piece, 0, piece.length);
+      else longMarks.push({ at: longLength, elided: piece.elided, kind: piece.kind });
     }
-    // What has come of the long line so far, as an item of the batch.
+    // What is settled of the long line so far, as an item of the batch: a
+    // stretch still being written stays, moved to the buffer's start, since
+    // what of it is shown is not known until it ends.
     function closeLongPart() {
-      if (!longParts.length && !longMarks.length) return;
-      items.push({ bytes: concat(longParts), marks: longMarks });
-      longParts = []; longLength = 0; longMarks = [];
+      const settled = textLength ? textAt : longLength;
+      if (!settled && !longMarks.length) return;
+      items.push({ bytes: longBytes.slice(0, settled), marks: longMarks });
+      longBytes.copyWithin(0, settled, longLength);
+      longLength -= settled; textAt = 0; longMarks = [];
     }
     function endOfLine() {
       lineEnds.push(items.length);
@@ -138,22 +155,18 @@ const hashprobeOutputFeed = (function (shortening) {
     }
     function flushText() {
       if (textLength === 0) return;
-      if (textLength <= 2 * TEXT_KEPT) {
-        push(concat(textHead.concat(textTail ? [textTail.slice(textTail.length - (textLength - textHeadLength))] : [])));
-      } else {
-        push(concat(textHead));
-        push({ elided: textLength - textHeadLength - textTail.length, kind: 'bytes' });
-        push(textTail.slice());
+      if (textLength > 2 * TEXT_KEPT) {
+        longMarks.push({ at: textAt + TEXT_KEPT, elided: textLength - 2 * TEXT_KEPT, kind: 'bytes' });
       }
-      textHead = []; textHeadLength = 0; textTail = null; textLength = 0;
+      textLength = 0;
     }
     function flushRun() {
       if (freeRun === 0) return;
       const shown = freeRunShown(freeRun);
-      push(separatorBytes(shown.before));
+      appendSeparators(shown.before);
       if (shown.elided) {
         push({ elided: shown.elided, kind: 'free' });
-        push(separatorBytes(shown.after));
+        appendSeparators(shown.after);
       }
       freeRun = 0;
     }
@@ -161,21 +174,18 @@ const hashprobeOutputFeed = (function (shortening) {
     function addText(bytes, from, to) {
       if (from >= to) return;
       if (freeRun) flushRun();
-      const n = to - from;
-      if (textHeadLength < TEXT_KEPT) {
-        const take = Math.min(n, TEXT_KEPT - textHeadLength);
-        textHead.push(bytes.slice(from, from + take));
-        textHeadLength += take;
-      }
-      // The tail: the last TEXT_KEPT bytes seen, including any of the head.
-      const tailFrom = Math.max(from, to - TEXT_KEPT);
-      const fresh = bytes.subarray(tailFrom, to);
-      if (!textTail) textTail = new Uint8Array(0);
-      const keep = Math.min(textTail.length, TEXT_KEPT - fresh.length);
-      const tail = new Uint8Array(keep + fresh.length);
-      tail.set(textTail.subarray(textTail.length - keep), 0);
-      tail.set(fresh, keep);
-      textTail = tail;
+      if (textLength === 0) textAt = longLength;
+      const whole = Math.min(to, from + Math.max(0, 2 * TEXT_KEPT - textLength));
+      // While the stretch is short, its bytes as they come.
+      appendLong(bytes, from, whole);
+      textLength += whole - from;
+      if (whole === to) return;
+      // Past that, the last TEXT_KEPT after the first: what is kept of the
+      // tail so far moves up, and the newest bytes follow it.
+      const n = to - whole, tailAt = textAt + TEXT_KEPT;
+      const keep = Math.max(0, TEXT_KEPT - n);
+      longBytes.copyWithin(tailAt, tailAt + TEXT_KEPT - keep, tailAt + TEXT_KEPT);
+      longBytes.set(bytes.subarray(to - (TEXT_KEPT - keep), to), tailAt + keep);
       textLength += n;
     }
     // One ", " of a long line: the first after a word is the word's own, the
@@ -183,7 +193,7 @@ const hashprobeOutputFeed = (function (shortening) {
     function separator() {
       if (textLength) {
         flushText();
-        push(separatorBytes(1));
+        appendSeparators(1);
       } else ++freeRun;
     }
     // A ',' that ended the last write of a long line: whether it begins a
