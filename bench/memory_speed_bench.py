@@ -53,17 +53,14 @@ def long_word_input():
 def measured(runner, command, stdin_path, cpu, piped=False):
     """(CPU seconds, peak RSS bytes) of one run, standard output discarded;
     standard input the file, or with piped a pipe that cat writes it into."""
-    pin = lambda: os.sched_setaffinity(0, {cpu})
-    if piped:
-        feeder = subprocess.Popen(["cat", stdin_path], stdout=subprocess.PIPE)
-        report = subprocess.run([runner] + command, stdin=feeder.stdout, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.PIPE, preexec_fn=pin, check=True).stderr.split()[-6:]
-        feeder.stdout.close()
-        feeder.wait()
-    else:
-        with open(stdin_path, "rb") as stdin:
-            report = subprocess.run([runner] + command, stdin=stdin, stdout=subprocess.DEVNULL,
-                                    stderr=subprocess.PIPE, preexec_fn=pin, check=True).stderr.split()[-6:]
+    with open(stdin_path, "rb") as given:
+        feeder = subprocess.Popen(["cat"], stdin=given, stdout=subprocess.PIPE) if piped else None
+        report = subprocess.run([runner] + command, stdin=feeder.stdout if piped else given,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                preexec_fn=lambda: os.sched_setaffinity(0, {cpu}), check=True).stderr.split()[-6:]
+        if piped:
+            feeder.stdout.close()
+            feeder.wait()
     if int(report[5]) != 0:
         sys.exit("%s failed" % command[0])
     return float(report[1]), int(report[3])

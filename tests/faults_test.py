@@ -212,10 +212,8 @@ def check_word_too_long_for_memory(command, c):
     data = b"10\n" + b"z" * (400 << 20)
     with tempfile.TemporaryFile() as given:
         given.write(data)
-        for source, stdin in (("a pipe", None), ("a file", given)):
-            options = {} if stdin is None else {"stdin": stdin}
-            if stdin is not None:
-                stdin.seek(0)
+        for source, options in (("a pipe", {}), ("a file", {"stdin": given})):
+            given.seek(0)
             result = run_program(command, data, preexec_fn=address_space(256 << 20), **options)
             what = "word from %s beyond the memory limit" % source
             c.expect(what + ": output", result.stdout,

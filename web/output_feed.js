@@ -85,7 +85,7 @@ const hashprobeOutputFeed = (function (shortening) {
     // Where the batch's first item stands in the output (1), as bytes
     // written: an elided run stands for the bytes it leaves out (itemSize).
     let batchOffset = 0;
-    // The line being written: its bytes while short, then its pieces.
+    // The line being written: its bytes while short (a long line's go to longBytes).
     let lineBytes = [], lineLength = 0, longLine = false;
     // The long line's bytes shown, not yet in the batch, are copied into
     // one buffer as they come (longBytes[0, longLength)), and the marks of
